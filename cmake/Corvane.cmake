@@ -1,0 +1,57 @@
+# Helpers that keep the per-folder CMake files short: a library target is
+# every .cpp of one folder (no recursion), a test target every test file of
+# one folder.
+
+# corvane_library(<target> DIR <folder> [QT <components>...] [DEPS <targets>...] [LIBS <libs>...])
+function(corvane_library target)
+  cmake_parse_arguments(ARG "" "DIR" "QT;DEPS;LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h" "${ARG_DIR}/*.qrc")
+  set(scope PUBLIC)
+  if(sources MATCHES "\\.cpp")
+    add_library(${target} STATIC ${sources})
+  else()
+    # A folder that holds no code yet still gives a target its users can name.
+    add_library(${target} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(${target} ${scope} "${PROJECT_SOURCE_DIR}/src")
+  foreach(component IN LISTS ARG_QT)
+    target_link_libraries(${target} ${scope} Qt6::${component})
+  endforeach()
+  target_link_libraries(${target} ${scope} ${ARG_DEPS} ${ARG_LIBS})
+endfunction()
+
+# corvane_gtest(<target> DIR <folder> [DEPS <targets>...] [GUI])
+# One GoogleTest executable from every *_test.cpp of the folder. GUI tests
+# get a QApplication (offscreen), the others a QCoreApplication.
+function(corvane_gtest target)
+  cmake_parse_arguments(ARG "GUI" "DIR" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIR}/*_test.cpp" "${ARG_DIR}/*.h")
+  if(NOT sources)
+    return()
+  endif()
+  if(ARG_GUI)
+    set(main test_support_gui)
+  else()
+    set(main test_support_core)
+  endif()
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${main} ${ARG_DEPS} GTest::gtest GTest::gmock)
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+endfunction()
+
+# corvane_qtest(DIR <folder> [DEPS <targets>...])
+# One Qt Test executable per *_qtest.cpp of the folder (each holds its QTEST_MAIN).
+function(corvane_qtest)
+  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIR}/*_qtest.cpp")
+  foreach(source IN LISTS sources)
+    get_filename_component(name "${source}" NAME_WE)
+    add_executable(${name} ${source} "${PROJECT_SOURCE_DIR}/tests/support/qtest_env_init.cpp")
+    target_link_libraries(${name} PRIVATE test_support_env Qt6::Test Qt6::Widgets ${ARG_DEPS})
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+  endforeach()
+endfunction()

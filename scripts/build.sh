@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Configures and builds Corvane in ./build (or $CORVANE_BUILD_DIR) with ccache.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${CORVANE_BUILD_DIR:-$root/build}"
+
+# ccache: hash paths relative to the source tree so that a fresh clone in
+# another folder reuses the objects of earlier builds on this machine.
+export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=true
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${CORVANE_BUILD_TYPE:-RelWithDebInfo}"
+fi
+cmake --build "$build" -j"$(nproc)"
