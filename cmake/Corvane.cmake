@@ -2,10 +2,14 @@
 # every .cpp of one folder (no recursion), a test target every test file of
 # one folder.
 
-# corvane_library(<target> DIR <folder> [QT <components>...] [DEPS <targets>...] [LIBS <libs>...])
+# corvane_library(<target> DIRS <folders>... [QT <components>...] [DEPS <targets>...] [LIBS <libs>...])
 function(corvane_library target)
-  cmake_parse_arguments(ARG "" "DIR" "QT;DEPS;LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h" "${ARG_DIR}/*.qrc")
+  cmake_parse_arguments(ARG "" "" "DIRS;QT;DEPS;LIBS" ${ARGN})
+  set(sources)
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB found CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.h" "${dir}/*.qrc")
+    list(APPEND sources ${found})
+  endforeach()
   set(scope PUBLIC)
   if(sources MATCHES "\\.cpp")
     add_library(${target} STATIC ${sources})

@@ -5,18 +5,19 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
-#include <memory>
 
 namespace testenv {
 namespace {
-std::unique_ptr<QTemporaryDir> gHome;
+// A plain pointer: isolateHome() may run during static initialisation, before
+// a smart pointer's own destructor would be registered with atexit.
+QTemporaryDir *gHome = nullptr;
 }
 
 void isolateHome()
 {
     if (gHome)
         return;
-    gHome = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/corvane-test-XXXXXX"));
+    gHome = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/corvane-test-XXXXXX"));
     const QByteArray home = QFile::encodeName(gHome->path());
     QDir(gHome->path()).mkpath(QStringLiteral(".config"));
     QDir(gHome->path()).mkpath(QStringLiteral(".local/share"));
@@ -27,7 +28,10 @@ void isolateHome()
     setenv("XDG_DATA_HOME", (home + "/.local/share").constData(), 1);
     setenv("XDG_CACHE_HOME", (home + "/.cache").constData(), 1);
     setenv("TMPDIR", (home + "/tmp").constData(), 1);
-    std::atexit([] { gHome.reset(); });
+    std::atexit([] {
+        delete gHome;
+        gHome = nullptr;
+    });
 }
 
 QString homeFolder()
