@@ -73,3 +73,18 @@ void logOrRethrow(std::exception_ptr failure, const QString &location, CatchKind
         std::rethrow_exception(failure);
     Log_Exception(location, failureKindName(*kind));
 }
+
+QString failureDescription(std::exception_ptr failure)
+{
+    if (const auto kind = failureKindOf(failure))
+        return failureKindName(*kind);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const RuntimeException &e) {
+        return unhandledExceptionText(e.errorNumber(), e.message());
+    } catch (const std::exception &e) {
+        return unhandledExceptionText(0, QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+    }
+    return unhandledExceptionText(0, QString());
+}

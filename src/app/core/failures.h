@@ -152,6 +152,10 @@ std::optional<FailureKind> failureKindOf(std::exception_ptr failure);
 // The kind of the set that the failure matches, if any.
 std::optional<FailureKind> matchingKind(std::exception_ptr failure, CatchKinds kinds);
 
+// What the error log says of any failure: the display name of its kind, or
+// "Error #" + number + " - " + message for a failure of no kind.
+QString failureDescription(std::exception_ptr failure);
+
 // For use in a catch block: when the failure matches one of the kinds,
 // writes it to the error log under location; otherwise rethrows it.
 void logOrRethrow(std::exception_ptr failure, const QString &location, CatchKinds kinds);
