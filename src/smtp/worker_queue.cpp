@@ -1,0 +1,161 @@
+#include "smtp/worker_queue.h"
+
+#include "app/core/exception_log.h"
+#include "app/core/failures.h"
+
+#include <QMutexLocker>
+#include <QThread>
+
+#include <limits>
+
+qint64 WorkerRecord::integer(int index) const
+{
+    if (index < 0 || index >= fields.size())
+        return 0;
+    const QString &f = fields.at(index);
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < f.size() && (f[i] == u'-' || f[i] == u'+')) {
+        negative = f[i] == u'-';
+        ++i;
+    }
+    qint64 value = 0;
+    for (; i < f.size() && f[i] >= u'0' && f[i] <= u'9'; ++i) {
+        if (value > (std::numeric_limits<qint64>::max() - 9) / 10)
+            break;
+        value = value * 10 + (f[i].unicode() - u'0');
+    }
+    return negative ? -value : value;
+}
+
+QString WorkerRecord::text(int index) const
+{
+    return index >= 0 && index < fields.size() ? fields.at(index) : QString();
+}
+
+WorkerQueue::WorkerQueue(QString location, int periodMs, QObject *parent)
+    : QObject(parent), m_location(std::move(location)), m_period(periodMs)
+{
+}
+
+WorkerQueue::~WorkerQueue()
+{
+    // Records still pending when a worker goes are not delivered.
+    closeOnOwnThread();
+}
+
+void WorkerQueue::setDeliver(Deliver deliver)
+{
+    m_deliver = std::move(deliver);
+}
+
+void WorkerQueue::append(const QString &name, const QStringList &fields)
+{
+    QMutexLocker lock(&m_mutex);
+    m_pending.push_back(WorkerRecord{name, fields});
+}
+
+int WorkerQueue::pendingCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return int(m_pending.size());
+}
+
+void WorkerQueue::InterfaceHandlerTimer_Create()
+{
+    runOnOwnThread(&WorkerQueue::createOnOwnThread);
+}
+
+void WorkerQueue::InterfaceHandlerTimer_Flush()
+{
+    runOnOwnThread(&WorkerQueue::flushOnOwnThread);
+}
+
+void WorkerQueue::InterfaceHandlerTimer_Close()
+{
+    runOnOwnThread(&WorkerQueue::closeOnOwnThread);
+}
+
+void WorkerQueue::runOnOwnThread(void (WorkerQueue::*step)())
+{
+    if (QThread::currentThread() == thread())
+        (this->*step)();
+    else
+        QMetaObject::invokeMethod(this, step, Qt::QueuedConnection);
+}
+
+void WorkerQueue::createOnOwnThread()
+{
+    if (!m_timer) {
+        m_timer = new QTimer(this);
+        connect(m_timer, &QTimer::timeout, this, &WorkerQueue::InterfaceHandlerTimer_Callback);
+        m_timer->setTimerType(Qt::PreciseTimer);
+        m_timer->setInterval(m_period);
+        m_timer->setSingleShot(false);
+        m_timer->start();
+        m_mode = TimerMode::Repeating;
+    } else if (m_mode == TimerMode::Closed) {
+        // A worker that runs again after its timer was closed gets it back
+        // off: its records wait for the run's closing flush, like those of
+        // any later run of the worker.
+        m_mode = TimerMode::Off;
+    }
+    // An existing timer keeps its mode: repeating stays repeating, off stays
+    // off until the run's flush.
+}
+
+void WorkerQueue::flushOnOwnThread()
+{
+    if (!m_timer)
+        return;
+    m_timer->stop();
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(1);
+    m_timer->start();
+    m_mode = TimerMode::SingleShot;
+}
+
+void WorkerQueue::closeOnOwnThread()
+{
+    if (!m_timer)
+        return;
+    m_timer->stop();
+    m_mode = TimerMode::Closed;
+}
+
+void WorkerQueue::InterfaceHandlerTimer_Callback()
+{
+    // A single shot reads off once it has fired, also while its replay runs:
+    // only a flush that arrives during the replay leaves it single-shot here.
+    if (m_mode == TimerMode::SingleShot && !m_timer->isActive())
+        m_mode = TimerMode::Off;
+    deliverPending();
+}
+
+void WorkerQueue::deliverPending()
+{
+    if (m_delivering)
+        return; // a handler that runs the event loop must not replay again inside
+    m_delivering = true;
+    for (;;) {
+        WorkerRecord record;
+        {
+            QMutexLocker lock(&m_mutex);
+            if (m_pending.empty())
+                break;
+            record = std::move(m_pending.front());
+            m_pending.pop_front();
+        }
+        if (!m_deliver)
+            continue;
+        try {
+            m_deliver(record);
+        } catch (...) {
+            // A record whose delivery fails is reported once and dropped, so
+            // that it cannot stop every later record of the worker.
+            Log_Exception(m_location + QStringLiteral("InterfaceHandlerTimer_Callback (method)"),
+                          failureDescription(std::current_exception()));
+        }
+    }
+    m_delivering = false;
+}

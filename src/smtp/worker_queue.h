@@ -1,0 +1,90 @@
+#pragma once
+
+// The event queue of a worker: how every worker of a document window (the
+// SMTP verifier slots, the two schedulers, the lookup slots, the file loader)
+// tells the window what happened without touching it.
+//
+// A worker appends one record per event, from its own thread; the queue's
+// delivery timer runs on the main thread and replays the records in the order
+// they were appended, raising the event that each record names. Records are
+// kept as a name and separate fields, never joined into one text, so a Tab or
+// a line end inside outside text (a server reply) cannot shift the fields.
+//
+// The timer follows the worker's runs: InterfaceHandlerTimer_Create starts it
+// repeating at the start of a run, InterfaceHandlerTimer_Flush asks for one
+// last quick delivery at the end (everything pending then, and whatever is
+// appended during that delivery, arrives in that one tick), after which it
+// stays off until the next flush. Every record of a run therefore reaches the
+// window no later than the tick that follows the run's closing flush.
+
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+
+struct WorkerRecord {
+    QString name;       // the event the record raises ("VerifyResult" ...)
+    QStringList fields; // the event's arguments in order, as text
+
+    // Typed access for the replay: an integer field reads the decimal number
+    // at its start, truncated toward zero (0 when there is none or the field
+    // is missing); a text field is returned unchanged ("" when missing).
+    qint64 integer(int index) const;
+    QString text(int index) const;
+    bool boolean(int index) const { return integer(index) != 0; }
+};
+
+class WorkerQueue : public QObject {
+    Q_OBJECT
+public:
+    // location: the worker's name for failure reports ("[cVerifier] ");
+    // periodMs: the repeating period (100 ms; the file loader 1 ms).
+    WorkerQueue(QString location, int periodMs, QObject *parent = nullptr);
+    ~WorkerQueue() override;
+
+    // The replay raises each record through this function (main thread).
+    // A record whose name the function does not know is skipped by it.
+    using Deliver = std::function<void(const WorkerRecord &)>;
+    void setDeliver(Deliver deliver);
+
+    // Appends a record; callable from any thread.
+    void append(const QString &name, const QStringList &fields = {});
+
+    // Timer control. Callable from any thread: a call from another thread is
+    // carried out on the queue's own (main) thread, after every record that
+    // thread appended before the call.
+    void InterfaceHandlerTimer_Create();
+    void InterfaceHandlerTimer_Flush();
+    void InterfaceHandlerTimer_Close();
+
+    // Delivers everything pending now, as one tick would (main thread).
+    void deliverPending();
+
+    // Records appended and not yet delivered.
+    int pendingCount() const;
+
+    enum class TimerMode { None, Repeating, SingleShot, Off, Closed };
+    TimerMode timerMode() const { return m_mode; }
+
+private:
+    void InterfaceHandlerTimer_Callback();
+    void runOnOwnThread(void (WorkerQueue::*step)());
+    void createOnOwnThread();
+    void flushOnOwnThread();
+    void closeOnOwnThread();
+
+    const QString m_location;
+    const int m_period;
+    Deliver m_deliver;
+
+    mutable QMutex m_mutex;          // guards m_pending
+    std::deque<WorkerRecord> m_pending;
+
+    QTimer *m_timer = nullptr;       // made by the first Create, kept
+    TimerMode m_mode = TimerMode::None;
+    bool m_delivering = false;
+};

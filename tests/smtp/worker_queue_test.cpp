@@ -1,0 +1,191 @@
+#include "smtp/worker_queue.h"
+
+#include "app/core/exception_log.h"
+#include "app/core/failures.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Runs the event loop until pred holds or the time is up.
+template <class Pred>
+bool spinUntil(Pred pred, int ms = 2000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!pred() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return pred();
+}
+
+void spinFor(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+struct Recorder {
+    std::vector<WorkerRecord> got;
+    WorkerQueue::Deliver fn()
+    {
+        return [this](const WorkerRecord &r) { got.push_back(r); };
+    }
+};
+
+TEST(WorkerRecord, FieldsReadAsIntegersAndTexts)
+{
+    const WorkerRecord r{QStringLiteral("VerifyResult"),
+                         {QStringLiteral("-1"), QStringLiteral("text\twith tab\r\n"), QStringLiteral("500abc"),
+                          QString(), QStringLiteral("x12")}};
+    EXPECT_EQ(r.integer(0), -1);
+    EXPECT_EQ(r.text(1), QStringLiteral("text\twith tab\r\n"));
+    EXPECT_EQ(r.integer(2), 500);
+    EXPECT_EQ(r.integer(3), 0);
+    EXPECT_EQ(r.integer(4), 0);
+    EXPECT_EQ(r.integer(9), 0);
+    EXPECT_EQ(r.text(9), QString());
+    EXPECT_TRUE(WorkerRecord({QString(), {QStringLiteral("1")}}).boolean(0));
+}
+
+TEST(WorkerQueue, RepeatingTimerDeliversInOrderAndKeepsFieldsWhole)
+{
+    WorkerQueue q(QStringLiteral("[cVerifier] "), 20);
+    Recorder rec;
+    q.setDeliver(rec.fn());
+    q.InterfaceHandlerTimer_Create();
+    EXPECT_EQ(q.timerMode(), WorkerQueue::TimerMode::Repeating);
+
+    // A reply holding a Tab and a line end must not shift the fields after it.
+    q.append(QStringLiteral("VerifyResult"),
+             {QStringLiteral("-1"), QStringLiteral("[Bad]\t500\r\n"), QStringLiteral("213"), QStringLiteral("550 no")});
+    q.append(QStringLiteral("UpdateLog"), {QStringLiteral("line"), QStringLiteral("3")});
+    ASSERT_TRUE(spinUntil([&] { return rec.got.size() == 2; }));
+    EXPECT_EQ(rec.got[0].name, QStringLiteral("VerifyResult"));
+    EXPECT_EQ(rec.got[0].integer(0), -1);
+    EXPECT_EQ(rec.got[0].text(1), QStringLiteral("[Bad]\t500\r\n"));
+    EXPECT_EQ(rec.got[0].integer(2), 213);
+    EXPECT_EQ(rec.got[1].name, QStringLiteral("UpdateLog"));
+
+    // Ticks with nothing pending raise nothing and leave the timer repeating.
+    spinFor(60);
+    EXPECT_EQ(rec.got.size(), 2u);
+    EXPECT_EQ(q.timerMode(), WorkerQueue::TimerMode::Repeating);
+}
+
+TEST(WorkerQueue, CreateNeverRestartsAnExistingTimerAndFlushDeliversOnce)
+{
+    WorkerQueue q(QStringLiteral("[cLookup] "), 30);
+    Recorder rec;
+    q.setDeliver(rec.fn());
+    q.InterfaceHandlerTimer_Create();
+    q.InterfaceHandlerTimer_Flush();
+    ASSERT_TRUE(spinUntil([&] { return q.timerMode() == WorkerQueue::TimerMode::Off; }));
+
+    // A second run of the worker: the timer stays off, its records wait ...
+    q.InterfaceHandlerTimer_Create();
+    EXPECT_EQ(q.timerMode(), WorkerQueue::TimerMode::Off);
+    q.append(QStringLiteral("A"));
+    q.append(QStringLiteral("B"));
+    spinFor(80);
+    EXPECT_TRUE(rec.got.empty());
+    EXPECT_EQ(q.pendingCount(), 2);
+
+    // ... until the run's closing flush, whose one tick delivers them all,
+    // including a record appended while that tick runs.
+    q.setDeliver([&](const WorkerRecord &r) {
+        rec.got.push_back(r);
+        if (r.name == QLatin1String("A"))
+            q.append(QStringLiteral("C"));
+    });
+    q.InterfaceHandlerTimer_Flush();
+    ASSERT_TRUE(spinUntil([&] { return rec.got.size() == 3; }));
+    EXPECT_EQ(rec.got[2].name, QStringLiteral("C"));
+    spinFor(40);
+    EXPECT_EQ(q.timerMode(), WorkerQueue::TimerMode::Off);
+}
+
+TEST(WorkerQueue, AClosedWorkerThatRunsAgainStillDeliversAtItsFlush)
+{
+    WorkerQueue q(QStringLiteral("[cLookup] "), 30);
+    Recorder rec;
+    q.setDeliver(rec.fn());
+    q.InterfaceHandlerTimer_Create();
+    q.InterfaceHandlerTimer_Close();
+    EXPECT_EQ(q.timerMode(), WorkerQueue::TimerMode::Closed);
+    q.InterfaceHandlerTimer_Create();
+    q.append(QStringLiteral("LookupResult"), {QStringLiteral("4")});
+    q.InterfaceHandlerTimer_Flush();
+    ASSERT_TRUE(spinUntil([&] { return rec.got.size() == 1; }));
+}
+
+TEST(WorkerQueue, AFailingDeliveryIsLoggedOnceAndSkipped)
+{
+    const QString logs = QDir::tempPath() + QStringLiteral("/queue-logs");
+    QDir().mkpath(logs);
+    setErrorLogFolder(logs);
+    WorkerQueue q(QStringLiteral("[cVerifierHandler] "), 10);
+    std::vector<QString> delivered;
+    int attempts = 0;
+    q.setDeliver([&](const WorkerRecord &r) {
+        if (r.name == QLatin1String("Bad")) {
+            ++attempts;
+            throw NilObjectException();
+        }
+        delivered.push_back(r.name);
+    });
+    q.append(QStringLiteral("Bad"));
+    q.append(QStringLiteral("Good"));
+    q.InterfaceHandlerTimer_Create();
+    ASSERT_TRUE(spinUntil([&] { return delivered.size() == 1; }));
+    spinFor(50);
+    EXPECT_EQ(attempts, 1);
+    EXPECT_EQ(delivered.front(), QStringLiteral("Good"));
+
+    QFile log(logs + u'/' + errorLogFileName(QDate::currentDate()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_EQ(text.count(QStringLiteral("[cVerifierHandler] InterfaceHandlerTimer_Callback (method) - Nil Object Exception")), 1);
+    setErrorLogFolder(QString());
+}
+
+TEST(WorkerQueue, RecordsFromWorkerThreadsArriveInEachThreadsOrder)
+{
+    WorkerQueue q(QStringLiteral("[cLookup] "), 5);
+    Recorder rec;
+    q.setDeliver(rec.fn());
+    q.InterfaceHandlerTimer_Create();
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 500;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&q, t] {
+            for (int i = 0; i < kPerThread; ++i)
+                q.append(QStringLiteral("R"), {QString::number(t), QString::number(i)});
+            q.InterfaceHandlerTimer_Flush(); // from the worker's own thread
+        });
+    }
+    for (auto &t : threads)
+        t.join();
+    ASSERT_TRUE(spinUntil([&] { return rec.got.size() == size_t(kThreads * kPerThread); }));
+    std::vector<int> next(kThreads, 0);
+    for (const WorkerRecord &r : rec.got) {
+        const int t = int(r.integer(0));
+        ASSERT_EQ(r.integer(1), next[t]) << "thread " << t;
+        ++next[t];
+    }
+    EXPECT_EQ(q.pendingCount(), 0);
+}
+
+} // namespace
