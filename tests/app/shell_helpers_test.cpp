@@ -1,0 +1,110 @@
+// The application shell's helpers that need no application object: the size
+// of a new document window, remote volumes, launch arguments, Open Recent's
+// file names and paths, and the printer set-up text.
+
+#include "app/documents.h"
+#include "app/printer_settings.h"
+#include "app/recent_menu.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPageSize>
+
+#include <gtest/gtest.h>
+
+TEST(DocumentWindowSize, FollowsTheMainScreensAvailableHeight)
+{
+    const QSize minimum(620, 700);
+    const struct {
+        int available;
+        QSize size;
+    } cases[] = {
+        {1575, {700, 875}}, {1500, {700, 833}}, {1499, {700, 937}}, {1400, {700, 875}}, {1300, {700, 813}},
+        {1250, {700, 893}}, {1200, {700, 857}}, {1000, {700, 833}}, {850, {700, 708}},  {849, {700, 841}},
+        {800, {700, 792}},  {600, {700, 594}},  {599, {620, 700}},  {500, {620, 700}},  {0, {620, 700}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(documents::sizeForMainScreen(c.available, minimum), c.size) << c.available;
+}
+
+TEST(RemoteVolumes, NetworkFileSystemsAreRemote)
+{
+    for (const char *type : {"nfs", "nfs4", "cifs", "smb3", "fuse.sshfs", "NFS"})
+        EXPECT_TRUE(documents::isRemoteFileSystemType(QString::fromLatin1(type))) << type;
+    for (const char *type : {"ext4", "btrfs", "xfs", "tmpfs", "vfat", ""})
+        EXPECT_FALSE(documents::isRemoteFileSystemType(QString::fromLatin1(type))) << type;
+    EXPECT_FALSE(documents::isOnRemoteVolume(QDir::homePath() + QStringLiteral("/a.cvq")));
+    EXPECT_FALSE(documents::isOnRemoteVolume(QString()));
+}
+
+TEST(LaunchArguments, DocumentsAfterTheProgramNameAsAbsolutePaths)
+{
+    const QStringList paths = documents::documentArguments(
+        {QStringLiteral("/usr/bin/Corvane"), QStringLiteral("/data/List.cvq"), QString(),
+         QStringLiteral("file:///data/My%20List.cvq"), QStringLiteral("relative.cvq")});
+    ASSERT_EQ(paths.size(), 3);
+    EXPECT_EQ(paths.at(0), QStringLiteral("/data/List.cvq"));
+    EXPECT_EQ(paths.at(1), QStringLiteral("/data/My List.cvq"));
+    EXPECT_EQ(paths.at(2), QDir::current().absoluteFilePath(QStringLiteral("relative.cvq")));
+    EXPECT_TRUE(documents::documentArguments({QStringLiteral("Corvane")}).isEmpty());
+}
+
+TEST(RecentMenu, TitleIsTheNameBeforeItsFirstCvq)
+{
+    const struct {
+        const char *path;
+        const char *title;
+    } cases[] = {
+        {"/d/Mailing.cvq", "Mailing"}, {"/d/Mailing.CVQ", "Mailing"}, {"/d/a.cvq.cvq", "a"},
+        {"/d/.cvq", ""},               {"/d/notes.txt", "notes.txt"}, {"/d/x.cvqz", "x"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(recentmenu::documentTitleForFile(QString::fromLatin1(c.path)), QString::fromLatin1(c.title))
+            << c.path;
+}
+
+TEST(RecentMenu, SameFileComparesCanonicalPathsWithLetterCase)
+{
+    const QString folder = testenv::homeFolder() + QStringLiteral("/same");
+    QDir().mkpath(folder + QStringLiteral("/sub"));
+    const QString file = folder + QStringLiteral("/Doc.cvq");
+    QFile(file).open(QIODevice::WriteOnly);
+    QFile(folder + QStringLiteral("/doc.cvq")).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(file, folder + QStringLiteral("/link.cvq")));
+
+    EXPECT_TRUE(recentmenu::sameFile(file, folder + QStringLiteral("/sub/../Doc.cvq")));
+    EXPECT_TRUE(recentmenu::sameFile(file, folder + QStringLiteral("/link.cvq")));
+    EXPECT_FALSE(recentmenu::sameFile(file, folder + QStringLiteral("/doc.cvq")));
+    EXPECT_FALSE(recentmenu::sameFile(file, QString()));
+    // Files that do not exist compare by their cleaned absolute paths.
+    EXPECT_TRUE(recentmenu::sameFile(folder + QStringLiteral("/gone.cvq"), folder + QStringLiteral("/sub/../gone.cvq")));
+    EXPECT_FALSE(recentmenu::sameFile(folder + QStringLiteral("/gone.cvq"), folder + QStringLiteral("/Gone.cvq")));
+    // The saved location resolves back to the file.
+    EXPECT_EQ(recentmenu::resolveSaveInfo(recentmenu::saveInfo(folder + QStringLiteral("/link.cvq"))), file);
+    EXPECT_TRUE(recentmenu::resolveSaveInfo(QString()).isEmpty());
+}
+
+TEST(PrinterSettings, PageLayoutRoundTrips)
+{
+    const QPageLayout layout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF(10, 12.5, 8, 20),
+                             QPageLayout::Millimeter);
+    const QString text = printersettings::toText(layout);
+    EXPECT_FALSE(text.contains(u'\t'));
+    EXPECT_FALSE(text.contains(u'\n'));
+    const auto back = printersettings::fromText(text);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->pageSize().id(), QPageSize::A5);
+    EXPECT_EQ(back->orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(back->units(), QPageLayout::Millimeter);
+    EXPECT_EQ(back->margins(), QMarginsF(10, 12.5, 8, 20));
+}
+
+TEST(PrinterSettings, OtherTextsGiveNoLayout)
+{
+    for (const char *text : {"", "garbage", "pageSize=999;orientation=0;units=0;margins=1,1,1,1",
+                             "pageSize=1;orientation=2;units=0;margins=1,1,1,1",
+                             "pageSize=1;orientation=0;units=0;margins=1,1,1",
+                             "pageSize=1;orientation=0;units=0;margins=1,-1,1,1"})
+        EXPECT_FALSE(printersettings::fromText(QString::fromLatin1(text)).has_value()) << text;
+}
