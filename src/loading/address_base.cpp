@@ -1,0 +1,56 @@
+#include "loading/address_base.h"
+
+bool AddressBase::isDuplicate(const QString &address) const
+{
+    return m_keys.contains(keyOf(address));
+}
+
+bool AddressBase::add(const QString &address)
+{
+    const QString key = keyOf(address);
+    if (m_keys.contains(key))
+        return false;
+    m_keys.insert(key);
+    m_addresses.append(address);
+    return true;
+}
+
+bool AddressBase::remove(const QString &address)
+{
+    if (!m_keys.remove(keyOf(address)))
+        return false;
+    // Case-insensitive comparison folds each character as keyOf does.
+    for (qsizetype i = m_addresses.size() - 1; i >= 0; --i) {
+        if (QString::compare(m_addresses.at(i), address, Qt::CaseInsensitive) == 0) {
+            m_addresses.removeAt(i);
+            break;
+        }
+    }
+    return true;
+}
+
+qsizetype AddressBase::remove(const QStringList &addresses)
+{
+    QSet<QString> leaving;
+    for (const QString &address : addresses) {
+        const QString key = keyOf(address);
+        if (m_keys.remove(key))
+            leaving.insert(key);
+    }
+    if (leaving.isEmpty())
+        return 0;
+    m_addresses.removeIf([&leaving](const QString &kept) { return leaving.contains(keyOf(kept)); });
+    return leaving.size();
+}
+
+void AddressBase::clear()
+{
+    m_addresses.clear();
+    m_keys.clear();
+}
+
+void AddressBase::removeLast()
+{
+    m_keys.remove(keyOf(m_addresses.constLast()));
+    m_addresses.removeLast();
+}

@@ -1,0 +1,45 @@
+#include "loading/load_file_interface.h"
+
+#include <QMetaMethod>
+
+cLoadFileInterface::cLoadFileInterface(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void cLoadFileInterface::SendLoadingFinished()
+{
+    Q_EMIT LoadingFinished();
+}
+
+void cLoadFileInterface::SendNewAddressFound(const QString &address, const QString &sourceLine, const QString &type)
+{
+    Q_EMIT NewAddressFound(address, sourceLine, type);
+}
+
+void cLoadFileInterface::SendStartLoading(const QString &fileName)
+{
+    Q_EMIT StartLoading(fileName);
+}
+
+void cLoadFileInterface::SendUpdateProgress(qint64 percent, qint64 line, qint64 lines, qint64 newCount,
+                                            qint64 invalidCount, qint64 duplicateCount)
+{
+    Q_EMIT UpdateProgress(percent, line, lines, newCount, invalidCount, duplicateCount);
+}
+
+bool cLoadFileInterface::IsEventImplemented(const QString &eventName) const
+{
+    QMetaMethod signal;
+    if (eventName == QLatin1String("NewAddressFound"))
+        signal = QMetaMethod::fromSignal(&cLoadFileInterface::NewAddressFound);
+    else if (eventName == QLatin1String("StartLoading"))
+        signal = QMetaMethod::fromSignal(&cLoadFileInterface::StartLoading);
+    else if (eventName == QLatin1String("LoadingFinished"))
+        signal = QMetaMethod::fromSignal(&cLoadFileInterface::LoadingFinished);
+    else if (eventName == QLatin1String("UpdateProgress"))
+        signal = QMetaMethod::fromSignal(&cLoadFileInterface::UpdateProgress);
+    else
+        return false;
+    return isSignalConnected(signal);
+}

@@ -1,0 +1,88 @@
+#include "loading/address_base.h"
+#include "loading/address_type.h"
+
+#include "app/core/failures.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(AddressBase, DuplicatesIgnoreLetterCaseAlsoBeyondAscii)
+{
+    AddressBase base;
+    EXPECT_TRUE(base.add(QStringLiteral("Ann@Example.com")));
+    EXPECT_TRUE(base.add(QString::fromUtf8("\xC3\xA9lise@example.fr")));   // élise
+    EXPECT_FALSE(base.add(QStringLiteral("ann@EXAMPLE.COM")));
+    EXPECT_FALSE(base.add(QString::fromUtf8("\xC3\x89LISE@example.fr")));  // ÉLISE
+    EXPECT_TRUE(base.isDuplicate(QStringLiteral("ANN@example.com")));
+    EXPECT_FALSE(base.isDuplicate(QStringLiteral("bob@example.com")));
+    // The first spelling is kept, in admission order.
+    EXPECT_EQ(base.addresses(), QStringList({QStringLiteral("Ann@Example.com"), QString::fromUtf8("\xC3\xA9lise@example.fr")}));
+}
+
+TEST(AddressBase, RemoveAndClearKeepListAndKeysInStep)
+{
+    AddressBase base;
+    for (const char *a : {"a@x.com", "B@x.com", "c@x.com", "d@x.com"})
+        base.add(QLatin1String(a));
+
+    EXPECT_TRUE(base.remove(QStringLiteral("b@X.COM")));
+    EXPECT_FALSE(base.remove(QStringLiteral("b@x.com")));
+    EXPECT_FALSE(base.isDuplicate(QStringLiteral("B@x.com")));
+    EXPECT_EQ(base.addresses(), QStringList({"a@x.com", "c@x.com", "d@x.com"}));
+
+    EXPECT_EQ(base.remove(QStringList({"A@x.com", "zz@x.com", "D@X.com"})), 2);
+    EXPECT_EQ(base.addresses(), QStringList({"c@x.com"}));
+    EXPECT_TRUE(base.add(QStringLiteral("a@x.com"))); // removed addresses may come back
+
+    base.clear();
+    EXPECT_TRUE(base.isEmpty());
+    EXPECT_FALSE(base.isDuplicate(QStringLiteral("c@x.com")));
+    EXPECT_TRUE(base.knownKeys().isEmpty());
+}
+
+TEST(AddressBase, AFailedAdmissionLeavesTheAddressFree)
+{
+    AddressBase base;
+    base.add(QStringLiteral("first@x.com"));
+    EXPECT_THROW(base.admit(QStringLiteral("new@x.com"), [] { throw OutOfBoundsException(); }),
+                 OutOfBoundsException);
+    EXPECT_FALSE(base.isDuplicate(QStringLiteral("new@x.com")));
+    EXPECT_EQ(base.addresses(), QStringList({"first@x.com"}));
+
+    int made = 0;
+    EXPECT_TRUE(base.admit(QStringLiteral("New@x.com"), [&] { ++made; }));
+    EXPECT_FALSE(base.admit(QStringLiteral("new@X.com"), [&] { ++made; }));
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(base.addresses(), QStringList({"first@x.com", "New@x.com"}));
+}
+
+TEST(AddressBase, KnownKeysIsASnapshot)
+{
+    AddressBase base;
+    base.add(QStringLiteral("A@x.com"));
+    const QSet<QString> snapshot = base.knownKeys();
+    base.add(QStringLiteral("b@x.com"));
+    base.remove(QStringLiteral("a@x.com"));
+    EXPECT_EQ(snapshot, QSet<QString>({QStringLiteral("a@x.com")}));
+}
+
+TEST(AddressType, TopLevelDomainLookedUpWithoutRegardToCase)
+{
+    const TopLevelDomainLookup lookup = [](const QString &tld) -> std::optional<QString> {
+        if (tld.compare(QLatin1String("fr"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("France");
+        if (tld.isEmpty())
+            return QStringLiteral("(empty)");
+        return std::nullopt;
+    };
+    EXPECT_EQ(addressType(QStringLiteral("a@b.FR"), lookup), QStringLiteral("France"));
+    EXPECT_EQ(addressType(QStringLiteral("a@b.zz"), lookup), QStringLiteral("--"));
+    EXPECT_EQ(addressType(QStringLiteral("a@b.fr"), TopLevelDomainLookup()), QStringLiteral("--"));
+    EXPECT_EQ(topLevelDomainOf(QStringLiteral("a@b.c.de")), QStringLiteral("de"));
+    EXPECT_EQ(topLevelDomainOf(QStringLiteral("fr")), QStringLiteral("fr"));
+    EXPECT_EQ(topLevelDomainOf(QStringLiteral("a@b.")), QString());
+    EXPECT_EQ(addressType(QStringLiteral("a@b."), lookup), QStringLiteral("(empty)"));
+}
+
+} // namespace

@@ -1,0 +1,451 @@
+#include "loading/load_file.h"
+
+#include "app/core/exception_log.h"
+#include "app/core/failures.h"
+#include "loading_test_support.h"
+
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace loadingtest;
+
+namespace {
+
+const Event kFinished{QStringLiteral("LoadingFinished"), {}};
+
+Event start(const QString &name)
+{
+    return {QStringLiteral("StartLoading"), {name}};
+}
+
+// Loads a file into the window and waits for the finish report.
+void load(FakeWindow &window, const QString &path, int progressIntervalMs = 0)
+{
+    cLoadFile loader;
+    loader.setProgressInterval(progressIntervalMs);
+    loader.Init(path, &window.bridge, window.gAddressBase);
+    loader.Run();
+    ASSERT_TRUE(window.waitFinished());
+    ASSERT_TRUE(loader.wait(QDeadlineTimer(5000)));
+    EXPECT_FALSE(loader.isRunning());
+}
+
+// n lines: every 5th holds an address without a dot after its "@"
+// (invalid), every 10th repeats the address of the line before it in
+// capitals (a duplicate), the others hold a new address.
+struct BigFile {
+    QByteArray bytes;
+    qint64 fresh = 0, invalid = 0, duplicate = 0;
+};
+
+BigFile bigFile(int lines)
+{
+    BigFile f;
+    f.bytes.reserve(qsizetype(lines) * 40);
+    for (int i = 0; i < lines; ++i) {
+        if (i % 5 == 4) {
+            f.bytes += "Someone <bad" + QByteArray::number(i) + "@nodot>\n";
+            ++f.invalid;
+        } else if (i % 10 == 1) {
+            f.bytes += "USER" + QByteArray::number(i - 1) + "@EXAMPLE.COM\n";
+            ++f.duplicate;
+        } else {
+            f.bytes += "user" + QByteArray::number(i) + "@example.com\n";
+            ++f.fresh;
+        }
+    }
+    f.bytes.chop(1); // no final line end: exactly n lines
+    return f;
+}
+
+TEST(cLoadFile, ThreeAddressesGiveTheRecordsInOrder)
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("three.txt"), "a@example.com\nb@example.com\nc@example.com");
+    FakeWindow window;
+    load(window, path);
+    const std::vector<Event> expected = {
+        start(QStringLiteral("three.txt")),
+        found(QStringLiteral("a@example.com"), QStringLiteral("a@example.com")),
+        progress(0, 0, 2, 1, 0, 0),
+        found(QStringLiteral("b@example.com"), QStringLiteral("b@example.com")),
+        progress(50, 1, 2, 2, 0, 0),
+        found(QStringLiteral("c@example.com"), QStringLiteral("c@example.com")),
+        progress(100, 2, 2, 3, 0, 0),
+        kFinished,
+    };
+    EXPECT_EQ(window.events, expected);
+    EXPECT_EQ(window.rows, QStringList({"a@example.com", "b@example.com", "c@example.com"}));
+}
+
+TEST(cLoadFile, FinalLineEndAddsAnEmptyLineWithTheLastPercent)
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("f.txt"), "a@example.com\nb@example.com\nc@example.com\n");
+    FakeWindow window;
+    load(window, path);
+    const auto progresses = window.named(QStringLiteral("UpdateProgress"));
+    const std::vector<Event> expected = {progress(0, 0, 3, 1, 0, 0), progress(33, 1, 3, 2, 0, 0),
+                                         progress(66, 2, 3, 3, 0, 0), progress(66, 3, 3, 3, 0, 0)};
+    EXPECT_EQ(progresses, expected);
+}
+
+TEST(cLoadFile, OneLineFileIsAHundredPercentDone)
+{
+    QTemporaryDir dir;
+    FakeWindow window;
+    load(window, writeFile(dir, QStringLiteral("one.txt"), "only@example.com"));
+    const std::vector<Event> expected = {start(QStringLiteral("one.txt")),
+                                         found(QStringLiteral("only@example.com"), QStringLiteral("only@example.com")),
+                                         progress(100, 0, 0, 1, 0, 0), kFinished};
+    EXPECT_EQ(window.events, expected);
+}
+
+TEST(cLoadFile, LineFormsHeadersInvalidDuplicatesAndEmptyLines)
+{
+    const QStringList lines = {
+        QStringLiteral("Ann Smith <ann@example.com>"),               // 0 new
+        QStringLiteral("2,ann@example.com,Paris"),                   // 1 duplicate in the file
+        QStringLiteral("3;ANN@EXAMPLE.COM;Lyon"),                    // 2 duplicate, other case
+        QStringLiteral("4\tann@example.com\tNice"),                  // 3 duplicate
+        QString(),                                                   // 4 empty
+        QStringLiteral("Received: from relay@example.net by x"),     // 5 header: passed over
+        QStringLiteral("rEcEiVeD: x@example.net"),                   // 6 header in any case
+        QStringLiteral("first@nodot second@example.org"),            // 7 new: the second word
+        QStringLiteral("only@nodot"),                                // 8 invalid
+        QStringLiteral("no address here"),                           // 9 no "@": passed over
+        QStringLiteral("Known@Example.COM"),                         // 10 known before the load
+        QStringLiteral("mailto:mail@example.de"),                    // 11 new
+    };
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("forms.csv"), lines.join(u'\n').toUtf8());
+    FakeWindow window;
+    window.gAddressBase.add(QStringLiteral("known@example.com"));
+    load(window, path);
+
+    const QString ann = QStringLiteral("ann@example.com");
+    const std::vector<Event> expected = {
+        start(QStringLiteral("forms.csv")),
+        found(ann, lines[0]), progress(0, 0, 11, 1, 0, 0),
+        found(ann, lines[1]), progress(9, 1, 11, 1, 0, 1),
+        found(QStringLiteral("ANN@EXAMPLE.COM"), lines[2]), progress(18, 2, 11, 1, 0, 2),
+        found(ann, lines[3]), progress(27, 3, 11, 1, 0, 3),
+        progress(27, 4, 11, 1, 0, 3), // the empty line keeps the percent before it
+        progress(45, 5, 11, 1, 0, 3),
+        progress(54, 6, 11, 1, 0, 3),
+        found(QStringLiteral("second@example.org"), lines[7]), progress(63, 7, 11, 2, 0, 3),
+        progress(72, 8, 11, 2, 1, 3),
+        progress(81, 9, 11, 2, 1, 3),
+        found(QStringLiteral("Known@Example.COM"), lines[10]), progress(90, 10, 11, 2, 1, 4),
+        found(QStringLiteral("mail@example.de"), lines[11]), progress(100, 11, 11, 3, 1, 4),
+        kFinished,
+    };
+    EXPECT_EQ(window.events, expected);
+    EXPECT_EQ(window.rows, QStringList({ann, "second@example.org", "mail@example.de"}));
+}
+
+TEST(cLoadFile, EncodingsAndLineEndsGiveTheSameAddresses)
+{
+    const QStringList lines = {QStringLiteral("first@example.com"), QString::fromUtf8("Zo\xC3\xAB <zoe@example.fr>"),
+                               QString(), QString::fromUtf8("\xE6\x9D\x8E\xE6\x98\x8E;li@example.cn")};
+    const QStringList addresses = {"first@example.com", "zoe@example.fr", "li@example.cn"};
+    struct Encoding {
+        const char *name;
+        QStringConverter::Encoding encoding;
+        QByteArray mark;
+    };
+    const Encoding encodings[] = {
+        {"utf8", QStringConverter::Utf8, {}},
+        {"utf8-bom", QStringConverter::Utf8, QByteArray("\xEF\xBB\xBF", 3)},
+        {"utf16le", QStringConverter::Utf16LE, QByteArray("\xFF\xFE", 2)},
+        {"utf16be", QStringConverter::Utf16BE, QByteArray("\xFE\xFF", 2)},
+        {"utf32le", QStringConverter::Utf32LE, QByteArray("\xFF\xFE\x00\x00", 4)},
+        {"utf32be", QStringConverter::Utf32BE, QByteArray("\x00\x00\xFE\xFF", 4)},
+    };
+    QTemporaryDir dir;
+    for (const Encoding &e : encodings) {
+        for (const auto &[endName, end] : {std::pair{"crlf", "\r\n"}, std::pair{"cr", "\r"}, std::pair{"lf", "\n"}}) {
+            SCOPED_TRACE(std::string(e.name) + " " + endName);
+            const QString path = writeFile(dir, QLatin1String(e.name) + u'-' + QLatin1String(endName),
+                                           encoded(lines.join(QLatin1String(end)), e.encoding, e.mark));
+            FakeWindow window;
+            load(window, path);
+            // The mark never ends up in the first address or its line.
+            EXPECT_EQ(window.foundAddresses(), addresses);
+            EXPECT_EQ(window.named(QStringLiteral("NewAddressFound")).at(1), found("zoe@example.fr", lines[1]));
+            EXPECT_EQ(window.events.at(window.events.size() - 2), progress(100, 3, 3, 3, 0, 0));
+        }
+    }
+}
+
+TEST(cLoadFile, Latin1FileIsReadAsUtf8AndStillGivesItsAddresses)
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("latin1.txt"), "Jos\xE9 <jose@example.es>\r\n\xE9l\xE8ve;eleve@example.fr");
+    FakeWindow window;
+    load(window, path);
+    const std::vector<Event> expected = {
+        found(QStringLiteral("jose@example.es"), QString::fromUtf8("Jos\xEF\xBF\xBD <jose@example.es>")),
+        found(QStringLiteral("eleve@example.fr"), QString::fromUtf8("\xEF\xBF\xBDl\xEF\xBF\xBDve;eleve@example.fr")),
+    };
+    EXPECT_EQ(window.named(QStringLiteral("NewAddressFound")), expected);
+}
+
+TEST(cLoadFile, TypesComeFromTheWindowsTableAndUnknownDomainsAreDashes)
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("t.txt"), "a@example.FR\nb@example.zz\nc@example.fr");
+    FakeWindow window;
+    window.bridge.TypeOfTopLevelDomain = [](const QString &tld) -> std::optional<QString> {
+        if (tld.compare(QLatin1String("fr"), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("France");
+        return std::nullopt;
+    };
+    load(window, path);
+    QStringList types;
+    for (const Event &e : window.named(QStringLiteral("NewAddressFound")))
+        types << e.args.at(2);
+    EXPECT_EQ(types, QStringList({"France", "--", "France"}));
+}
+
+class LoaderFailures : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(logDir.isValid());
+        setErrorLogFolder(logDir.path());
+    }
+    void TearDown() override { setErrorLogFolder(QString()); }
+
+    QString errorLog() const
+    {
+        QFile file(QDir(logDir.path()).filePath(errorLogFileName(QDate::currentDate())));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    QTemporaryDir logDir;
+};
+
+TEST_F(LoaderFailures, UnreadableFileIsLoggedAndStillFinishes)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("missing.txt"));
+    QDir(dir.path()).mkdir(QStringLiteral("folder.txt"));
+    for (const QString &path : {missing, dir.filePath(QStringLiteral("folder.txt"))}) {
+        FakeWindow window;
+        load(window, path);
+        const std::vector<Event> expected = {start(QFileInfo(path).fileName()), kFinished};
+        EXPECT_EQ(window.events, expected);
+    }
+    EXPECT_EQ(errorLog().count(QStringLiteral("[cLoadFile] Run (event) - IO Exception")), 2);
+}
+
+TEST_F(LoaderFailures, BinaryFileLoadsWithoutFailure)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 4096; ++i)
+        bytes += char((i * 73 + 11) % 256);
+    bytes += QByteArray("\n\x00\x01 hidden@example.com\x02\xFF\x80\n", 26);
+    for (int i = 0; i < 4096; ++i)
+        bytes += char((i * 151 + 7) % 256);
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("blob.bin"), bytes);
+    FakeWindow window;
+    load(window, path);
+    ASSERT_FALSE(window.events.empty());
+    EXPECT_EQ(window.events.back(), kFinished);
+    EXPECT_TRUE(window.foundAddresses().contains(QStringLiteral("hidden@example.com")));
+    const Event last = window.events.at(window.events.size() - 2);
+    ASSERT_EQ(last.name, QStringLiteral("UpdateProgress"));
+    EXPECT_EQ(last.args.at(1), last.args.at(2)); // the last line was reached
+    EXPECT_EQ(errorLog(), QString());
+}
+
+TEST_F(LoaderFailures, AFailingTypeLookupGivesAnEmptyTypeAndIsLogged)
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("t.txt"), "a@example.fr\nb@example.fr");
+    FakeWindow window;
+    window.bridge.TypeOfTopLevelDomain = [](const QString &) -> std::optional<QString> {
+        throw OutOfBoundsException();
+    };
+    load(window, path);
+    const std::vector<Event> expected = {found(QStringLiteral("a@example.fr"), QStringLiteral("a@example.fr"), QString()),
+                                         found(QStringLiteral("b@example.fr"), QStringLiteral("b@example.fr"), QString())};
+    EXPECT_EQ(window.named(QStringLiteral("NewAddressFound")), expected);
+    EXPECT_EQ(window.rows.size(), 2);
+    EXPECT_EQ(errorLog().count(QStringLiteral("[cLoadFile] GetType (method) - Out of Bounds Exception")), 2);
+}
+
+TEST(cLoadFile, ProgressIsThinnedButEndsWithTheExactCounts)
+{
+    const BigFile f = bigFile(200000);
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("big.txt"), f.bytes);
+    FakeWindow window;
+    QElapsedTimer clock;
+    clock.start();
+    load(window, path, cLoadFile::kProgressIntervalMs);
+    const qint64 elapsed = clock.elapsed();
+
+    const auto progresses = window.named(QStringLiteral("UpdateProgress"));
+    ASSERT_GE(progresses.size(), 2u);
+    EXPECT_LE(qint64(progresses.size()), elapsed / cLoadFile::kProgressIntervalMs + 3);
+    EXPECT_EQ(progresses.front().args.at(1), QStringLiteral("0"));
+    EXPECT_EQ(progresses.back(), progress(100, 199999, 199999, f.fresh, f.invalid, f.duplicate));
+    EXPECT_EQ(window.foundAddresses().size(), f.fresh + f.duplicate);
+    EXPECT_EQ(window.rows.size(), f.fresh);
+    EXPECT_EQ(window.events.front().name, QStringLiteral("StartLoading"));
+    EXPECT_EQ(window.events.back(), kFinished);
+}
+
+TEST(cLoadFile, ProgressOfAFileWithoutAddressesArrivesWhileItLoads)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 1000000; ++i)
+        bytes += "no address on this line\n";
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("plain.txt"), bytes);
+    FakeWindow window;
+    QElapsedTimer clock;
+    std::vector<qint64> progressAt;
+    QObject::connect(&window.bridge, &cLoadFileInterface::UpdateProgress, [&] { progressAt.push_back(clock.elapsed()); });
+    clock.start();
+    load(window, path, cLoadFile::kProgressIntervalMs);
+    const qint64 finishedAt = clock.elapsed();
+    ASSERT_GE(progressAt.size(), 2u);
+    EXPECT_GE(finishedAt - progressAt.front(), cLoadFile::kProgressIntervalMs);
+    // The final line end gives an empty last line, which keeps the percent before it.
+    EXPECT_EQ(window.events.at(window.events.size() - 2), progress(99, 1000000, 1000000, 0, 0, 0));
+}
+
+TEST(cLoadFile, CancelStopsAfterTheCurrentLineAndStillFinishes)
+{
+    const BigFile f = bigFile(300000);
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("big.txt"), f.bytes);
+    FakeWindow window;
+    cLoadFile loader;
+    int seen = 0;
+    window.onFound = [&] {
+        if (++seen == 500)
+            loader.stop();
+    };
+    loader.Init(path, &window.bridge, window.gAddressBase);
+    loader.Run();
+    ASSERT_TRUE(window.waitFinished());
+    ASSERT_TRUE(loader.wait(QDeadlineTimer(5000)));
+
+    EXPECT_TRUE(loader.CanceledByUser());
+    EXPECT_FALSE(loader.isRunning());
+    EXPECT_EQ(window.events.back(), kFinished);
+    const Event last = window.events.at(window.events.size() - 2);
+    ASSERT_EQ(last.name, QStringLiteral("UpdateProgress"));
+    EXPECT_LT(last.args.at(1).toLongLong(), 299999);
+    // The last report counts exactly what was found before it.
+    const qint64 reported = last.args.at(3).toLongLong() + last.args.at(5).toLongLong();
+    EXPECT_EQ(reported, qint64(window.foundAddresses().size()));
+    EXPECT_LT(reported, f.fresh + f.duplicate);
+}
+
+TEST(cLoadFile, StopAndWaitFromTheMainThreadEndsABigLoadAtOnce)
+{
+    const BigFile f = bigFile(1000000);
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("huge.txt"), f.bytes);
+    FakeWindow window;
+    auto loader = std::make_unique<cLoadFile>();
+    loader->Init(path, &window.bridge, window.gAddressBase);
+    loader->Run();
+    QDeadlineTimer deadline(10000);
+    while (window.foundAddresses().size() < 1000 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_FALSE(window.finished);
+
+    // No event loop from here on: the loader must not wait for the window.
+    QElapsedTimer clock;
+    clock.start();
+    loader->stop();
+    EXPECT_TRUE(loader->wait(QDeadlineTimer(5000)));
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_FALSE(loader->isRunning());
+    EXPECT_TRUE(loader->CanceledByUser());
+
+    // A loader destroyed with reports pending delivers none of them.
+    const size_t before = window.events.size();
+    loader.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.events.size(), before);
+}
+
+TEST(cLoadFile, DestroyingARunningLoaderJoinsItsThread)
+{
+    const BigFile f = bigFile(300000);
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("big.txt"), f.bytes);
+    FakeWindow window;
+    QElapsedTimer clock;
+    clock.start();
+    {
+        cLoadFile loader;
+        loader.Init(path, &window.bridge, window.gAddressBase);
+        loader.Run();
+    }
+    EXPECT_LT(clock.elapsed(), 2000);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.finished);
+}
+
+TEST(cLoadFile, TheWindowStaysLiveWhileItsHandlersAreSlow)
+{
+    const BigFile f = bigFile(40000);
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("slow.txt"), f.bytes);
+    FakeWindow window;
+    // A 5 ms timer of the window: the time since its last tick, seen from
+    // each handler, is how long the window has been unable to repaint.
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { sinceTick.restart(); });
+    window.onFound = [&] {
+        longestGap = std::max(longestGap, sinceTick.elapsed());
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.nsecsElapsed() < 25000) {
+        }
+    };
+    QElapsedTimer clock;
+    clock.start();
+    sinceTick.start();
+    ticker.start();
+    load(window, path);
+    ticker.stop();
+    ASSERT_GT(clock.elapsed(), 500); // the handlers, not the loader, set the pace
+    EXPECT_LT(longestGap, 200);
+    EXPECT_EQ(window.rows.size(), f.fresh);
+}
+
+TEST(cLoadFile, ALoaderRunsOnce)
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("a.txt"), "a@example.com");
+    FakeWindow window;
+    cLoadFile loader;
+    loader.Init(path, &window.bridge, window.gAddressBase);
+    loader.Run();
+    EXPECT_THROW(loader.Run(), ThreadAlreadyRunningException);
+    loader.Init(dir.filePath(QStringLiteral("other.txt")), &window.bridge, window.gAddressBase); // logged, ignored
+    EXPECT_EQ(loader.FileToProcess(), path);
+    ASSERT_TRUE(window.waitFinished());
+    EXPECT_EQ(window.foundAddresses(), QStringList({"a@example.com"}));
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+#include "loading/text_file_lines.h"
+
+#include "app/core/failures.h"
+#include "loading_test_support.h"
+
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+using loadingtest::encoded;
+using loadingtest::writeFile;
+
+namespace {
+
+QStringList linesOf(const QString &path, qsizetype blockBytes = TextFileLines::kDefaultBlockBytes)
+{
+    TextFileLines file(path, blockBytes);
+    QStringList lines;
+    file.forEachLine([&](const QString &line) {
+        lines << line;
+        return true;
+    });
+    return lines;
+}
+
+struct EncodingCase {
+    const char *name;
+    QStringConverter::Encoding encoding;
+    QByteArray mark;
+};
+
+const EncodingCase kEncodings[] = {
+    {"utf8", QStringConverter::Utf8, {}},
+    {"utf8-bom", QStringConverter::Utf8, QByteArray("\xEF\xBB\xBF", 3)},
+    {"utf16le", QStringConverter::Utf16LE, QByteArray("\xFF\xFE", 2)},
+    {"utf16be", QStringConverter::Utf16BE, QByteArray("\xFE\xFF", 2)},
+    {"utf32le", QStringConverter::Utf32LE, QByteArray("\xFF\xFE\x00\x00", 4)},
+    {"utf32be", QStringConverter::Utf32BE, QByteArray("\x00\x00\xFE\xFF", 4)},
+};
+
+// Mixed line ends, an empty line, characters outside Latin-1 and outside
+// the BMP, and a final line end (which gives one more, empty, line).
+const QString kText = QString::fromUtf8("ann@example.com\r\nb\xC3\xA9@example.fr\rcaf\xC3\xA9 \xF0\x9F\x98\x80\n\n"
+                                        "last@example.org\r\n");
+const QStringList kLines = {QStringLiteral("ann@example.com"), QString::fromUtf8("b\xC3\xA9@example.fr"),
+                            QString::fromUtf8("caf\xC3\xA9 \xF0\x9F\x98\x80"), QString(),
+                            QStringLiteral("last@example.org"), QString()};
+
+TEST(TextFileLines, EveryEncodingAndBlockSizeGivesTheSameLinesWithoutTheMark)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const EncodingCase &c : kEncodings) {
+        const QString path = writeFile(dir, QLatin1String(c.name), encoded(kText, c.encoding, c.mark));
+        ASSERT_FALSE(path.isEmpty());
+        // Tiny blocks cut code units, surrogate pairs and CR LF pairs apart.
+        for (qsizetype block : {1, 2, 3, 5, 7, 64, 1 << 20}) {
+            SCOPED_TRACE(std::string(c.name) + " block " + std::to_string(block));
+            TextFileLines file(path, block);
+            EXPECT_EQ(file.countLines(), kLines.size());
+            EXPECT_EQ(linesOf(path, block), kLines);
+        }
+    }
+}
+
+TEST(TextFileLines, LineEndsAndEmptyFiles)
+{
+    QTemporaryDir dir;
+    struct Case {
+        QByteArray bytes;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"\xEF\xBB\xBF", {}}, // a mark and no text
+        {"a", {"a"}},
+        {"a\n", {"a", ""}},
+        {"\n", {"", ""}},
+        {"a\r\r\nb", {"a", "", "b"}},
+        {"a\n\rb\r", {"a", "", "b", ""}},
+        {"a\r\n\r\nb", {"a", "", "b"}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        const QString path = writeFile(dir, QString::number(n++), c.bytes);
+        for (qsizetype block : {1, 2, 1 << 20}) {
+            TextFileLines file(path, block);
+            EXPECT_EQ(file.countLines(), c.lines.size());
+            EXPECT_EQ(linesOf(path, block), c.lines);
+        }
+    }
+}
+
+TEST(TextFileLines, BinaryBytesCountAsManyLinesAsTheyGive)
+{
+    QTemporaryDir dir;
+    QByteArray bytes(200000, '\0');
+    QRandomGenerator random(42);
+    for (char &b : bytes)
+        b = char(random.bounded(256));
+    const QString path = writeFile(dir, QStringLiteral("binary"), bytes);
+    for (qsizetype block : {3, 4096, 1 << 20}) {
+        TextFileLines file(path, block);
+        EXPECT_EQ(file.countLines(), linesOf(path, block).size());
+    }
+    EXPECT_EQ(linesOf(path, 3), linesOf(path, 1 << 20));
+}
+
+TEST(TextFileLines, StopEndsCountingAndOnLineEndsReading)
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("f"), QByteArray("a\nb\nc\nd\n"));
+    TextFileLines file(path, 2);
+    EXPECT_EQ(file.countLines([] { return true; }), -1);
+    QStringList seen;
+    file.forEachLine([&](const QString &line) {
+        seen << line;
+        return seen.size() < 2;
+    });
+    EXPECT_EQ(seen, QStringList({"a", "b"}));
+    EXPECT_EQ(file.countLines(), 5); // the file can be read again
+}
+
+TEST(TextFileLines, MissingFileAndFolderAreInputOutputFailures)
+{
+    QTemporaryDir dir;
+    EXPECT_THROW(TextFileLines(dir.filePath(QStringLiteral("missing.txt"))), IOException);
+    EXPECT_THROW(TextFileLines(dir.path()), IOException);
+    EXPECT_THROW(TextFileLines{QString()}, IOException);
+}
+
+} // namespace
