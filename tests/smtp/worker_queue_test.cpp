@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -132,8 +133,9 @@ TEST(WorkerQueue, AClosedWorkerThatRunsAgainStillDeliversAtItsFlush)
 
 TEST(WorkerQueue, AFailingDeliveryIsLoggedOnceAndSkipped)
 {
-    const QString logs = QDir::tempPath() + QStringLiteral("/queue-logs");
-    QDir().mkpath(logs);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString logs = dir.path();
     setErrorLogFolder(logs);
     WorkerQueue q(QStringLiteral("[cVerifierHandler] "), 10);
     std::vector<QString> delivered;

@@ -1,0 +1,378 @@
+#include "smtp/verifier.h"
+
+#include "smtp/engine_support.h"
+#include "smtp/verifier_timeout.h"
+#include "texts/catalogue.h"
+
+#include <QTcpSocket>
+
+using smtp_engine::domainOf;
+using smtp_engine::guardEvent;
+using smtp_engine::isSafeCommandArgument;
+using smtp_engine::sameText;
+using smtp_engine::settings;
+
+namespace {
+
+const QString kCr = QStringLiteral("\r");
+
+} // namespace
+
+// ---- Life of a slot -----------------------------------------------------------
+
+cVerifier::cVerifier(QObject *parent)
+    : QObject(parent),
+      m_socket(new QTcpSocket(this)),
+      m_queue(QStringLiteral("[cVerifier] "), 100),
+      m_logDecoder(QStringDecoder::Utf8)
+{
+    // Qt stops reading from the connection while this much is waiting, so a
+    // reply that is not read never grows without bound.
+    m_socket->setReadBufferSize(kMaxReplyBytes);
+    m_queue.setDeliver([this](const WorkerRecord &record) { deliver(record); });
+    connect(m_socket, &QTcpSocket::connected, this, &cVerifier::Event_Connected);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, &cVerifier::Event_SendComplete);
+    connect(m_socket, &QTcpSocket::readyRead, this, &cVerifier::Event_DataAvailable);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &cVerifier::Event_Error);
+}
+
+cVerifier::~cVerifier()
+{
+    InterfaceHandlerTimer_Close();
+    m_socket->disconnect(this);
+}
+
+// The socket errors, as the numbers of the connection error texts.
+qint64 cVerifier::socketErrorNumber(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::RemoteHostClosedError:
+        return kConnectionDroppedError; // "Connection dropped."
+    case QAbstractSocket::HostNotFoundError:
+        return 103; // "Address invalid."
+    case QAbstractSocket::ConnectionRefusedError:
+        return -3260; // "Connection refused (!!)."
+    case QAbstractSocket::SocketTimeoutError:
+        return -3259; // "Connection timed out (!!)."
+    case QAbstractSocket::NetworkError:
+        return -3250; // "Network is unreachable (!!)."
+    case QAbstractSocket::SocketAccessError:
+        return -3200; // "Permission denied."
+    case QAbstractSocket::SocketResourceError:
+        return -3254; // "No buffer space available."
+    case QAbstractSocket::AddressInUseError:
+        return -3247; // "Address already in use."
+    case QAbstractSocket::SocketAddressNotAvailableError:
+        return -3248; // "Can't assign requested address (??)."
+    case QAbstractSocket::UnsupportedSocketOperationError:
+        return -3244; // "Operation not supported on socket (??)."
+    case QAbstractSocket::UnfinishedSocketOperationError:
+    case QAbstractSocket::OperationError:
+        return -3155; // "Call issued in wrong state."
+    default:
+        return -3157; // "A system error occured."
+    }
+}
+
+void cVerifier::Init(qint64 slot, cVerifierInterface *bridge, qint64 row, const QString &address,
+                     const QString &exchangers)
+{
+    guardEvent(QStringLiteral("[cVerifier] Init (method)"), CatchKinds::Common, [&] {
+        InterfaceHandlerTimer_Create();
+        isLocked = true;
+        isDone = false;
+        ReadBuffer.clear();
+        SocketID = slot;
+        replaceTimeOut();
+        MXAddresses = exchangers;
+        SelectMXServerAdress();
+        VerifierInterface = bridge;
+        VerifierInterface_SendUpdateLog(QStringLiteral("> CONNECT TO: [") + m_host + u']' + kCr, SocketID);
+        MailToVerify = address;
+        CurrentIndex = row;
+        Counter = 1;
+        if (row != -1)
+            VerifierInterface_SendEntrySetStatus(row, QStringLiteral("[Locked]"));
+        Stage = 0;
+        screenBatchStart();
+    });
+}
+
+void cVerifier::replaceTimeOut()
+{
+    // The previous batch's time-out is dropped and can never fire again.
+    if (TimeOut) {
+        TimeOut->Stop();
+        TimeOut->TargetVerifier = nullptr;
+        TimeOut->deleteLater();
+    }
+    TimeOut = new cVerifierTimeOut(this);
+    TimeOut->Init(this);
+}
+
+void cVerifier::resetTimeOut()
+{
+    if (!TimeOut)
+        throw NilObjectException(QStringLiteral("no reply time-out"));
+    TimeOut->Reset();
+}
+
+void cVerifier::Connect()
+{
+    if (isDone)
+        return; // the batch ended before a connection was needed
+    if (m_socket->state() != QAbstractSocket::UnconnectedState)
+        m_socket->abort();
+    ReadBuffer.clear();
+    m_overflow = false;
+    m_lastCommand = Command::None;
+    m_logDecoder = QStringDecoder(QStringDecoder::Utf8);
+    m_socket->connectToHost(m_host, kSmtpPort);
+}
+
+void cVerifier::Disconnect()
+{
+    m_socket->disconnectFromHost();
+}
+
+bool cVerifier::IsConnected() const
+{
+    return m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void cVerifier::Finish()
+{
+    mConnected = false;
+    isLocked = false;
+    isDone = true;
+    if (TimeOut)
+        TimeOut->Stop();
+    // Every record of the batch reaches the window right after its end.
+    if (m_queue.timerMode() != WorkerQueue::TimerMode::None)
+        InterfaceHandlerTimer_Flush();
+}
+
+void cVerifier::SendQuit()
+{
+    sendCommand(Command::Quit);
+    Finish();
+}
+
+void cVerifier::SelectMXServerAdress()
+{
+    guardEvent(QStringLiteral("[cVerifier] SelectMXServerAddress (method)"), CatchKinds::Common, [&] {
+        const QStringList hosts = MXAddresses.split(u',');
+        ++MXAddressIndex;
+        if (MXAddressIndex > hosts.size() || settings().Prefs_HighestMXOnly == 1)
+            MXAddressIndex = 1;
+        m_host = hosts.at(MXAddressIndex - 1);
+    });
+}
+
+bool cVerifier::VerifiedYet(qint64 row) const
+{
+    return bridge().SendEntryIsVerified(row);
+}
+
+cVerifierInterface &cVerifier::bridge() const
+{
+    if (!VerifierInterface)
+        throw NilObjectException(QStringLiteral("no verifier bridge"));
+    return *VerifierInterface;
+}
+
+QString cVerifier::progressText(qint64 attempt)
+{
+    if (attempt <= 1)
+        return kStatus::kStatus_ScanningShort();
+    return Multilingua::kRetry() + QStringLiteral(" [") + QString::number(attempt) + u']';
+}
+
+// ---- Socket events ------------------------------------------------------------
+
+void cVerifier::Event_Connected()
+{
+    guardEvent(QStringLiteral("[cVerifier] Connected (event)"), CatchKinds::Common, [&] {
+        mConnected = true;
+        resetTimeOut();
+        if (VerifiedYet(CurrentIndex))
+            return;
+        if (CurrentIndex != -1)
+            VerifierInterface_SendEntryUpdateProgress(CurrentIndex, progressText(Retries));
+    });
+}
+
+void cVerifier::Event_SendComplete()
+{
+    guardEvent(QStringLiteral("[cVerifier] SendComplete (event)"), CatchKinds::Common, [&] {
+        if (!VerifiedYet(CurrentIndex))
+            resetTimeOut();
+    });
+}
+
+void cVerifier::Event_DataAvailable()
+{
+    guardEvent(QStringLiteral("[cVerifier] DataAvailable (event)"), CatchKinds::Common, [&] {
+        if (VerifiedYet(CurrentIndex))
+            return; // left in the socket
+        const QByteArray chunk = m_socket->readAll();
+        if (m_overflow)
+            return; // the rest of an oversized reply: dropped, the time-out ends it
+        if (ReadBuffer.size() + chunk.size() > kMaxReplyBytes) {
+            ReadBuffer.clear();
+            ReadBuffer.squeeze();
+            m_overflow = true;
+            return;
+        }
+        logReceived(chunk);
+        if (isDone)
+            return; // the batch is over: a late reply (the 221 after QUIT) changes nothing
+        ReadBuffer += chunk;
+        ReadParse();
+    });
+}
+
+void cVerifier::logReceived(const QByteArray &chunk)
+{
+    QString text = m_logDecoder.decode(chunk);
+    text.replace(QStringLiteral("\r\n"), kCr);
+    VerifierInterface_SendUpdateLog(text, SocketID);
+}
+
+void cVerifier::Event_Error(QAbstractSocket::SocketError error)
+{
+    guardEvent(QStringLiteral("[cVerifier] Error (event)"), CatchKinds::Common, [&] {
+        if (VerifiedYet(CurrentIndex))
+            return;
+        const qint64 number = socketErrorNumber(error);
+        if (number == kConnectionDroppedError) {
+            VerifierInterface_SendUpdateLog(GenericStrings::kError() + QStringLiteral(" #102 - Connection dropped by server.")
+                                                + kCr,
+                                            SocketID);
+        }
+        // Once the batch has ended, a failing socket concerns no row of it.
+        if (isDone)
+            return;
+        reportSocketError(number);
+    });
+}
+
+// The socket failed (or the server went away) before the batch was through:
+// the row under test and the rest of the batch get the error.
+void cVerifier::reportSocketError(qint64 errorNumber)
+{
+    if (CurrentIndex == -1) {
+        ++Retries;
+    } else {
+        Retries = bridge().SendEntryGetRetries(CurrentIndex) + 1;
+        VerifierInterface_SendEntrySetRetries(CurrentIndex, Retries);
+    }
+    VerifierInterface_SendVerifyError(CurrentIndex, errorNumber, Retries);
+    if (CurrentIndex == -1)
+        VerifierInterface_SendVerifyError(-1, errorNumber, Retries);
+    else
+        walkBatch([&](qint64 row) { VerifierInterface_SendVerifyError(row, errorNumber, Retries); });
+    Finish();
+}
+
+// Reports each row from the one under test while it is in the list, of the
+// batch's domain and within the group size; leaves CurrentIndex behind the
+// last row looked at.
+void cVerifier::walkBatch(const std::function<void(qint64 row)> &reportRow)
+{
+    const QString domain = domainOf(MailToVerify);
+    const qint64 group = settings().Prefs_Group;
+    bool reported = true;
+    while (reported) {
+        reported = false;
+        if (CurrentIndex < bridge().SendEntryGetListCount()
+            && sameText(bridge().SendEntryGetDomain(CurrentIndex), domain) && Counter <= group) {
+            reportRow(CurrentIndex);
+            reported = true;
+        }
+        ++CurrentIndex;
+        ++Counter;
+    }
+}
+
+// ---- Reports of the time-out --------------------------------------------------
+
+void cVerifier::SendTimeOut()
+{
+    guardEvent(QStringLiteral("[cVerifier] SendTimeOut (method)"), CatchKinds::Common, [&] {
+        if (VerifierInterface && !VerifiedYet(CurrentIndex)) {
+            const auto timeOut = [&](qint64 row) {
+                VerifierInterface_SendVerifyResult(row, QString(), VerifyResultCode::kTimeOut, QString());
+            };
+            if (CurrentIndex == -1)
+                timeOut(-1);
+            else
+                walkBatch(timeOut);
+        }
+    });
+    Finish();
+}
+
+void cVerifier::SendRetryMsg(const QString &text)
+{
+    if (VerifierInterface && !VerifiedYet(CurrentIndex))
+        VerifierInterface_SendVerifyResult(CurrentIndex, text, VerifyResultCode::kRetryNotice, QString());
+}
+
+// ---- The queue ------------------------------------------------------------------
+
+void cVerifier::VerifierInterface_SendEntrySetStatus(qint64 row, const QString &status)
+{
+    m_queue.append(QStringLiteral("EntrySetStatus"), {QString::number(row), status});
+}
+
+void cVerifier::VerifierInterface_SendEntryUpdateStatus(qint64 row)
+{
+    m_queue.append(QStringLiteral("EntryUpdateStatus"), {QString::number(row)});
+}
+
+void cVerifier::VerifierInterface_SendUpdateLog(const QString &text, qint64 channel)
+{
+    m_queue.append(QStringLiteral("UpdateLog"), {text, QString::number(channel)});
+}
+
+void cVerifier::VerifierInterface_SendVerifyError(qint64 row, qint64 errorCode, qint64 retries)
+{
+    m_queue.append(QStringLiteral("VerifyError"),
+                   {QString::number(row), QString::number(errorCode), QString::number(retries)});
+}
+
+void cVerifier::VerifierInterface_SendVerifyResult(qint64 row, const QString &text, qint64 code,
+                                                   const QString &response)
+{
+    m_queue.append(QStringLiteral("VerifyResult"), {QString::number(row), text, QString::number(code), response});
+}
+
+void cVerifier::VerifierInterface_SendEntrySetRetries(qint64 row, qint64 retries)
+{
+    m_queue.append(QStringLiteral("EntrySetRetries"), {QString::number(row), QString::number(retries)});
+}
+
+void cVerifier::VerifierInterface_SendEntryUpdateProgress(qint64 row, const QString &text)
+{
+    m_queue.append(QStringLiteral("EntryUpdateProgress"), {QString::number(row), text});
+}
+
+void cVerifier::deliver(const WorkerRecord &r)
+{
+    cVerifierInterface &to = bridge();
+    if (r.name == QLatin1String("VerifyResult"))
+        to.SendVerifyResult(r.integer(0), r.text(1), r.integer(2), r.text(3));
+    else if (r.name == QLatin1String("UpdateLog"))
+        to.SendUpdateLog(r.text(0), r.integer(1));
+    else if (r.name == QLatin1String("EntryUpdateProgress"))
+        to.SendEntryUpdateProgress(r.integer(0), r.text(1));
+    else if (r.name == QLatin1String("EntrySetRetries"))
+        to.SendEntrySetRetries(r.integer(0), r.integer(1));
+    else if (r.name == QLatin1String("EntrySetStatus"))
+        to.SendEntrySetStatus(r.integer(0), r.text(1));
+    else if (r.name == QLatin1String("EntryUpdateStatus"))
+        to.SendEntryUpdateStatus(r.integer(0));
+    else if (r.name == QLatin1String("VerifyError"))
+        to.SendVerifyError(r.integer(0), r.integer(1), r.integer(2));
+}

@@ -1,0 +1,162 @@
+#pragma once
+
+// cVerifier: one connection slot of a document window. It connects to a mail
+// exchanger of a domain on TCP port 25 and tests a batch of addresses of that
+// domain over that one connection: the first row it is given and the rows of
+// the same domain that follow it in the list, at most Prefs_Group in all
+// (HELO, then VRFY or MAIL FROM and RCPT TO, RSET between addresses, QUIT at
+// the end). It classifies every reply into a VerifyResultCode and a text and
+// reports to the window only through its worker queue; facts about rows it
+// asks of the window's bridge at once.
+//
+// Main thread only: the socket's events, the reply time-out and the window's
+// calls all run there.
+//
+// How the window drives a slot:
+//   Init(slot, bridge, row, address, exchangers), then Connect();
+//   the slot ends its work by itself (Finish: free and done);
+//   the window closes it with Finish(), Disconnect() when IsConnected(),
+//   then InterfaceHandlerTimer_Flush() (event VerifierClose).
+
+#include "smtp/result_codes.h"
+#include "smtp/verifier_interface.h"
+#include "smtp/worker_queue.h"
+
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+#include <QStringDecoder>
+
+#include <functional>
+
+class QTcpSocket;
+class cVerifierTimeOut;
+
+class cVerifier : public QObject {
+    Q_OBJECT
+public:
+    static constexpr quint16 kSmtpPort = 25;
+    // The most bytes one reply may take; past it the reply is dropped and the
+    // reply time-out deals with the server.
+    static constexpr qsizetype kMaxReplyBytes = 64 * 1024;
+    // The error number of a connection closed by the server.
+    static constexpr qint64 kConnectionDroppedError = 102;
+
+    // Constructor: free, not done, not connected.
+    explicit cVerifier(QObject *parent = nullptr);
+    // Destructor: stops the delivery timer; records still waiting are dropped.
+    ~cVerifier() override;
+
+    // --- State (the window and the time-out read and set these) -------------
+    qint64 Stage = 0;            // 0 greeting, HELO or RSET sent; 1 VRFY; 2 MAIL FROM; 3 RCPT TO
+    QByteArray ReadBuffer;       // received bytes of the reply not yet dispatched
+    bool mConnected = false;     // from the connected event until Finish
+    QString MailToVerify;        // the address under test
+    qint64 CurrentIndex = 0;     // its list row; -1 for the single address
+    bool isLocked = false;       // reserved for a batch
+    bool isDone = false;         // the batch's work has ended
+    qint64 SocketID = 0;         // the slot number, also the log channel
+    QPointer<cVerifierTimeOut> TimeOut; // the reply time-out of the batch
+    qint64 Retries = 0;          // attempt number of the row under test
+    QString MXAddresses;         // the domain's mail exchangers, joined by ","
+    bool VRFYSupported = false;  // VRFY is still worth trying on this connection
+    qint64 Counter = 0;          // position of the row under test in the batch, from 1
+    QPointer<cVerifierInterface> VerifierInterface; // the window's bridge
+    qint64 MXAddressIndex = 0;   // position (from 1) of the exchanger in use
+
+    // --- Operations of the window ---------------------------------------------
+    // Prepares the slot for a batch starting at row; does not connect. A row
+    // whose address could not be sent safely is reported bad here, and a
+    // batch that cannot be tested at all (unsafe HELO name or sender) is
+    // reported unable to test; Connect then does nothing.
+    void Init(qint64 slot, cVerifierInterface *bridge, qint64 row, const QString &address,
+              const QString &exchangers);
+    // Connects to the chosen exchanger on port 25, giving up any connection
+    // the socket still holds. Does nothing once the batch has ended.
+    void Connect();
+    void Disconnect();
+    bool IsConnected() const;
+    QString Address() const { return m_host; } // the exchanger chosen
+
+    // Ends the connection's work (free, done); delivers the waiting records.
+    // Does not touch the socket.
+    void Finish();
+    void SendQuit();
+    // The time-out's reports: 2036 for the rest of the batch, 1007 for the row.
+    void SendTimeOut();
+    void SendRetryMsg(const QString &text);
+    void SelectMXServerAdress();
+    bool VerifiedYet(qint64 row) const;
+
+    // --- The dialogue -----------------------------------------------------------
+    void ReadParse();
+    void Stage1_Dispatch(const QString &line);
+    void GoToNext();
+    void HandleBlacklisting(const QString &line);
+
+    // --- Reply classification (pure; reply_classification.cpp) -----------------
+    static VerifyAnswer Response_Handle(const QString &line);
+    static VerifyAnswer Response_StatusLookup(const QString &code);
+    // The reply code of a line: its first three characters when they are
+    // digits and the line's first blank follows them; otherwise 0.
+    static int replyCode(const QString &line);
+    // A 553 or 554 reply that blames the client (a blacklist, spam).
+    static bool isBlacklistingReply(const QString &line);
+
+    // The error number a socket failure is reported with (the numbers of the
+    // connection error texts, Library::OTError).
+    static qint64 socketErrorNumber(QAbstractSocket::SocketError error);
+
+    // --- The worker queue ----------------------------------------------------
+    void VerifierInterface_SendEntrySetStatus(qint64 row, const QString &status);
+    void VerifierInterface_SendEntryUpdateStatus(qint64 row);
+    void VerifierInterface_SendUpdateLog(const QString &text, qint64 channel);
+    void VerifierInterface_SendVerifyError(qint64 row, qint64 errorCode, qint64 retries);
+    void VerifierInterface_SendVerifyResult(qint64 row, const QString &text, qint64 code, const QString &response);
+    void VerifierInterface_SendEntrySetRetries(qint64 row, qint64 retries);
+    void VerifierInterface_SendEntryUpdateProgress(qint64 row, const QString &text);
+    void InterfaceHandlerTimer_Create() { m_queue.InterfaceHandlerTimer_Create(); }
+    void InterfaceHandlerTimer_Flush() { m_queue.InterfaceHandlerTimer_Flush(); }
+    void InterfaceHandlerTimer_Close() { m_queue.InterfaceHandlerTimer_Close(); }
+    WorkerQueue &queue() { return m_queue; }
+
+    // The progress text of an attempt: "Scanning..." for the first, else
+    // "Retry [n]".
+    static QString progressText(qint64 attempt);
+
+private:
+    enum class Command { None, Helo, Vrfy, MailFrom, RcptTo, Rset, Quit };
+
+    void Event_Connected();
+    void Event_SendComplete();
+    void Event_DataAvailable();
+    void Event_Error(QAbstractSocket::SocketError error);
+
+    void deliver(const WorkerRecord &record);
+    cVerifierInterface &bridge() const;
+
+    void dispatch(int code, const QString &line);
+    bool isSessionRejection(int code) const;
+    void report(qint64 code, const QString &text, const QString &response);
+    void classifyAndMoveOn(const QString &line);
+    bool takeNextRow();
+    bool screenBatchStart();
+    void sendFirstCommandForAddress();
+    bool sendCommand(Command command);
+    QString heloName() const;
+    QString senderAddress() const;
+    void refuseBatch();
+    void reportSocketError(qint64 errorNumber);
+    void walkBatch(const std::function<void(qint64 row)> &reportRow);
+    void logReceived(const QByteArray &chunk);
+    void replaceTimeOut();
+    void resetTimeOut();
+
+    QTcpSocket *m_socket = nullptr;
+    WorkerQueue m_queue;
+    QString m_host;
+    Command m_lastCommand = Command::None; // on this connection; None before the greeting
+    bool m_overflow = false;               // the reply exceeded kMaxReplyBytes
+    QStringDecoder m_logDecoder;
+};
