@@ -408,28 +408,32 @@ TEST(cLoadFile, TheWindowStaysLiveWhileItsHandlersAreSlow)
     QTemporaryDir dir;
     const QString path = writeFile(dir, QStringLiteral("slow.txt"), f.bytes);
     FakeWindow window;
-    // A 5 ms timer of the window: the time since its last tick, seen from
-    // each handler, is how long the window has been unable to repaint.
-    QElapsedTimer sinceTick;
-    qint64 longestGap = 0;
+    // A 5 ms timer of the window: how many reports the window handles between
+    // two of its ticks is how long it cannot repaint. Counted, not timed, so
+    // that a busy machine does not change the verdict.
+    int sinceTick = 0;
+    int mostBetweenTicks = 0;
+    int ticks = 0;
     QTimer ticker;
     ticker.setInterval(5);
-    QObject::connect(&ticker, &QTimer::timeout, [&] { sinceTick.restart(); });
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        sinceTick = 0;
+        ++ticks;
+    });
     window.onFound = [&] {
-        longestGap = std::max(longestGap, sinceTick.elapsed());
+        mostBetweenTicks = std::max(mostBetweenTicks, ++sinceTick);
         QElapsedTimer busy;
         busy.start();
         while (busy.nsecsElapsed() < 25000) {
         }
     };
-    QElapsedTimer clock;
-    clock.start();
-    sinceTick.start();
     ticker.start();
     load(window, path);
     ticker.stop();
-    ASSERT_GT(clock.elapsed(), 500); // the handlers, not the loader, set the pace
-    EXPECT_LT(longestGap, 200);
+    EXPECT_GT(ticks, 10);
+    // Without batches one tick would replay every address of the file.
+    EXPECT_LE(mostBetweenTicks, 2 * cLoadFile::kReportBatch);
+    EXPECT_LT(mostBetweenTicks, int(f.fresh) / 4);
     EXPECT_EQ(window.rows.size(), f.fresh);
 }
 
