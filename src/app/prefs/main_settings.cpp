@@ -288,10 +288,14 @@ void MainSettings::readLine(const QString &text, qint64 &version, bool &needsSav
         const std::optional<QString> path = prefsformat::decodeBase64(value);
         if (path && QFileInfo(*path).isAbsolute() && QFileInfo::exists(*path))
             Interface_UpdateRecentItemMenu(*path);
-    } else if (const Binding *b = findBinding(storedValues(*this), key)) {
-        assignValue(*b, value);
-        if (is(kLookupTypeKey) && !Prefs_InternalLookupAvailable)
-            Prefs_LookupType = 0;
+    } else {
+        // The bindings point into this object; keep the list alive while one is used.
+        const std::vector<Binding> bindings = storedValues(*this);
+        if (const Binding *b = findBinding(bindings, key)) {
+            assignValue(*b, value);
+            if (is(kLookupTypeKey) && !Prefs_InternalLookupAvailable)
+                Prefs_LookupType = 0;
+        }
     }
 }
 
