@@ -716,9 +716,11 @@ void Main::Document_SetSize()
         bounds.moveTopLeft(QPoint(int(Prefs_Window_Left), int(Prefs_Window_Top)));
     }
     const int availableHeight = screens.isEmpty() ? 0 : screens.constFirst().available.height();
-    bounds.setSize(documents::sizeForMainScreen(availableHeight, window->minimumSize()));
+    // Sizes are content sizes: the menu bar and the toolbar come on top.
+    bounds.setSize(documents::sizeForMainScreen(availableHeight - window->chromeHeight(),
+                                                QSize(Dlg_Main::kDesignWidth, Dlg_Main::kDesignHeight)));
     window->move(bounds.topLeft());
-    window->resize(bounds.size());
+    window->setContentSize(bounds.size());
     Prefs_Window_Left = bounds.left();
     Prefs_Window_Top = bounds.top();
     Prefs_Window_Height = bounds.height();

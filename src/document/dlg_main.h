@@ -8,48 +8,349 @@
 // 620 x 700, which is also its minimum size. Its menu bar is a Menu; the
 // window answers its own menu items (AddMenuHandlers) and enables them before
 // its menus are used (Event_MenuBarSelected).
+//
+// Controls. The window builds its controls in three groups
+// (_CreateControls0 to _CreateControls2) and keeps every one of them, and
+// the bridges and timers it holds like controls, under its name; the
+// accessor of that name (LB_Queue(), ED_Log(), VerifierInterface() ...)
+// looks the object up anew at each call and returns it typed. The controls
+// have fixed design positions in the content area below the toolbar, for a
+// content area of 620 x 700; an AnchorLayout keeps each at its distances to
+// the edges it is locked to when the window changes size.
+//
+// State. The per-window properties come from DocumentState, the model of
+// LB_Queue among them. Closing the window stops its workers
+// (Workers_Stop) before anything of the window is released.
+//
+// Events. The controls' events are attached to the window's handlers, named
+// after the control and the event (LB_Queue_KeyDown, Timer1_Action,
+// VerifierInterface_VerifyResult ...). Handlers whose work belongs to later
+// parts of the window are virtual and do nothing here (dlg_main_hooks.cpp).
 
 #include "app/menu_handlers.h"
+#include "document/anchor_layout.h"
+#include "document/document_state.h"
 
+#include <QList>
 #include <QMainWindow>
+#include <QPair>
+#include <QPointer>
 #include <QString>
 
-class QCloseEvent;
-class QLabel;
-class Menu;
+#include <memory>
 
-class Dlg_Main : public QMainWindow, public MenuHandlerOwner {
+class Menu;
+class QAction;
+class QCloseEvent;
+class QDragEnterEvent;
+class QDragLeaveEvent;
+class QDropEvent;
+class QFrame;
+class QLabel;
+class QMimeData;
+class QPainter;
+class QPixmap;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QRegion;
+class QStackedWidget;
+class QTableWidget;
+class QTabWidget;
+class QTimer;
+class cColoredCountLabel;
+class cListBox;
+class cLoadFileInterface;
+class cLookupInterface;
+class cVerifierInterface;
+class DesktopCanvas;
+class EmailField;
+class GraffitiHTMLLabel;
+class Toolbar_Main;
+class WindowSplitter;
+
+class Dlg_Main : public QMainWindow, public MenuHandlerOwner, public DocumentState {
     Q_OBJECT
 public:
-    // The design size of the window, also its minimum size.
+    // The design size of the content area; the window's minimum size.
     static constexpr int kDesignWidth = 620;
     static constexpr int kDesignHeight = 700;
 
-    // Completes the window: layout, controls, the opening event (which counts
-    // the window in Main::MainWindowCount) and the menu handlers.
+    // Builds the window: layout, controls, one pass of the resize handling,
+    // the controls' opening handlers, the opening event (which counts the
+    // window in Main::MainWindowCount) and the menu handlers. A failure passes
+    // to the caller.
     explicit Dlg_Main(QWidget *parent = nullptr);
+    // Stops the window's workers before anything of the window is released.
     ~Dlg_Main() override;
 
-    // The window's index in Main::OpenedDoc; 0 until it is registered.
-    qint64 DocumentNumber = 0;
-    // The window's document file; empty for a new document.
-    QString VerifyDocumentFile;
-
-    // The layout step: title, size and minimum size, and the menu bar.
+    // ---- Construction ------------------------------------------------------------
+    // The window's own attributes: title, menu bar, size and size limits.
     void Layout();
+    // The three creation groups, in order.
+    void CreateControls();
 
-    // Reads the document file named by VerifyDocumentFile into the window and
-    // shows the window, also after reporting a file that is missing or cannot
-    // be read.
-    virtual void Document_Open();
+    // ---- The named objects ---------------------------------------------------------
+    // The object registered under the name, or nullptr.
+    QObject *controlNamed(const QString &name) const;
+    // The names of the registered objects, in the order of creation.
+    QStringList controlNames() const;
+    // The area the design coordinates refer to (the central widget).
+    QWidget *contentArea() const { return m_content.data(); }
+    // The object registered under the name as a T: nullptr when no object
+    // bears the name; IllegalCastException for an object of another class.
+    template <class T>
+    T *control(const char *name) const
+    {
+        QObject *object = controlNamed(QLatin1String(name));
+        if (!object)
+            return nullptr;
+        T *typed = dynamic_cast<T *>(object);
+        if (!typed)
+            throwIllegalCast(name);
+        return typed;
+    }
+    AnchorLayout *anchors() const { return m_anchors; }
+
+    // Created by _CreateControls0.
+    cVerifierInterface *VerifierInterface() const;
+    cLookupInterface *LookupInterface() const;
+    QTabWidget *TabPanel1() const;
+    QPlainTextEdit *ED_Log() const;
+    QLabel *StaticText2() const;
+    QLabel *ST_Tested() const;
+    QLabel *StaticText3() const;
+    QLabel *ST_Retries() const;
+    QLabel *ST_Current() const;
+    QLabel *StaticText5() const;
+    QRadioButton *RB_MailServerResponse() const;
+    QRadioButton *RB_DNSServerResponse() const;
+    QPlainTextEdit *ED_ServerResponse() const;
+    DesktopCanvas *Canvas4() const;
+    DesktopCanvas *Canvas5() const;
+    DesktopCanvas *Canvas6() const;
+    QFrame *Separator9() const;
+    QFrame *Separator10() const;
+    QFrame *Separator11() const;
+    QFrame *Separator12() const;
+    QFrame *Separator13() const;
+    QFrame *Separator14() const;
+    QTableWidget *LB_Results() const;
+    DesktopCanvas *Canvas1() const;
+    DesktopCanvas *Canvas2() const;
+    DesktopCanvas *Canvas3() const;
+    QLabel *StaticText6() const;
+    DesktopCanvas *Canvas7() const;
+    QLabel *StaticText7() const;
+    QLabel *StaticText8() const;
+    // Created by _CreateControls1.
+    QLabel *StaticText9() const;
+    DesktopCanvas *Canvas_Chart() const;
+    QLabel *ST_Status() const;
+    DesktopCanvas *StatusIcon() const;
+    cListBox *LB_Queue() const;
+    QTimer *Timer1() const;
+    QTimer *VerifierTimeout() const;
+    DesktopCanvas *CV_ConnectionStatus() const;
+    WindowSplitter *WindowSplitter1() const;
+    Toolbar_Main *ToolbarMain() const;
+    QFrame *ToolbarSeparator() const;
+    cLoadFileInterface *LoadFileInterface() const;
+    QFrame *Separator1() const;
+    QStackedWidget *PagePanel_Input() const;
+    GraffitiHTMLLabel *GL_Instructions() const;
+    EmailField *ED_EmailAddress() const;
+    QPushButton *PushButton1() const;
+    QPushButton *PushButton2() const;
+    QLabel *ST_SingleResult() const;
+    QStackedWidget *PagePanel_Results() const;
+    QLabel *Label_Valid2() const;
+    QLabel *Label_Valid1() const;
+    QLabel *Label_Valid() const;
+    DesktopCanvas *CV_GoodMails_Icon() const;
+    cColoredCountLabel *CV_GoodAddresses() const;
+    DesktopCanvas *CV_Duplicates_Icon() const;
+    cColoredCountLabel *CV_BadAddresses() const;
+    DesktopCanvas *CV_BadMails_Icon() const;
+    cColoredCountLabel *CV_UnableToTestAddresses() const;
+    QStackedWidget *PagePanel_Top() const;
+    // Created by _CreateControls2.
+    DesktopCanvas *Canvas8() const;
+    DesktopCanvas *CV_Progress() const;
+    QLabel *Label_Progress() const;
+    QLabel *ST_Items() const;
+    QProgressBar *ProgressBar_Verify() const;
+
+    // ---- Handlers of the verifier bridge's events -----------------------------------
+    virtual QString VerifierInterface_EntryGetCellValueStr(qint64 row, qint64 column);
+    virtual void VerifierInterface_VerifierActivateTimeout(qint64 row);
+    virtual void VerifierInterface_UpdateEntryNum(qint64 row);
+    virtual void VerifierInterface_EntrySelect(qint64 row);
+    virtual void VerifierInterface_VerifierHandlerRunning(bool running);
+    virtual void VerifierInterface_VerifyResult(qint64 row, const QString &text, qint64 code,
+                                                const QString &response);
+    virtual void VerifierInterface_VerifyError(qint64 row, qint64 errorNumber, qint64 retries);
+    virtual void VerifierInterface_UpdateLog(const QString &text, qint64 channel);
+    virtual void VerifierInterface_EntryUpdateProgress(qint64 row, const QString &text);
+    virtual void VerifierInterface_EntrySetStatus(qint64 row, const QString &text);
+    virtual void VerifierInterface_EntrySetRetries(qint64 row, qint64 count);
+    virtual bool VerifierInterface_EntryIsVerified(qint64 row);
+    virtual QString VerifierInterface_EntryGetStatus(qint64 row);
+    virtual qint64 VerifierInterface_EntryGetRetries(qint64 row);
+    virtual qint64 VerifierInterface_EntryGetListCount();
+    virtual QString VerifierInterface_EntryGetEmail(qint64 row);
+    virtual QString VerifierInterface_EntryGetDomain(qint64 row);
+    virtual bool VerifierInterface_VerifierIsNil(qint64 slot);
+    virtual bool VerifierInterface_VerifierIsConnected(qint64 slot);
+    virtual bool VerifierInterface_VerifierIsDone(qint64 slot);
+    virtual bool VerifierInterface_VerifierIsLocked(qint64 slot);
+    virtual void VerifierInterface_VerifierInit(qint64 slot, qint64 row);
+    virtual void VerifierInterface_VerifierPoll(qint64 slot);
+    virtual void VerifierInterface_VerifierLock(qint64 slot);
+    virtual void VerifierInterface_VerifierClose(qint64 slot);
+    virtual void VerifierInterface_VerifierSetRetries(qint64 slot, qint64 count);
+    virtual void VerifierInterface_EntryUpdateStatus(qint64 row);
+
+    // ---- Handlers of the lookup bridge's events -------------------------------------
+    virtual void LookupInterface_Finish();
+    virtual QString LookupInterface_EntryGetEmail(qint64 row);
+    virtual void LookupInterface_UpdateLog(const QString &text, qint64 channel);
+    virtual bool LookupInterface_EntryCheckWithRules(qint64 row);
+    virtual QString LookupInterface_EntryGetCellValueStr(qint64 row, qint64 column);
+    virtual QString LookupInterface_EntryGetDomain(qint64 row);
+    virtual void LookupInterface_LookupHandlerRunning(bool running);
+    virtual void LookupInterface_LookupResult(qint64 row, const QString &hosts, qint64 code, const QString &raw,
+                                              bool failed);
+    virtual void LookupInterface_LookupInit(qint64 slot, qint64 row);
+    virtual bool LookupInterface_LookupisRunning(qint64 slot);
+    virtual QString LookupInterface_LookupGetNextDNSAddress();
+    virtual qint64 LookupInterface_EntryGetListCount();
+    virtual void LookupInterface_EntryCheckWithRulesUpdateUI(qint64 row);
+    virtual bool LookupInterface_LookupIsNil(qint64 slot);
+
+    // ---- Handlers of the controls' events -------------------------------------------
+    virtual void TabPanel1_PanelChanged();
+    virtual void ED_Log_Opening();
+    virtual void RB_MailServerResponse_ValueChanged();
+    virtual void RB_MailServerResponse_Opening();
+    virtual void RB_DNSServerResponse_ValueChanged();
+    virtual void RB_DNSServerResponse_Opening();
+    virtual void ED_ServerResponse_Opening();
+    virtual void Canvas4_Paint(QPainter &g, const QRegion &areas);
+    virtual void Canvas5_Paint(QPainter &g, const QRegion &areas);
+    virtual void Canvas6_Paint(QPainter &g, const QRegion &areas);
+    virtual void LB_Results_Opening();
+    virtual bool LB_Results_PaintCellBackground(QPainter &g, const QSize &cell, int row, int column);
+    virtual void Canvas1_Paint(QPainter &g, const QRegion &areas);
+    virtual void Canvas2_Paint(QPainter &g, const QRegion &areas);
+    virtual void Canvas3_Paint(QPainter &g, const QRegion &areas);
+    virtual void Canvas7_Paint(QPainter &g, const QRegion &areas);
+    virtual bool LB_Queue_KeyDown(const QString &key);
+    virtual bool LB_Queue_DragRow(QMimeData &drag, int row);
+    virtual bool LB_Queue_RowComparison(int row1, int row2, int column, int &result);
+    virtual void LB_Queue_DoublePressed();
+    virtual void LB_Queue_Opening();
+    virtual bool LB_Queue_PaintCellText(QPainter &g, const QSize &cell, int row, int column, int x, int y);
+    virtual void LB_Queue_SelectionChanged();
+    virtual bool LB_Queue_PaintCellBackground(QPainter &g, const QSize &cell, int row, int column);
+    virtual void LB_Queue_FocusReceived();
+    virtual void LB_Queue_RowExpanded(int row);
+    virtual bool LB_Queue_ColumnSorted(int column);
+    virtual void LB_Queue_FocusLost();
+    virtual bool LB_Queue_MenuHandler_Copy();
+    virtual void Timer1_Action();
+    virtual void VerifierTimeout_Action();
+    virtual void CV_ConnectionStatus_Opening();
+    virtual void WindowSplitter1_SplitterMoved(int top, int previousTop);
+    virtual void ToolbarMain_Opening();
+    virtual void ToolbarMain_Pressed(QAction *item);
+    virtual void LoadFileInterface_LoadingFinished();
+    virtual void LoadFileInterface_NewAddressFound(const QString &address, const QString &sourceLine,
+                                                   const QString &type);
+    virtual void LoadFileInterface_StartLoading(const QString &fileName);
+    virtual void LoadFileInterface_UpdateProgress(qint64 percent, qint64 line, qint64 lines, qint64 newCount,
+                                                  qint64 invalidCount, qint64 duplicateCount);
+    virtual void GL_Instructions_LinkClick(const QString &url);
+    virtual void GL_Instructions_Open();
+    virtual void ED_EmailAddress_DropObject(const QMimeData *item, Qt::DropAction action);
+    virtual void ED_EmailAddress_Opening();
+    virtual void ED_EmailAddress_TextChanged();
+    virtual void ED_EmailAddress_FocusLost();
+    virtual void ED_EmailAddress_FocusReceived();
+    virtual void PushButton1_Pressed();
+    virtual void PushButton2_Pressed();
+    virtual bool CV_GoodAddresses_MouseDown(int x, int y);
+    virtual bool CV_BadAddresses_MouseDown(int x, int y);
+    virtual bool CV_UnableToTestAddresses_MouseDown(int x, int y);
+    virtual void Canvas8_Paint(QPainter &g, const QRegion &areas);
+    virtual void CV_Progress_Paint(QPainter &g, const QRegion &areas);
+
+    // ---- Window events ----------------------------------------------------------------
+    virtual void Event_Resized();
+    virtual void Event_Resizing();
+    virtual void Event_Activated();
+    virtual void Event_Deactivated();
+    virtual void Event_Maximized();
+    virtual void Event_Restored();
+    // A drag entered the window; true refuses it. Shows the drop zone's
+    // drag-over picture.
+    virtual bool Event_DragEnter(const QMimeData *item, Qt::DropAction action);
+    // The drag left the window (also after a drop): the drop zone's picture
+    // at rest.
+    virtual void Event_DragExit();
+    virtual void Event_DropObject(const QMimeData *item, Qt::DropAction action);
 
     // The window's menu enabling.
     void Event_MenuBarSelected() override;
 
+    // ---- Window methods -----------------------------------------------------------------
+    // Reads the document file named by VerifyDocumentFile into the window and
+    // shows the window, also after reporting a file that is missing or cannot
+    // be read.
+    virtual void Document_Open();
+    // Centres the drop zone, the progress picture, Separator1 and the three
+    // page panels horizontally in the content area, then redraws the chart
+    // and the top panel.
+    void Interface_Resize();
+    // The instructions' HTML for the message: its two lines (split at the
+    // first bullet), the bracketed word of each made a link ("OpenDialog",
+    // "ManualCheck"), set into the two-line template.
+    static QString InstructionsHtml(const QString &message);
+
+    // The window's idle starting state, set once when it opens: toolbar
+    // buttons, badge colours and counts, the progress picture, crlf, the
+    // flags, the two schedulers, the empty single-address result, then the
+    // counters and the chart.
+    virtual void Interface_Init();
+
+    // Work of later parts of the window; each does nothing here.
+    virtual QPixmap DoubleDonut_Progress(double progress, double share1, double share2, double share3,
+                                         double total, int width, int height, const QString &numberFormat,
+                                         bool flag);
+    virtual void Document_HasChanged(bool changed);
+    virtual void Interface_UpdateResults(bool finished);
+    virtual void File_Select();
+    virtual void Verify_Start();
+    virtual void Chart_Update();
+    virtual void Entry_ShowResultDetails();
+
     Menu *menuBarOfWindow() const { return m_menu; }
+
+    // The window's sizes are those of its content area, below the menu bar
+    // and the toolbar: the design size 620 x 700 is the content's minimum,
+    // and the remembered window size is a content size.
+    int chromeHeight() const;
+    QSize contentSize() const;
+    void setContentSize(const QSize &size);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // Runs while the window is being constructed.
     virtual void Event_Opening();
@@ -60,7 +361,8 @@ protected:
 
     // Binds the window's menu handlers by item name.
     void AddMenuHandlers();
-    void CreateControls();
+    // Sets the minimum size and the size for the design content size.
+    void applyDesignSize();
 
     // The window's menu handlers; each returns whether it handled the item.
     virtual bool FileSelectFile_Action();
@@ -76,7 +378,31 @@ protected:
     virtual bool EditPaste_Action();
 
 private:
+    void _CreateControls0();
+    void _CreateControls1();
+    void _CreateControls2();
+    void createTabPanelControls();
+    void createResultsPageControls();
+    void createInputPanel();
+    void createResultCounters();
+
+    // Registers the object under its name (also its objectName).
+    void registerObject(const QString &name, QObject *object);
+    // Places a control: its design rectangle in content coordinates, its
+    // locks, its anchor parent (nullptr: the content area) and its place in
+    // the keyboard order of its parent (-1: none).
+    void design(QWidget *control, const QRect &rect, AnchorEdges locks, QWidget *anchorParent = nullptr,
+                int tabIndex = -1);
+    // The Qt parent for a control on page `page` of a tab or page panel.
+    static QWidget *pageOf(QWidget *panel, int page);
+    void applyTabOrder();
+    void openControls();
+    void placeWidth(QWidget *control, int left, int width);
+    [[noreturn]] static void throwIllegalCast(const char *name);
+
     Menu *m_menu = nullptr;
-    QLabel *m_placeholder = nullptr;
+    QPointer<QWidget> m_content;
+    AnchorLayout *m_anchors = nullptr;
+    QList<QPair<QString, QPointer<QObject>>> m_objects;
     bool m_closed = false;
 };

@@ -1,3 +1,4 @@
+#include <cmath>
 // Document windows: creation, numbering of untitled windows, the table of
 // open windows, one window per file, placement and closing.
 
@@ -96,7 +97,7 @@ void DocumentsTest::untitledWindowsAreNumberedByTheWindowCounter()
     QCOMPARE(third->windowTitle(), QStringLiteral("untitled 2"));
     QCOMPARE(App()->Window_Number, 2);
     QVERIFY(third->isVisible());
-    QCOMPARE(third->minimumSize(), QSize(620, 700));
+    QCOMPARE(third->minimumSize(), QSize(620, 700 + third->chromeHeight()));
 }
 
 void DocumentsTest::openedDocumentTakesItsFileNameAsTitle()
@@ -140,7 +141,7 @@ void DocumentsTest::closingStoresTheBoundsAndEmptiesTheSlot()
 {
     Dlg_Main *window = newDocument();
     window->move(140, 160);
-    window->resize(650, 720);
+    window->setContentSize(QSize(650, 720));
     const qint64 number = window->DocumentNumber;
     const qint64 count = App()->MainWindowCount;
     QFile::remove(App()->Prefs_FilePath());
@@ -233,18 +234,20 @@ void DocumentsTest::firstWindowStartsAtTheUsableCorner()
 {
     shelltest::closeAllDocuments();
     // The first window at start-up: (2, 2) raised to the usable top, 700 wide
-    // and 1000 / 1.2 high.
+    // and 1000 / 1.2 high, less the menu bar and toolbar.
     App()->Prefs_Window_Left = 400;
     App()->Prefs_Window_Top = 300;
     App()->Startingup = true;
     Dlg_Main *window = newDocument();
     QCOMPARE(window->pos(), QPoint(2, 25));
-    QCOMPARE(window->size(), QSize(700, 833));
+    // The usable height less the menu bar and toolbar, divided by 1.2.
+    const int content = int(std::floor((1000 - window->chromeHeight()) / 1.2 + 0.5));
+    QCOMPARE(window->contentSize(), QSize(700, content));
     QCOMPARE(App()->Startingup, false);
     QCOMPARE(App()->Prefs_Window_Left, 2);
     QCOMPARE(App()->Prefs_Window_Top, 25);
     QCOMPARE(App()->Prefs_Window_Width, 700);
-    QCOMPARE(App()->Prefs_Window_Height, 833);
+    QCOMPARE(App()->Prefs_Window_Height, content);
 }
 
 void DocumentsTest::newWindowsCascadeFromTheLastOne()
@@ -261,7 +264,7 @@ void DocumentsTest::newWindowsCascadeFromTheLastOne()
     // The main screen's height decides the size: a small screen gives the
     // minimum size.
     App()->setScreenAreasProvider([] { return panelScreen(500); });
-    QCOMPARE(newDocument()->size(), QSize(620, 700));
+    QCOMPARE(newDocument()->contentSize(), QSize(620, 700));
     App()->setScreenAreasProvider([] { return panelScreen(); });
 }
 
@@ -297,6 +300,7 @@ void DocumentsTest::showDialogCentresOnTheDocumentWindow()
 {
     Dlg_Main *window = newDocument();
     window->move(300, 100);
+    window->setMinimumSize(0, 0); // an odd total height shows the truncation
     window->resize(700, 701);
     QWidget dialog;
     dialog.resize(200, 200);

@@ -6,6 +6,7 @@
 #include "app/menu.h"
 #include "document/dlg_main.h"
 #include "support/test_env.h"
+#include "texts/gui/email_field.h"
 #include "texts/gui/reDevuvod_gui.h"
 
 #include <QAction>
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QStackedWidget>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -49,8 +51,8 @@ TEST_F(DlgMainTest, NewWindowIsHiddenUntitledAndOfItsDesignSize)
 {
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("untitled"));
-    EXPECT_EQ(window->size(), QSize(620, 700));
-    EXPECT_EQ(window->minimumSize(), QSize(620, 700));
+    EXPECT_EQ(window->contentSize(), QSize(620, 700));
+    EXPECT_EQ(window->minimumSize(), QSize(620, 700 + window->chromeHeight()));
     EXPECT_EQ(window->DocumentNumber, 0);
     EXPECT_TRUE(window->VerifyDocumentFile.isEmpty());
     ASSERT_NE(window->menuBarOfWindow(), nullptr);
@@ -97,8 +99,10 @@ TEST_F(DlgMainTest, MenuEnablingSetsTheWindowsItems)
 
 TEST_F(DlgMainTest, SelectAllWorksOnTheFocusedControl)
 {
-    auto *field = new QLineEdit(QStringLiteral("a@b.example"));
-    window->setCentralWidget(field);
+    QLineEdit *field = window->ED_EmailAddress();
+    ASSERT_NE(field, nullptr);
+    field->setText(QStringLiteral("a@b.example"));
+    window->PagePanel_Input()->setCurrentIndex(1);
     window->show();
     window->activateWindow();
     field->setFocus();

@@ -1,0 +1,108 @@
+#include "document/document_state.h"
+
+#include "app/core/failures.h"
+#include "loading/load_file.h"
+#include "lookup/lookup_handler.h"
+#include "lookup/lookup_slot.h"
+#include "platform/process_activity.h"
+#include "smtp/verifier.h"
+#include "smtp/verifier_handler.h"
+
+#include <QWidget>
+
+DocumentState::DocumentState() : m_list(std::make_unique<QueueListModel>())
+{
+    MailVerifier.resize(1);
+    Lookup.resize(1);
+}
+
+DocumentState::~DocumentState()
+{
+    Workers_Stop();
+}
+
+// ---- The mirror -------------------------------------------------------------------
+
+void DocumentState::List_MirrorToArray(qint64 row, qint64 column)
+{
+    catchAndLog(QStringLiteral("[Dlg_Main] List_MirrorToArray (method)"), CatchKinds::CommonPlus4, [&] {
+        const QueueListModel &list = *m_list;
+        if (row == -1 && column == -1) {
+            Queue.clear();
+            Queue.copyAll(list.entries());
+            return;
+        }
+        Queue.resize(list.count());
+        if (column == -1) {
+            Queue.copyRow(row, list.entry(row));
+            return;
+        }
+        const QueueEntry &entry = list.entry(row);
+        Queue.copyCell(row, column, entry);
+    });
+}
+
+void DocumentState::Entry_Update(qint64 row, qint64 column, const QString &text)
+{
+    QueueListModel &list = *m_list;
+    // A row whose texts Queue shares is shared again after the write, which
+    // is the same as copying the one cell and keeps the texts in one block.
+    const bool shared = row >= 0 && row < list.count() && Queue.sharesRow(row, list.entry(row));
+    list.setCell(row, column, text);
+    Queue.resize(list.count());
+    if (shared)
+        Queue.copyRow(row, list.entry(row));
+    else
+        Queue.copyCell(row, column, list.entry(row));
+}
+
+bool DocumentState::Entry_Verified(const QString &address)
+{
+    return !Address_Checked.add(address);
+}
+
+void DocumentState::Interface_UI_To_Params()
+{
+    Queue_ListCount = m_list->count();
+}
+
+QString DocumentState::Queue_Get(qint64 row, qint64 column) const
+{
+    if (row < 0 || row >= Queue_ListCount)
+        return QString();
+    return Queue.cell(row, column);
+}
+
+qint64 DocumentState::Queue_GetNumber(qint64 row, qint64 column) const
+{
+    if (row < 0 || row >= Queue_ListCount)
+        return 0;
+    return Queue.number(row, column);
+}
+
+// ---- Closing ----------------------------------------------------------------------
+
+void DocumentState::Workers_Stop()
+{
+    // Ask every thread to stop first, so that they wind down together.
+    if (LoadFile)
+        LoadFile->stop();
+    for (const std::unique_ptr<cLookUp> &slot : Lookup) {
+        if (slot)
+            slot->requestStop();
+    }
+    // The destructors join the threads and drop what is still queued.
+    LoadFile.reset();
+    Lookup.clear();
+    Lookup.resize(1);
+    // A verifier's socket is closed when the verifier goes.
+    MailVerifier.clear();
+    MailVerifier.resize(1);
+    if (LookUpHandler)
+        LookUpHandler->InterfaceHandlerTimer_Close();
+    if (VerifierHandler)
+        VerifierHandler->queue().InterfaceHandlerTimer_Close();
+    LookUpHandler.reset();
+    VerifierHandler.reset();
+    gProcess_Activity.reset();
+}

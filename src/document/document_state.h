@@ -1,0 +1,184 @@
+#pragma once
+
+// The per-window state of a document window: every property that the
+// members of Dlg_Main share (run counters and flags, the slot arrays, the
+// schedulers, the loader, the document file), the address list itself (the
+// model under LB_Queue) and its mirror Queue with the row bound
+// Queue_ListCount.
+//
+// Dlg_Main derives from this class; other code reads and writes the
+// properties directly. Each property starts with its initial value below.
+// Main thread only: the schedulers, the slots' start and every query of the
+// workers run there; the lookup slots' and the loader's threads read nothing
+// of the window.
+//
+// The list and its mirror:
+//   - queueList() is the list; handlers write cells through Entry_Update,
+//     which writes the list cell and then copies that one cell into Queue,
+//     so during a run the workers see every change as soon as it is made.
+//   - Writes made to the list alone (additions by the loader, a document
+//     being read, removals, a sort, the marks of a cancelled run) reach
+//     Queue at its next rebuild, List_MirrorToArray(-1, -1), made when a
+//     list run is set up, when it ends, when the watchdog hands rows back,
+//     after the resets and when loading ends.
+//   - The workers' queries read Queue through Queue_Get and Queue_GetNumber,
+//     under the row bound Queue_ListCount.
+//
+// Closing: Workers_Stop stops and joins the lookup slots and the loader,
+// closes the verifier slots' connections and the schedulers' deliveries,
+// and releases them all. The window calls it once it is sure to close; the
+// destructor calls it again, so no worker ever outlives its window.
+
+#include "document/entry_mirror.h"
+#include "document/queue_model.h"
+#include "loading/address_base.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QWidget;
+class cLoadFile;
+class cLookUp;
+class cLookUpHandler;
+class cVerifier;
+class cVerifierHandler;
+namespace platform {
+class ProcessActivity;
+class ProcessInfo;
+} // namespace platform
+
+class DocumentState {
+public:
+    DocumentState();
+    virtual ~DocumentState();
+    DocumentState(const DocumentState &) = delete;
+    DocumentState &operator=(const DocumentState &) = delete;
+
+    // --- Properties, in their order --------------------------------------------
+    // CR LF, set when the window opens (Interface_Init).
+    QString crlf;
+    // Whether Edit > Undo is offered while a text field of the window has the focus.
+    bool Undo_Available = false;
+    // The control that last took the focus (LB_Queue or ED_EmailAddress), or none.
+    QPointer<QWidget> FocusedControl;
+    // The address field's text when it last took the focus.
+    QString Undo_Buffer;
+    // The address file of the current import (path).
+    QString FileToProcess;
+    // The verifier slots of the current run, numbered from 1; element 0 is
+    // not used. A new window holds element 0 only, with no object.
+    std::vector<std::unique_ptr<cVerifier>> MailVerifier;
+    // List rows with their final result code in the current run.
+    qint64 Status_Verified_Count = 0;
+    // The file of the last results export (path).
+    QString ResultFile;
+    // The MX lookup slots of the current run, numbered from 1 like MailVerifier.
+    std::vector<std::unique_ptr<cLookUp>> Lookup;
+    // How often the watchdog has acted in the current run.
+    qint64 MainRetries = 0;
+    // True while the window is the active window.
+    bool Activated = false;
+    // The lookup side is busy (the pacing timer leaves the lookup scheduler alone).
+    bool LookupRunning = false;
+    // The verifier scheduler reports that it runs.
+    bool VerifierRunning = false;
+    // Distinct addresses counted valid or looks valid / bad or looks bad /
+    // unable to test.
+    qint64 Good_Count = 0;
+    qint64 Bad_Count = 0;
+    qint64 Error_Count = 0;
+    // The last Find or Find Again selected a matching row.
+    bool FindNext = false;
+    // The schedulers, made when the window opens (Interface_Init).
+    std::unique_ptr<cVerifierHandler> VerifierHandler;
+    std::unique_ptr<cLookUpHandler> LookUpHandler;
+    // Every address of the list in the order of addition, for the duplicate test.
+    AddressBase gAddressBase;
+    // The lookup results counted in the current run.
+    qint64 Status_Lookup_Count = 0;
+    // The text now shown in the status line.
+    QString gCurrentStatusString;
+    // The row being verified, as last reported by the verifier scheduler.
+    qint64 Status_CurrentEntry = 0;
+    // A verification run is going on.
+    bool Status_Processing = false;
+    // The single-address test's raw DNS reply and the mail server's reply
+    // (or the deciding rule's note).
+    QString Status_SingleEntryLookupResult;
+    QString Status_SingleEntrySMTPResponse;
+    // The window's index in Main::OpenedDoc.
+    qint64 DocumentNumber = 0;
+    // The window's document file (path); empty for an untitled document.
+    QString VerifyDocumentFile;
+    // An address file, dropped data or the document file is being loaded.
+    bool Status_LoadingDocument = false;
+    // True while the window is maximised.
+    bool Prefs_WindowMaximized = false;
+    // The document file is being written.
+    bool Status_Saving_Document = false;
+    // The distinct addresses already counted in the current run (Entry_Verified).
+    AddressBase Address_Checked;
+    // The list is being sorted by domain before a run.
+    bool Status_Sorting = false;
+    // The entry mirror the workers read.
+    EntryMirror Queue;
+    // The list's row count as last taken: the row bound of the workers' queries.
+    qint64 Queue_ListCount = 0;
+    // The activity that keeps the system awake during a run, and the
+    // process-information object it was begun through.
+    std::unique_ptr<platform::ProcessActivity> gProcess_Activity;
+    platform::ProcessInfo *gProcess_Info = nullptr;
+    // The loader of the current or last import.
+    std::unique_ptr<cLoadFile> LoadFile;
+    // Select All or a removal changes the list's selection in bulk.
+    bool isControlLocked = false;
+    // The row of Main::DNSServers the DNS-server rotation takes next.
+    qint64 DNSServerIndex = 1;
+    // The bookmark text of the document file, as handed to the window's creator.
+    QString SandBox_BookMark;
+
+    // --- The address list --------------------------------------------------------
+    // The model of LB_Queue; it lives as long as the state.
+    QueueListModel &queueList() { return *m_list; }
+    const QueueListModel &queueList() const { return *m_list; }
+
+    // --- The mirror ----------------------------------------------------------------
+    // (-1, -1): empties Queue and copies every row of the list; (row, -1):
+    // copies the 21 cells of that row; (row, column): copies that cell.
+    // Queue is first sized to the list's row count by 21 cells, keeping the
+    // rows it holds. Failures (a row or column Queue cannot hold) are logged
+    // under "[Dlg_Main] List_MirrorToArray (method)".
+    void List_MirrorToArray(qint64 row, qint64 column);
+    // Sets the list's cell (row, column) to text, then copies that cell into
+    // Queue. A row or cell the list does not hold throws
+    // OutOfBoundsException and leaves Queue untouched.
+    void Entry_Update(qint64 row, qint64 column, const QString &text);
+    // False the first time an address (letter case ignored) is asked in a
+    // run, which records it; true afterwards.
+    bool Entry_Verified(const QString &address);
+    // Queue_ListCount := the list's row count.
+    void Interface_UI_To_Params();
+
+    // The workers' reading of the mirror: Queue's cell (row, column) for a
+    // row from 0 to Queue_ListCount - 1; the empty text for any other row and
+    // for a row or column that Queue does not hold.
+    QString Queue_Get(qint64 row, qint64 column) const;
+    // The numeric value of that cell, 0 where Queue_Get gives the empty text.
+    qint64 Queue_GetNumber(qint64 row, qint64 column) const;
+
+    // --- Closing -------------------------------------------------------------------
+    // Stops every worker of the window and waits for it: asks the loader and
+    // the lookup slots to stop, joins their threads, drops the verifier slots
+    // (which closes their connections) and the schedulers (whose deliveries
+    // end), and ends the run's activity. Afterwards the slot arrays hold
+    // element 0 only, without object, and no scheduler or loader exists.
+    // Call it from the window's own closing, never from inside a worker's
+    // event handler; calling it again does nothing more.
+    void Workers_Stop();
+
+private:
+    std::unique_ptr<QueueListModel> m_list;
+};

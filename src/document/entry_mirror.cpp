@@ -1,0 +1,80 @@
+#include "document/entry_mirror.h"
+
+#include "app/core/failures.h"
+#include "smtp/worker_queue.h"
+
+#include <algorithm>
+
+QString EntryMirror::cell(qint64 row, qint64 column) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= m_columns)
+        return QString();
+    const EntryCells *cells = m_rows[size_t(row)].constData();
+    return cells ? cells->cell(int(column)) : QString();
+}
+
+qint64 EntryMirror::number(qint64 row, qint64 column) const
+{
+    const QString text = cell(row, column);
+    if (text.isEmpty())
+        return 0;
+    // The same reading of a number as the workers' records use.
+    return WorkerRecord{QString(), QStringList{text}}.integer(0);
+}
+
+void EntryMirror::clear()
+{
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_columns = 0;
+}
+
+void EntryMirror::resize(qint64 rows)
+{
+    m_rows.resize(size_t(std::max<qint64>(rows, 0)));
+    m_columns = kColumnCount;
+}
+
+void EntryMirror::copyAll(const std::vector<QueueEntry> &entries)
+{
+    resize(qint64(entries.size()));
+    for (size_t row = 0; row < entries.size(); ++row)
+        m_rows[row] = entries[row].cells();
+}
+
+void EntryMirror::checkRow(qint64 row) const
+{
+    if (row < 0 || row >= rowCount())
+        throw OutOfBoundsException(QStringLiteral("row %1 is not in the mirror").arg(row));
+}
+
+void EntryMirror::copyRow(qint64 row, const QueueEntry &entry)
+{
+    checkRow(row);
+    m_rows[size_t(row)] = entry.cells();
+}
+
+void EntryMirror::copyCell(qint64 row, qint64 column, const QueueEntry &entry)
+{
+    checkRow(row);
+    if (column < 0 || column >= m_columns)
+        throw OutOfBoundsException(QStringLiteral("column %1 is not in the mirror").arg(column));
+    QSharedDataPointer<EntryCells> &cells = m_rows[size_t(row)];
+    if (sharesRow(row, entry))
+        return; // the very same texts
+    const QString text = entry.cell(column);
+    if (!cells) {
+        if (text.isEmpty())
+            return;
+        cells = new EntryCells;
+    }
+    cells->setCell(int(column), text); // a block still shared with a list row is copied first
+}
+
+bool EntryMirror::sharesRow(qint64 row, const QueueEntry &entry) const
+{
+    if (row < 0 || row >= rowCount())
+        return false;
+    const EntryCells *mine = m_rows[size_t(row)].constData();
+    return mine != nullptr && mine == entry.cells().constData();
+}

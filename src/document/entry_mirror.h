@@ -1,0 +1,66 @@
+#pragma once
+
+// The entry mirror `Queue` of a document window: a two-dimensional copy of
+// the cell texts (cells 0 to 20) of every entry of the address list, which
+// is what the lookup and verifier schedulers read instead of the list.
+//
+// A new mirror has no rows and no columns. Once sized it has 21 columns and
+// as many rows as the list had when it was last sized; cells of rows that
+// have not been copied read as empty text. The mirror holds texts only: no
+// tags, no pictures.
+//
+// A copied row shares the list's block of cell texts (EntryCells) until the
+// list or the mirror writes a cell of it, so a full copy of a million rows
+// costs a pointer per row and takes no time worth yielding for. A text
+// written to the list alone (a cancelled run's marks, a sort) is not seen in
+// the mirror until the row or cell is copied again.
+//
+// Main thread only, like the list.
+
+#include "document/queue_entry.h"
+
+#include <QString>
+
+#include <vector>
+
+class EntryMirror {
+public:
+    static constexpr qint64 kColumnCount = EntryCell::kCount;
+
+    // The rows held (the first upper bound + 1).
+    qint64 rowCount() const { return qint64(m_rows.size()); }
+    // 0 for a new or emptied mirror, 21 once sized.
+    qint64 columnCount() const { return m_columns; }
+
+    // The text of (row, column); the empty text for any row or column the
+    // mirror does not hold.
+    QString cell(qint64 row, qint64 column) const;
+    // The numeric value of (row, column): the decimal number its text starts
+    // with, 0 for an empty or non-numeric text and for a cell not held.
+    qint64 number(qint64 row, qint64 column) const;
+
+    // No rows and no columns.
+    void clear();
+    // Sizes the mirror to rows by 21 cells, keeping the rows it holds up to
+    // the new size; added rows are empty.
+    void resize(qint64 rows);
+
+    // Copies every row of the list (the mirror is first sized to the list).
+    void copyAll(const std::vector<QueueEntry> &entries);
+    // Copies the 21 cells of entry into row. Throws OutOfBoundsException for
+    // a row the mirror does not hold.
+    void copyRow(qint64 row, const QueueEntry &entry);
+    // Copies cell column of entry into (row, column). Throws
+    // OutOfBoundsException for a row or column the mirror does not hold.
+    void copyCell(qint64 row, qint64 column, const QueueEntry &entry);
+
+    // Whether row holds exactly the cells of entry because it shares them
+    // (false for a row the mirror does not hold).
+    bool sharesRow(qint64 row, const QueueEntry &entry) const;
+
+private:
+    void checkRow(qint64 row) const;
+
+    std::vector<QSharedDataPointer<EntryCells>> m_rows;
+    qint64 m_columns = 0;
+};

@@ -1,0 +1,153 @@
+#pragma once
+
+// One entry of a document window's address list (one row of LB_Queue): 21
+// text cells, a row picture and text tags on cells.
+//
+// The cells, numbered 0 to 20 (EntryCell below):
+//    0  nothing of its own; the list shows the row's position there
+//    1  the source record in Base64 (the line the address came from, or the
+//       vCard fields given name, family name, organisation, address joined
+//       by Tab)
+//    2  the address                       3  its type (country name or "--")
+//    4  the lookup outcome                5  progress, then the result text
+//    8  the retry count                   9  the domain
+//   10  lookup settled ("Done")          11  detail
+//   12  the mail exchangers              13  verifier status ("[Locked]")
+//   15  the result code ("2", "1", "-1", "-2", "3" or empty)
+//   6, 7, 14 and 16 to 20 hold nothing the program writes, but keep any text
+//   given to them. Reading a cell above 20 gives the empty text.
+// The tags: cell 11 carries the raw DNS reply (Base64), cell 13 the mail
+// server's reply; a document file may give a tag to any cell.
+//
+// Memory: a list may hold a million entries, so an entry stays small. The
+// cells live in one implicitly shared block (EntryCells) that the window's
+// mirror of the list shares as long as the texts are the same; inside the
+// block the cells of the address are held directly, the cells a run writes
+// and the rarely used cells in arrays made only when one of them gets a
+// non-empty text. Tags are made only when one is set. Texts are QStrings,
+// so equal texts copied from one another share their characters.
+
+#include <QSharedData>
+#include <QSharedDataPointer>
+#include <QString>
+
+#include <array>
+#include <memory>
+
+class QPixmap;
+
+// The cell numbers of an entry.
+namespace EntryCell {
+inline constexpr int kCount = 21; // cells 0 to 20
+inline constexpr int kRowNumber = 0;
+inline constexpr int kSourceRecord = 1;
+inline constexpr int kAddress = 2;
+inline constexpr int kType = 3;
+inline constexpr int kLookupOutcome = 4;
+inline constexpr int kProgress = 5;
+inline constexpr int kRetries = 8;
+inline constexpr int kDomain = 9;
+inline constexpr int kLookupDone = 10;
+inline constexpr int kDetail = 11;
+inline constexpr int kExchangers = 12;
+inline constexpr int kVerifierStatus = 13;
+inline constexpr int kResultCode = 15;
+
+// Whether n numbers a cell (0 to 20).
+constexpr bool isCell(qint64 n) { return n >= 0 && n < kCount; }
+} // namespace EntryCell
+
+// The row picture of an entry.
+enum class EntryPicture : quint8 {
+    None,                   // no picture
+    Icon_Recipient_Generic, // not tested: a new entry, or one after a reset
+    Icon_OK_Thick,          // valid or looks valid
+    Icon_KO_Thick,          // bad or looks bad
+    IconAlert,              // unable to test, or a connection error being retried
+    Icon_Refresh,           // a retry notice came
+};
+
+// The named picture drawn for the row picture; a null pixmap for None.
+// Main thread (the named pictures are).
+QPixmap entryPicturePixmap(EntryPicture picture);
+
+// The picture that stands for a result code (cell 15) read back from a
+// document: -2 and -1 Icon_KO_Thick, 1 and 2 Icon_OK_Thick, 3 IconAlert,
+// anything else Icon_Recipient_Generic.
+EntryPicture entryPictureForResultCode(qint64 code);
+
+// The 21 cell texts of an entry, shared between the list and its mirror.
+// Copying a block copies its texts (each shared with the original).
+class EntryCells : public QSharedData {
+public:
+    EntryCells() = default;
+    EntryCells(const EntryCells &other);
+    EntryCells &operator=(const EntryCells &) = delete;
+    ~EntryCells() = default;
+
+    // The text of cell index (0 to 20, unchecked).
+    const QString &cell(int index) const;
+    // Sets cell index (0 to 20, unchecked). An empty text written to a cell
+    // whose array does not exist makes no array.
+    void setCell(int index, const QString &text);
+
+private:
+    std::array<QString, 4> m_address;                // cells 1, 2, 3, 9
+    std::unique_ptr<std::array<QString, 8>> m_run;   // cells 4, 5, 8, 10, 11, 12, 13, 15
+    std::unique_ptr<std::array<QString, 9>> m_spare; // cells 0, 6, 7, 14, 16 to 20
+};
+
+class QueueEntry {
+public:
+    QueueEntry() = default;
+    QueueEntry(const QueueEntry &other);
+    QueueEntry &operator=(const QueueEntry &other);
+    QueueEntry(QueueEntry &&) noexcept = default;
+    QueueEntry &operator=(QueueEntry &&) noexcept = default;
+    ~QueueEntry() = default;
+
+    // A new entry of the list: cell 1 the source record (Base64), cell 2 the
+    // address, cell 3 its type, cell 9 its domain, every other cell empty, no
+    // tags, the picture Icon_Recipient_Generic.
+    static QueueEntry makeNew(const QString &sourceRecord, const QString &address, const QString &type,
+                              const QString &domain);
+
+    // The text of cell index: empty for a cell above 20; a negative index
+    // throws OutOfBoundsException.
+    QString cell(qint64 index) const;
+    // Sets cell index; outside 0 to 20 throws OutOfBoundsException.
+    void setCell(qint64 index, const QString &text);
+
+    // The tag of cell index (empty when it has none; empty above 20); a
+    // negative index throws OutOfBoundsException.
+    QString tag(qint64 index) const;
+    // Sets the tag of cell index; outside 0 to 20 throws OutOfBoundsException.
+    void setTag(qint64 index, const QString &text);
+
+    EntryPicture picture() const { return m_picture; }
+    void setPicture(EntryPicture picture) { m_picture = picture; }
+
+    // Returns the entry to its first state: cells 4, 5, 8 and 10 to 15
+    // empty, the tags of cells 11 and 13 empty, the picture
+    // Icon_Recipient_Generic; cells 0 to 3 and 9 keep their texts.
+    void reset();
+
+    // The shared block of the cell texts (null while every cell is empty).
+    const QSharedDataPointer<EntryCells> &cells() const { return m_cells; }
+
+private:
+    // Tags of cells 11 and 13 directly, of the other cells in an array made
+    // when one of them is set.
+    struct Tags {
+        QString detail; // cell 11
+        QString server; // cell 13
+        std::unique_ptr<std::array<QString, EntryCell::kCount>> others;
+    };
+
+    static void checkWritable(qint64 index);
+    static void checkReadable(qint64 index);
+
+    QSharedDataPointer<EntryCells> m_cells;
+    std::unique_ptr<Tags> m_tags;
+    EntryPicture m_picture = EntryPicture::None;
+};

@@ -1,0 +1,371 @@
+#include "document/queue_model.h"
+
+#include "app/core/failures.h"
+#include "texts/catalogue.h"
+
+#include <QLocale>
+#include <QPixmap>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+// Above this many separate runs of rows, a removal is done in one pass.
+constexpr size_t kMostRemovalRuns = 32;
+
+// The text of a cell without copying it; index 0 to 20.
+const QString &cellTextOf(const QueueEntry &entry, int index)
+{
+    static const QString empty;
+    const EntryCells *cells = entry.cells().constData();
+    return cells ? cells->cell(index) : empty;
+}
+
+} // namespace
+
+QueueListModel::QueueListModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+QueueListModel::~QueueListModel() = default;
+
+// ---- QAbstractItemModel --------------------------------------------------------
+
+int QueueListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+int QueueListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : kColumnCount;
+}
+
+QVariant QueueListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return QVariant();
+    const QueueEntry &e = m_entries[size_t(index.row())];
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        return cellTextOf(e, column);
+    case CellTagRole:
+        return e.tag(column);
+    case Qt::DecorationRole:
+        if (column == EntryCell::kRowNumber && e.picture() != EntryPicture::None)
+            return entryPicturePixmap(e.picture());
+        return QVariant();
+    case PictureRole:
+        return column == EntryCell::kRowNumber ? QVariant(int(e.picture())) : QVariant();
+    case Qt::TextAlignmentRole:
+        return int(columnAlignment(column) | Qt::AlignVCenter);
+    default:
+        return QVariant();
+    }
+}
+
+QVariant QueueListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumnCount)
+        return QVariant();
+    return m_headings.value(section);
+}
+
+Qt::ItemFlags QueueListModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
+}
+
+QHash<int, QByteArray> QueueListModel::roleNames() const
+{
+    QHash<int, QByteArray> names = QAbstractTableModel::roleNames();
+    names.insert(CellTagRole, "cellTag");
+    names.insert(PictureRole, "picture");
+    return names;
+}
+
+bool QueueListModel::removeRows(int row, int count, const QModelIndex &parent)
+{
+    if (parent.isValid() || row < 0 || count < 0 || qint64(row) + count > this->count())
+        return false;
+    removeEntries(row, count);
+    return true;
+}
+
+void QueueListModel::sort(int column, Qt::SortOrder order)
+{
+    if (column >= 0 && column < kColumnCount)
+        sortByCell(column, order);
+}
+
+// ---- Headings and presentation ----------------------------------------------------
+
+void QueueListModel::setHeadings(const QStringList &headings)
+{
+    m_headings = headings;
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, kColumnCount - 1);
+}
+
+QStringList QueueListModel::standardHeadings()
+{
+    return {
+        Multilingua::kStatus() + QStringLiteral(" | #"),
+        Multilingua::kOriginalData(),
+        GenericStrings::kEmailAddress(),
+        Multilingua::kType(),
+        Multilingua::kServer(),
+        Multilingua::kResult(),
+    };
+}
+
+Qt::Alignment QueueListModel::columnAlignment(int column)
+{
+    if (column == EntryCell::kRowNumber)
+        return Qt::AlignRight;
+    if (column == EntryCell::kLookupOutcome || column == EntryCell::kProgress)
+        return Qt::AlignHCenter;
+    return Qt::AlignLeft;
+}
+
+QString QueueListModel::groupedNumber(qint64 number)
+{
+    const QString digits = QString::number(number < 0 ? -quint64(number) : quint64(number));
+    QString separator = QLocale().groupSeparator();
+    if (separator.isEmpty())
+        separator = QStringLiteral(",");
+    QString text;
+    text.reserve(digits.size() + (digits.size() / 3) * separator.size() + 1);
+    if (number < 0)
+        text += u'-';
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += separator;
+        text += digits[i];
+    }
+    return text;
+}
+
+// ---- Entries ------------------------------------------------------------------------
+
+void QueueListModel::checkRow(qint64 row) const
+{
+    if (row < 0 || row >= count())
+        throw OutOfBoundsException(QStringLiteral("row %1 is not in the list").arg(row));
+}
+
+void QueueListModel::checkInsertRow(qint64 row) const
+{
+    if (row < 0 || row > count())
+        throw OutOfBoundsException(QStringLiteral("row %1 is not in the list").arg(row));
+}
+
+const QueueEntry &QueueListModel::entry(qint64 row) const
+{
+    checkRow(row);
+    return m_entries[size_t(row)];
+}
+
+void QueueListModel::appendEntry(QueueEntry entry)
+{
+    const int row = int(m_entries.size());
+    beginInsertRows(QModelIndex(), row, row);
+    m_entries.push_back(std::move(entry));
+    endInsertRows();
+}
+
+void QueueListModel::appendEntries(std::vector<QueueEntry> entries)
+{
+    insertEntries(count(), std::move(entries));
+}
+
+void QueueListModel::insertEntries(qint64 row, std::vector<QueueEntry> entries)
+{
+    checkInsertRow(row);
+    if (entries.empty())
+        return;
+    beginInsertRows(QModelIndex(), int(row), int(row + qint64(entries.size()) - 1));
+    m_entries.insert(m_entries.begin() + row, std::make_move_iterator(entries.begin()),
+                     std::make_move_iterator(entries.end()));
+    endInsertRows();
+}
+
+void QueueListModel::removeEntries(qint64 row, qint64 count)
+{
+    if (count <= 0)
+        return;
+    checkRow(row);
+    checkRow(row + count - 1);
+    beginRemoveRows(QModelIndex(), int(row), int(row + count - 1));
+    m_entries.erase(m_entries.begin() + row, m_entries.begin() + row + count);
+    endRemoveRows();
+}
+
+void QueueListModel::removeEntriesAt(std::vector<qint64> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (rows.empty())
+        return;
+    checkRow(rows.front());
+    checkRow(rows.back());
+
+    // Runs of consecutive rows, as (first, count).
+    std::vector<std::pair<qint64, qint64>> runs;
+    for (qint64 row : rows) {
+        if (!runs.empty() && runs.back().first + runs.back().second == row)
+            ++runs.back().second;
+        else
+            runs.emplace_back(row, 1);
+    }
+    if (runs.size() <= kMostRemovalRuns) {
+        for (auto it = runs.rbegin(); it != runs.rend(); ++it)
+            removeEntries(it->first, it->second);
+        return;
+    }
+    beginResetModel();
+    size_t next = 0; // the next row to remove, as an index into rows
+    size_t kept = 0;
+    for (size_t row = 0; row < m_entries.size(); ++row) {
+        if (next < rows.size() && qint64(row) == rows[next]) {
+            ++next;
+            continue;
+        }
+        if (kept != row)
+            m_entries[kept] = std::move(m_entries[row]);
+        ++kept;
+    }
+    m_entries.resize(kept);
+    endResetModel();
+}
+
+void QueueListModel::clear()
+{
+    replaceEntries({});
+}
+
+void QueueListModel::replaceEntries(std::vector<QueueEntry> entries)
+{
+    beginResetModel();
+    m_entries = std::move(entries);
+    endResetModel();
+}
+
+QString QueueListModel::cell(qint64 row, qint64 column) const
+{
+    return entry(row).cell(column);
+}
+
+void QueueListModel::cellChanged(qint64 row, qint64 column, const QList<int> &roles)
+{
+    if (column < kColumnCount) {
+        const QModelIndex changed = index(int(row), int(column));
+        Q_EMIT dataChanged(changed, changed, roles);
+    }
+}
+
+void QueueListModel::setCell(qint64 row, qint64 column, const QString &text)
+{
+    checkRow(row);
+    m_entries[size_t(row)].setCell(column, text);
+    cellChanged(row, column, {Qt::DisplayRole});
+}
+
+QString QueueListModel::tag(qint64 row, qint64 column) const
+{
+    return entry(row).tag(column);
+}
+
+void QueueListModel::setTag(qint64 row, qint64 column, const QString &text)
+{
+    checkRow(row);
+    m_entries[size_t(row)].setTag(column, text);
+    cellChanged(row, column, {CellTagRole});
+}
+
+EntryPicture QueueListModel::picture(qint64 row) const
+{
+    return entry(row).picture();
+}
+
+void QueueListModel::setPicture(qint64 row, EntryPicture picture)
+{
+    checkRow(row);
+    m_entries[size_t(row)].setPicture(picture);
+    cellChanged(row, EntryCell::kRowNumber, {Qt::DecorationRole, PictureRole});
+}
+
+qint64 QueueListModel::updateEntries(const std::function<bool(qint64 row, QueueEntry &entry)> &change)
+{
+    qint64 first = -1;
+    qint64 last = -1;
+    qint64 changed = 0;
+    for (size_t row = 0; row < m_entries.size(); ++row) {
+        if (!change(qint64(row), m_entries[row]))
+            continue;
+        if (first < 0)
+            first = qint64(row);
+        last = qint64(row);
+        ++changed;
+    }
+    if (changed > 0)
+        Q_EMIT dataChanged(index(int(first), 0), index(int(last), kColumnCount - 1));
+    return changed;
+}
+
+qint64 QueueListModel::resetEntries(const std::function<bool(const QueueEntry &entry)> &which)
+{
+    return updateEntries([&which](qint64, QueueEntry &entry) {
+        if (which && !which(entry))
+            return false;
+        entry.reset();
+        return true;
+    });
+}
+
+void QueueListModel::sortRows(const std::function<bool(const QueueEntry &a, const QueueEntry &b)> &less)
+{
+    sortRowsByPosition([&](qint64 a, qint64 b) { return less(m_entries[size_t(a)], m_entries[size_t(b)]); });
+}
+
+void QueueListModel::sortRowsByPosition(const std::function<bool(qint64 rowA, qint64 rowB)> &less)
+{
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<qint64> order(m_entries.size());
+    std::iota(order.begin(), order.end(), qint64(0));
+    std::stable_sort(order.begin(), order.end(), less);
+
+    std::vector<QueueEntry> sorted;
+    sorted.reserve(m_entries.size());
+    std::vector<int> newRowOf(m_entries.size());
+    for (size_t row = 0; row < order.size(); ++row) {
+        sorted.push_back(std::move(m_entries[size_t(order[row])]));
+        newRowOf[size_t(order[row])] = int(row);
+    }
+    m_entries.swap(sorted);
+
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex &old : from)
+        to.append(index(newRowOf[size_t(old.row())], old.column()));
+    changePersistentIndexList(from, to);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void QueueListModel::sortByCell(qint64 cell, Qt::SortOrder order)
+{
+    if (!EntryCell::isCell(cell))
+        throw OutOfBoundsException(QStringLiteral("no cell %1 in an entry").arg(cell));
+    // Case-folded once per row (a text already in lower case is shared, not
+    // copied), so that each comparison is a plain one.
+    std::vector<QString> keys;
+    keys.reserve(m_entries.size());
+    for (const QueueEntry &e : m_entries)
+        keys.push_back(cellTextOf(e, int(cell)).toCaseFolded());
+    if (order == Qt::AscendingOrder)
+        sortRowsByPosition([&keys](qint64 a, qint64 b) { return keys[size_t(a)] < keys[size_t(b)]; });
+    else
+        sortRowsByPosition([&keys](qint64 a, qint64 b) { return keys[size_t(b)] < keys[size_t(a)]; });
+}

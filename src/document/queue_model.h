@@ -1,0 +1,132 @@
+#pragma once
+
+// The model of a document window's address list LB_Queue: one row per entry
+// (QueueEntry), 20 columns for the cells 0 to 19; cell 20 has no column but
+// is held, read and written like the others.
+//
+// What a view gets:
+//   Qt::DisplayRole        the cell's text (column 0: empty unless something
+//                          wrote it; the list paints the row's position
+//                          there itself, see groupedNumber)
+//   CellTagRole            the cell's tag
+//   Qt::DecorationRole     column 0: the row picture
+//   PictureRole            column 0: the row picture as int(EntryPicture)
+//   Qt::TextAlignmentRole  column 0 right, columns 4 and 5 centred, the
+//                          others left; vertically centred
+// Horizontal headings are those set with setHeadings (none at creation);
+// standardHeadings() gives the six headings of the visible columns.
+// Which columns are shown, their widths, the row height and the font are
+// the view's business (columns 0, 2, 3, 4 and 5 are the visible ones).
+//
+// Changes signal as little as a view needs: adding a batch of entries is one
+// insertion, a cell write one dataChanged for that cell, a bulk update one
+// dataChanged over the rows it touched, a sort one layout change with the
+// persistent indexes (the selection) following their rows.
+//
+// Row and column arguments are checked: a row outside the list, or a cell
+// outside 0 to 20 when writing (below 0 when reading), throws
+// OutOfBoundsException. Reading a cell above 20 gives the empty text.
+// Main thread only.
+
+#include "document/queue_entry.h"
+
+#include <QAbstractTableModel>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class QueueListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int kColumnCount = 20;
+
+    enum Role {
+        CellTagRole = Qt::UserRole + 1,
+        PictureRole,
+    };
+
+    explicit QueueListModel(QObject *parent = nullptr);
+    ~QueueListModel() override;
+
+    // --- QAbstractItemModel ----------------------------------------------------
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QHash<int, QByteArray> roleNames() const override;
+    // Removes count rows from row; false when they are not all in the list.
+    bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
+    // Sorts by the text of the column's cell (sortByCell).
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // --- Headings and presentation ------------------------------------------------
+    // The headings of columns 0, 1, 2, ...; columns past the list have none.
+    void setHeadings(const QStringList &headings);
+    QStringList headings() const { return m_headings; }
+    // The headings of the address list in the interface language: Status | #,
+    // Original Data, E-mail Address, Type, Server, Result.
+    static QStringList standardHeadings();
+    // The horizontal alignment of a column's texts.
+    static Qt::Alignment columnAlignment(int column);
+    // A whole number with its digits grouped by threes with the locale's
+    // group separator, as "###,###,###" shows it: 1234567 gives "1,234,567".
+    // The list's row position in column 0 is groupedNumber(row + 1).
+    static QString groupedNumber(qint64 number);
+
+    // --- Entries -------------------------------------------------------------------
+    qint64 count() const { return qint64(m_entries.size()); }
+    const std::vector<QueueEntry> &entries() const { return m_entries; }
+    const QueueEntry &entry(qint64 row) const;
+
+    // Adds entries at the end, or before row (0 to count()), in one insertion.
+    void appendEntry(QueueEntry entry);
+    void appendEntries(std::vector<QueueEntry> entries);
+    void insertEntries(qint64 row, std::vector<QueueEntry> entries);
+    // Removes count rows from row (one removal).
+    void removeEntries(qint64 row, qint64 count);
+    // Removes the given rows, in any order (repeats count once). Rows outside
+    // the list throw before anything is removed. Many scattered rows are
+    // removed in one pass with a model reset, which also clears the views'
+    // selection.
+    void removeEntriesAt(std::vector<qint64> rows);
+    // Removes every row.
+    void clear();
+    // Replaces every row by entries (one model reset).
+    void replaceEntries(std::vector<QueueEntry> entries);
+
+    QString cell(qint64 row, qint64 column) const;
+    void setCell(qint64 row, qint64 column, const QString &text);
+    QString tag(qint64 row, qint64 column) const;
+    void setTag(qint64 row, qint64 column, const QString &text);
+    EntryPicture picture(qint64 row) const;
+    void setPicture(qint64 row, EntryPicture picture);
+
+    // Bulk change: calls change for every row in order; change edits the
+    // entry in place and returns whether it changed anything. One dataChanged
+    // covers the rows changed. Returns how many rows changed.
+    qint64 updateEntries(const std::function<bool(qint64 row, QueueEntry &entry)> &change);
+    // Returns the entries that which selects to their first state
+    // (QueueEntry::reset); every entry when which is empty. Returns how many.
+    qint64 resetEntries(const std::function<bool(const QueueEntry &entry)> &which = {});
+
+    // Stable sort of the rows by less, moving whole entries (pictures and
+    // tags with them).
+    void sortRows(const std::function<bool(const QueueEntry &a, const QueueEntry &b)> &less);
+    // The same by the rows' positions before the sort: the entries stay in
+    // place while less runs, so it may read them (cell(), entry()) by those
+    // positions.
+    void sortRowsByPosition(const std::function<bool(qint64 rowA, qint64 rowB)> &less);
+    // Stable sort by the text of cell, letter case ignored (the case-folded
+    // texts are compared).
+    void sortByCell(qint64 cell, Qt::SortOrder order = Qt::AscendingOrder);
+
+private:
+    void checkRow(qint64 row) const;
+    void checkInsertRow(qint64 row) const;
+    void cellChanged(qint64 row, qint64 column, const QList<int> &roles);
+
+    std::vector<QueueEntry> m_entries;
+    QStringList m_headings;
+};

@@ -1,0 +1,286 @@
+// The model of the address list: rows and cells as a view sees them, the
+// headings, the signals of each change, removal and sorting.
+
+#include "app/core/failures.h"
+#include "document/queue_model.h"
+
+#include <QItemSelectionModel>
+#include <QLocale>
+#include <QPersistentModelIndex>
+#include <QPixmap>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QueueEntry entryFor(const QString &address)
+{
+    const QString domain = address.section(u'@', 1);
+    return QueueEntry::makeNew(QString::fromLatin1(address.toUtf8().toBase64()), address, QStringLiteral("--"),
+                               domain);
+}
+
+std::vector<QueueEntry> entriesFor(const QStringList &addresses)
+{
+    std::vector<QueueEntry> entries;
+    for (const QString &address : addresses)
+        entries.push_back(entryFor(address));
+    return entries;
+}
+
+QStringList addressesOf(const QueueListModel &model)
+{
+    QStringList addresses;
+    for (qint64 row = 0; row < model.count(); ++row)
+        addresses << model.cell(row, EntryCell::kAddress);
+    return addresses;
+}
+
+// Records the model's change signals as short texts.
+struct SignalLog {
+    explicit SignalLog(QueueListModel &model)
+    {
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, [this](const QModelIndex &, int first, int last) {
+            events << QStringLiteral("inserted %1-%2").arg(first).arg(last);
+        });
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [this](const QModelIndex &, int first, int last) {
+            events << QStringLiteral("removed %1-%2").arg(first).arg(last);
+        });
+        QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                         [this](const QModelIndex &from, const QModelIndex &to, const QList<int> &) {
+                             events << QStringLiteral("changed %1,%2-%3,%4")
+                                           .arg(from.row())
+                                           .arg(from.column())
+                                           .arg(to.row())
+                                           .arg(to.column());
+                         });
+        QObject::connect(&model, &QAbstractItemModel::modelReset, [this] { events << QStringLiteral("reset"); });
+        QObject::connect(&model, &QAbstractItemModel::layoutChanged, [this] { events << QStringLiteral("layout"); });
+    }
+    QStringList events;
+};
+
+const QStringList kThree = {QStringLiteral("a@one.com"), QStringLiteral("b@two.com"), QStringLiteral("c@three.com")};
+
+} // namespace
+
+TEST(QueueListModelTest, TwentyColumnsAndOneRowPerEntry)
+{
+    QueueListModel model;
+    model.appendEntries(entriesFor(kThree));
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.columnCount(), 20);
+    EXPECT_EQ(model.rowCount(model.index(0, 0)), 0);
+    EXPECT_EQ(model.data(model.index(1, EntryCell::kAddress)).toString(), QStringLiteral("b@two.com"));
+    EXPECT_EQ(model.data(model.index(1, EntryCell::kDomain)).toString(), QStringLiteral("two.com"));
+    EXPECT_EQ(model.data(model.index(1, EntryCell::kType)).toString(), QStringLiteral("--"));
+    EXPECT_EQ(model.data(model.index(1, EntryCell::kSourceRecord)).toString(),
+              QString::fromLatin1(QByteArray("b@two.com").toBase64()));
+    EXPECT_FALSE(model.index(0, 20).isValid());
+}
+
+TEST(QueueListModelTest, ColumnZeroShowsThePicture)
+{
+    QueueListModel model;
+    model.appendEntries(entriesFor(kThree));
+    EXPECT_TRUE(model.data(model.index(2, 0)).toString().isEmpty());
+    EXPECT_EQ(model.data(model.index(2, 0), QueueListModel::PictureRole).toInt(),
+              int(EntryPicture::Icon_Recipient_Generic));
+    EXPECT_FALSE(model.data(model.index(2, 0), Qt::DecorationRole).value<QPixmap>().isNull());
+    EXPECT_FALSE(model.data(model.index(2, 2), Qt::DecorationRole).isValid());
+
+    model.setPicture(2, EntryPicture::Icon_KO_Thick);
+    EXPECT_EQ(model.picture(2), EntryPicture::Icon_KO_Thick);
+    model.setPicture(2, EntryPicture::None);
+    EXPECT_FALSE(model.data(model.index(2, 0), Qt::DecorationRole).isValid());
+}
+
+TEST(QueueListModelTest, GroupedNumbers)
+{
+    QLocale::setDefault(QLocale::c());
+    const std::pair<qint64, const char *> cases[] = {
+        {1, "1"}, {999, "999"}, {1000, "1,000"}, {123456, "123,456"}, {1000000, "1,000,000"}, {-4321, "-4,321"},
+    };
+    for (const auto &[number, text] : cases)
+        EXPECT_EQ(QueueListModel::groupedNumber(number), QString::fromLatin1(text)) << number;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(QueueListModel::groupedNumber(1234567), QStringLiteral("1.234.567"));
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST(QueueListModelTest, HeadingsAndAlignment)
+{
+    QueueListModel model;
+    EXPECT_TRUE(model.headerData(0, Qt::Horizontal).toString().isEmpty());
+    model.setHeadings(QueueListModel::standardHeadings());
+    const QStringList expected = {QStringLiteral("Status | #"), QStringLiteral("Original Data"),
+                                  QStringLiteral("E-mail Address"), QStringLiteral("Type"),
+                                  QStringLiteral("Server"), QStringLiteral("Result")};
+    for (int column = 0; column < expected.size(); ++column)
+        EXPECT_EQ(model.headerData(column, Qt::Horizontal).toString(), expected[column]);
+    EXPECT_TRUE(model.headerData(6, Qt::Horizontal).toString().isEmpty());
+
+    model.appendEntry(entryFor(QStringLiteral("a@b.c")));
+    const auto alignment = [&](int column) {
+        return Qt::Alignment(model.data(model.index(0, column), Qt::TextAlignmentRole).toInt()) &
+               Qt::AlignHorizontal_Mask;
+    };
+    EXPECT_EQ(alignment(0), Qt::AlignRight);
+    EXPECT_EQ(alignment(2), Qt::AlignLeft);
+    EXPECT_EQ(alignment(3), Qt::AlignLeft);
+    EXPECT_EQ(alignment(4), Qt::AlignHCenter);
+    EXPECT_EQ(alignment(5), Qt::AlignHCenter);
+}
+
+TEST(QueueListModelTest, ABatchIsOneInsertionAndACellWriteChangesThatCellOnly)
+{
+    QueueListModel model;
+    SignalLog log(model);
+    model.appendEntries(entriesFor(kThree));
+    model.insertEntries(1, entriesFor({QStringLiteral("x@y.z"), QStringLiteral("u@v.w")}));
+    model.appendEntry(entryFor(QStringLiteral("last@one.com")));
+    model.setCell(2, EntryCell::kProgress, QStringLiteral("Connecting..."));
+    model.setCell(2, 20, QStringLiteral("hidden")); // no column: no signal
+    model.setTag(2, EntryCell::kDetail, QStringLiteral("cmF3"));
+    EXPECT_EQ(log.events, QStringList({QStringLiteral("inserted 0-2"), QStringLiteral("inserted 1-2"),
+                                       QStringLiteral("inserted 5-5"), QStringLiteral("changed 2,5-2,5"),
+                                       QStringLiteral("changed 2,11-2,11")}));
+    EXPECT_EQ(addressesOf(model), QStringList({QStringLiteral("a@one.com"), QStringLiteral("x@y.z"),
+                                               QStringLiteral("u@v.w"), QStringLiteral("b@two.com"),
+                                               QStringLiteral("c@three.com"), QStringLiteral("last@one.com")}));
+    EXPECT_EQ(model.cell(2, 20), QStringLiteral("hidden"));
+    EXPECT_EQ(model.tag(2, EntryCell::kDetail), QStringLiteral("cmF3"));
+    EXPECT_EQ(model.data(model.index(2, EntryCell::kDetail), QueueListModel::CellTagRole).toString(),
+              QStringLiteral("cmF3"));
+}
+
+TEST(QueueListModelTest, RowsAndCellsOutsideTheListAreRefused)
+{
+    QueueListModel model;
+    model.appendEntries(entriesFor(kThree));
+    EXPECT_THROW(model.setCell(3, 2, QStringLiteral("x")), OutOfBoundsException);
+    EXPECT_THROW(model.setCell(-1, 2, QStringLiteral("x")), OutOfBoundsException);
+    EXPECT_THROW(model.setCell(0, 21, QStringLiteral("x")), OutOfBoundsException);
+    EXPECT_THROW(model.cell(3, 2), OutOfBoundsException);
+    EXPECT_THROW(model.insertEntries(4, entriesFor(kThree)), OutOfBoundsException);
+    EXPECT_THROW(model.removeEntries(2, 2), OutOfBoundsException);
+    EXPECT_TRUE(model.cell(0, 23).isEmpty());
+    EXPECT_FALSE(model.removeRows(2, 2));
+    EXPECT_EQ(model.count(), 3);
+}
+
+TEST(QueueListModelTest, RemovingRowsInAnyOrder)
+{
+    QueueListModel model;
+    QStringList addresses;
+    for (int i = 0; i < 10; ++i)
+        addresses << QStringLiteral("r%1@d.com").arg(i);
+    model.appendEntries(entriesFor(addresses));
+    SignalLog log(model);
+    model.removeEntriesAt({7, 2, 3, 2, 9});
+    EXPECT_EQ(log.events, QStringList({QStringLiteral("removed 9-9"), QStringLiteral("removed 7-7"),
+                                       QStringLiteral("removed 2-3")}));
+    EXPECT_EQ(addressesOf(model), QStringList({QStringLiteral("r0@d.com"), QStringLiteral("r1@d.com"),
+                                               QStringLiteral("r4@d.com"), QStringLiteral("r5@d.com"),
+                                               QStringLiteral("r6@d.com"), QStringLiteral("r8@d.com")}));
+    EXPECT_THROW(model.removeEntriesAt({1, 6}), OutOfBoundsException);
+    EXPECT_EQ(model.count(), 6);
+    EXPECT_TRUE(model.removeRows(0, 2));
+    EXPECT_EQ(model.cell(0, EntryCell::kAddress), QStringLiteral("r4@d.com"));
+}
+
+TEST(QueueListModelTest, ManyScatteredRowsGoInOnePass)
+{
+    QueueListModel model;
+    QStringList addresses;
+    for (int i = 0; i < 1000; ++i)
+        addresses << QStringLiteral("r%1@d.com").arg(i);
+    model.appendEntries(entriesFor(addresses));
+    std::vector<qint64> odd;
+    for (qint64 row = 1; row < 1000; row += 2)
+        odd.push_back(row);
+    SignalLog log(model);
+    model.removeEntriesAt(odd);
+    EXPECT_EQ(log.events, QStringList({QStringLiteral("reset")}));
+    ASSERT_EQ(model.count(), 500);
+    for (qint64 row = 0; row < 500; ++row)
+        ASSERT_EQ(model.cell(row, EntryCell::kAddress), QStringLiteral("r%1@d.com").arg(row * 2));
+}
+
+TEST(QueueListModelTest, BulkUpdateAndResetSignalOnceOverTheRowsChanged)
+{
+    QueueListModel model;
+    model.appendEntries(entriesFor({QStringLiteral("a@x.com"), QStringLiteral("b@x.com"), QStringLiteral("c@x.com"),
+                                    QStringLiteral("d@x.com")}));
+    for (qint64 row = 0; row < 4; ++row) {
+        model.setCell(row, EntryCell::kResultCode, row % 2 ? QStringLiteral("2") : QStringLiteral("3"));
+        model.setTag(row, EntryCell::kVerifierStatus, QStringLiteral("reply"));
+        model.setPicture(row, EntryPicture::IconAlert);
+    }
+    SignalLog log(model);
+    const qint64 reset = model.resetEntries(
+        [](const QueueEntry &entry) { return entry.cell(EntryCell::kResultCode) == QStringLiteral("3"); });
+    EXPECT_EQ(reset, 2);
+    EXPECT_EQ(log.events, QStringList({QStringLiteral("changed 0,0-2,19")}));
+    EXPECT_TRUE(model.cell(0, EntryCell::kResultCode).isEmpty());
+    EXPECT_TRUE(model.tag(2, EntryCell::kVerifierStatus).isEmpty());
+    EXPECT_EQ(model.picture(2), EntryPicture::Icon_Recipient_Generic);
+    EXPECT_EQ(model.cell(1, EntryCell::kResultCode), QStringLiteral("2"));
+    EXPECT_EQ(model.picture(1), EntryPicture::IconAlert);
+
+    log.events.clear();
+    EXPECT_EQ(model.updateEntries([](qint64, QueueEntry &) { return false; }), 0);
+    EXPECT_TRUE(log.events.isEmpty());
+}
+
+TEST(QueueListModelTest, SortByCellIsStableIgnoresCaseAndCarriesTheSelection)
+{
+    QueueListModel model;
+    model.appendEntries(entriesFor({QStringLiteral("1@b.com"), QStringLiteral("2@A.com"), QStringLiteral("3@c.com"),
+                                    QStringLiteral("4@a.com"), QStringLiteral("5@B.com")}));
+    model.setPicture(3, EntryPicture::Icon_OK_Thick);
+    model.setTag(3, EntryCell::kVerifierStatus, QStringLiteral("250"));
+    QItemSelectionModel selection(&model);
+    selection.select(model.index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QPersistentModelIndex cell(model.index(4, EntryCell::kAddress));
+    SignalLog log(model);
+
+    model.sortByCell(EntryCell::kDomain);
+    EXPECT_EQ(log.events, QStringList({QStringLiteral("layout")}));
+    EXPECT_EQ(addressesOf(model), QStringList({QStringLiteral("2@A.com"), QStringLiteral("4@a.com"),
+                                               QStringLiteral("1@b.com"), QStringLiteral("5@B.com"),
+                                               QStringLiteral("3@c.com")}));
+    EXPECT_EQ(model.picture(1), EntryPicture::Icon_OK_Thick);
+    EXPECT_EQ(model.tag(1, EntryCell::kVerifierStatus), QStringLiteral("250"));
+    EXPECT_EQ(cell.row(), 3);
+    ASSERT_EQ(selection.selectedRows().size(), 1);
+    EXPECT_EQ(selection.selectedRows().first().row(), 4);
+
+    model.sort(EntryCell::kDomain, Qt::DescendingOrder);
+    EXPECT_EQ(addressesOf(model), QStringList({QStringLiteral("3@c.com"), QStringLiteral("1@b.com"),
+                                               QStringLiteral("5@B.com"), QStringLiteral("2@A.com"),
+                                               QStringLiteral("4@a.com")}));
+}
+
+TEST(QueueListModelTest, SortByPositionReadsTheRowsBeforeTheyMove)
+{
+    QueueListModel model;
+    model.appendEntries(entriesFor({QStringLiteral("b@x.com"), QStringLiteral("c@x.com"), QStringLiteral("a@x.com")}));
+    model.sortRowsByPosition([&model](qint64 a, qint64 b) {
+        return model.cell(a, EntryCell::kAddress) < model.cell(b, EntryCell::kAddress);
+    });
+    EXPECT_EQ(addressesOf(model),
+              QStringList({QStringLiteral("a@x.com"), QStringLiteral("b@x.com"), QStringLiteral("c@x.com")}));
+}
+
+TEST(QueueListModelTest, ClearAndReplace)
+{
+    QueueListModel model;
+    model.appendEntries(entriesFor(kThree));
+    SignalLog log(model);
+    model.replaceEntries(entriesFor({QStringLiteral("only@one.com")}));
+    EXPECT_EQ(addressesOf(model), QStringList({QStringLiteral("only@one.com")}));
+    model.clear();
+    EXPECT_EQ(model.count(), 0);
+    EXPECT_EQ(log.events, QStringList({QStringLiteral("reset"), QStringLiteral("reset")}));
+}
