@@ -132,18 +132,7 @@ bool Main::notify(QObject *receiver, QEvent *event)
 
 bool Main::Event_UnhandledException(std::exception_ptr failure)
 {
-    qint64 number = 0;
-    QString message;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const RuntimeException &e) {
-        number = e.errorNumber();
-        message = e.message();
-    } catch (const std::exception &e) {
-        message = QString::fromLocal8Bit(e.what());
-    } catch (...) {
-    }
-    logUnhandledException(number, message);
+    logUnhandledException(failure);
     return true;
 }
 

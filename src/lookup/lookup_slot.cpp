@@ -125,14 +125,10 @@ void cLookUp::threadBody(const Job &job)
 {
     try {
         Event_Run(job);
-    } catch (const RuntimeException &e) {
+    } catch (...) {
         // No failure leaves the thread: one that the body does not catch is
         // logged as the application logs an uncaught failure.
-        logUnhandledException(e.errorNumber(), e.message());
-    } catch (const std::exception &e) {
-        logUnhandledException(0, QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        logUnhandledException(0, QString());
+        logUnhandledException(std::current_exception());
     }
     m_inBody = false;
 }

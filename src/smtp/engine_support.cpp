@@ -13,22 +13,6 @@ const MainSettings &settings()
     return *prefs;
 }
 
-void logUncaught(std::exception_ptr failure) noexcept
-{
-    qint64 number = 0;
-    QString message;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const RuntimeException &e) {
-        number = e.errorNumber();
-        message = e.message();
-    } catch (const std::exception &e) {
-        message = QString::fromLocal8Bit(e.what());
-    } catch (...) {
-    }
-    logUnhandledException(number, message);
-}
-
 QString domainOf(const QString &address)
 {
     return reDevuvod::Internet_GetDomainNameFromEmailAddress(address, true);

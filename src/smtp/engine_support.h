@@ -4,6 +4,7 @@
 // read, the guard around every entry point that the event loop calls, and the
 // test of an SMTP command argument.
 
+#include "app/core/exception_log.h"
 #include "app/core/failures.h"
 #include "app/prefs/main_settings.h"
 
@@ -14,11 +15,6 @@ namespace smtp_engine {
 // The application's settings; a nil-object failure while there are none.
 const MainSettings &settings();
 
-// Logs a failure that no method caught the way the application's last-chance
-// handler does ("Error #" + number + " - " + message under the unhandled
-// location), so that it never leaves through the event loop.
-void logUncaught(std::exception_ptr failure) noexcept;
-
 // Runs the body of an event handler (socket event, timer action): failures of
 // the kinds given are logged under location, every other failure as uncaught.
 // Nothing escapes.
@@ -28,7 +24,7 @@ void guardEvent(const QString &location, CatchKinds kinds, F &&body) noexcept
     try {
         catchAndLog(location, kinds, std::forward<F>(body));
     } catch (...) {
-        logUncaught(std::current_exception());
+        logUnhandledException(std::current_exception());
     }
 }
 

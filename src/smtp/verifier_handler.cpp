@@ -42,7 +42,7 @@ void cVerifierHandler::Run()
             logOrRethrow(std::current_exception(), QStringLiteral("[cVerifierHandler] Run (event)"),
                          CatchKinds::CommonPlus3);
         } catch (...) {
-            smtp_engine::logUncaught(std::current_exception());
+            logUnhandledException(std::current_exception());
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "app/core/exception_log.h"
 
+#include "app/core/failures.h"
+
 #include "platform/syslog.h"
 
 #include <QDir>
@@ -101,4 +103,20 @@ void logUnhandledException(qint64 errorNumber, const QString &message) noexcept
         Log_Exception(QString::fromLatin1(kUnhandledExceptionLocation), unhandledExceptionText(errorNumber, message));
     } catch (...) {
     }
+}
+
+void logUnhandledException(std::exception_ptr failure) noexcept
+{
+    qint64 number = 0;
+    QString message;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const RuntimeException &e) {
+        number = e.errorNumber();
+        message = e.message();
+    } catch (const std::exception &e) {
+        message = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+    }
+    logUnhandledException(number, message);
 }

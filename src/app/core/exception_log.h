@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <exception>
+
 // The folder of the daily error-log files; empty while none is known (then
 // only the system log is written). Set by the main thread at start-up,
 // read by any thread.
@@ -39,3 +41,6 @@ QString unhandledExceptionText(qint64 errorNumber, const QString &message);
 
 // Logs a failure that no method caught, under kUnhandledExceptionLocation.
 void logUnhandledException(qint64 errorNumber, const QString &message) noexcept;
+// The same for any failure: our failures give their number and message,
+// other exceptions number 0 and their text.
+void logUnhandledException(std::exception_ptr failure) noexcept;
