@@ -439,7 +439,7 @@ void Dlg_Main::Event_MenuBarSelected()
     item("FileSave").setEnabled(true);
     item("FileSaveas").setEnabled(true);
     QAction &verify = item("VerifyVerify");
-    verify.setText(kStandardButtons::kStartBtn());
+    verify.setText(Status_Processing ? kStandardButtons::kStopBtn() : kStandardButtons::kStartBtn());
     verify.setShortcut(Menu::shortcutFromNotation(QStringLiteral("Cmd+K")));
     verify.setEnabled(true);
     reDevuvod::Interface_Control_SelectAll_Enable(focusWidget(), &item("EditSelectAllMenu"));
@@ -450,6 +450,7 @@ void Dlg_Main::Event_MenuBarSelected()
 
 bool Dlg_Main::FileSelectFile_Action()
 {
+    File_Select();
     return true;
 }
 
@@ -466,7 +467,7 @@ bool Dlg_Main::FileSaveResult_Action()
 
 bool Dlg_Main::VerifyVerify_Action()
 {
-    return true;
+    return VerifyVerify_Choose();
 }
 
 bool Dlg_Main::EditSelectAllMenu_Action()

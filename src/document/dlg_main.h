@@ -30,6 +30,7 @@
 #include "app/menu_handlers.h"
 #include "document/anchor_layout.h"
 #include "document/document_state.h"
+#include "run/run_state.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -55,6 +56,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QRegion;
+class QShortcut;
 class QStackedWidget;
 class QTableWidget;
 class QTabWidget;
@@ -64,6 +66,8 @@ class cListBox;
 class cLoadFileInterface;
 class cLookupInterface;
 class cVerifierInterface;
+class cLookUp;
+class cVerifier;
 class DesktopCanvas;
 class EmailField;
 class GraffitiHTMLLabel;
@@ -324,16 +328,108 @@ public:
     // counters and the chart.
     virtual void Interface_Init();
 
+    // ---- Loading address files (dlg_main_loading.cpp) ----------------------------------
+    // The Import command: the open dialog; a file chosen there replaces the
+    // list (File_Open). Cancelled, nothing changes.
+    virtual void File_Select();
+    // Loads FileToProcess into the list: gives the list the focus, refreshes
+    // the counters and starts a loader on it (File_StartLoader). A failure is
+    // logged.
+    virtual void File_Open();
+    // Starts a new loader on FileToProcess with the window's loading bridge
+    // and its admitted addresses, and keeps it in LoadFile. A loader started
+    // earlier goes on to its end. Failures pass to the caller.
+    void File_StartLoader();
+    // The cancel keys (Escape, Ctrl+.): asks every running loader of the
+    // window to stop after its current line. The addresses admitted so far
+    // stay; each loader still sends its last progress and its finish.
+    void Loading_Cancel();
+    // Whether a loader of the window is still reading its file.
+    bool Loading_isRunning() const;
+
+    // Admission of an address into the list. Entry_isDuplicate: whether the
+    // address (letter case ignored) is in gAddressBase; when it is not and
+    // add is set, it is added. Entry_Add: admits a valid address that is not
+    // yet in the list as a new row (Entry_New), also copied into Queue when
+    // mirror is set; the address joins gAddressBase once its row stands, so
+    // a failure while making the row leaves no trace of it (logged).
+    // Entry_New: the new entry (cells 1, 2, 3 and 9, the untested picture).
+    // Entry_GetType: the type of the address from its top-level domain, "--"
+    // when unknown.
+    virtual bool Entry_isDuplicate(const QString &address, bool add);
+    virtual void Entry_Add(const QString &address, const QString &sourceRecord, const QString &type, bool mirror);
+    virtual QueueEntry Entry_New(const QString &address, const QString &sourceRecord, const QString &type);
+    virtual QString Entry_GetType(const QString &address);
+
+    // The status line: the text when it differs (letter case ignored) from
+    // the one shown; isError beeps and shows it in the error colour.
+    virtual void Interface_UpdateStatus(const QString &text, bool isError);
+    // The item count: "n items", or "k of n selected" with rows selected.
+    virtual void Interface_UpdateListCount();
+    // Sets the unsaved-changes flag (isWindowModified) and refreshes the menus.
+    virtual void Document_HasChanged(bool changed);
+
+    // ---- Verification runs (src/run) -----------------------------------------------------
+    // The run's own state (input page, typed address, attempts, reports made).
+    RunControlState RunControl;
+    // Starts a run on the input page shown: the list (Verify_File) or the
+    // typed address (Verify_Single). Does nothing while a run or a load is
+    // in progress, on an empty list, or for a typed address that fails the
+    // syntax test. A failure while starting returns the window to idle.
+    virtual void Verify_Start();
+    virtual void Verify_File();
+    virtual void Verify_Single(qint64 row, const QString &address);
+    // Sorts the list by domain (cell 9).
+    virtual void Verify_Sort();
+    // Ends the run (or does the idle state's part again when none runs).
+    virtual void Verify_Finish();
+    // The user's stop: marks the unfinished rows cancelled, finishes the
+    // slots (no new connection or lookup starts afterwards), then Verify_Finish.
+    virtual void Verify_Cancel();
+    // Every row back to untested, logs and counters cleared.
+    virtual void Verify_Reset_Full();
+    // The rows without a final result back to untested; the kept ones counted.
+    virtual void Verify_Reset_Errors();
+    // Removes the selected rows (-1) or one row; refused while a run, a load
+    // or a sort is in progress.
+    virtual void Entry_Remove(qint64 row);
+    // Tries the active rules on the address; with apply, writes each holding
+    // rule's decision into the row (or the typed address's result). True when
+    // a rule that decides (mark "0" or "1") holds.
+    bool CheckWithRules(qint64 row, const QString &address, bool apply);
+    // Whether the wildcard value matches the address (mode 0 anywhere, 1 at
+    // the start, 2 at the end, 3 whole); false for a value that makes no
+    // valid pattern.
+    static bool RegexSearch(const QString &address, const QString &value, int mode);
+    static bool Address_isValid(const QString &address);
+    // One connection-log line: to the day's file when that setting is on,
+    // then to the console.
+    void ShowLog(const QString &text, qint64 channel);
+    // The menu item Verify > Verify: Start or Stop by its caption; false.
+    bool VerifyVerify_Choose();
+    // A new lookup slot for a run (tests give theirs another DNS kit).
+    virtual std::unique_ptr<cLookUp> Verify_NewLookupSlot();
+
+    // ---- What a run shows (dlg_main_status.cpp) ---------------------------------------------
+    // The counters, shares, percentage and progress picture from the run's counts.
+    virtual void Interface_UpdateResults(bool finished);
+    // The typed address's result line, cut to its width; isError beeps and
+    // colours it.
+    virtual void Interface_UpdateSingleResult(const QString &text, bool isError);
+    // The plug picture: connected or not.
+    void Interface_UpdatePlugStatus(bool connected);
+    // Start, Reset, Export, Delete and Find by the page and the row count;
+    // nothing during a run.
+    void Interface_EnableVerifyButton();
+    // The details pane: the mail-server or DNS reply of the selected row or
+    // of the typed address.
+    virtual void Entry_ShowResultDetails();
+
     // Work of later parts of the window; each does nothing here.
     virtual QPixmap DoubleDonut_Progress(double progress, double share1, double share2, double share3,
                                          double total, int width, int height, const QString &numberFormat,
                                          bool flag);
-    virtual void Document_HasChanged(bool changed);
-    virtual void Interface_UpdateResults(bool finished);
-    virtual void File_Select();
-    virtual void Verify_Start();
     virtual void Chart_Update();
-    virtual void Entry_ShowResultDetails();
 
     Menu *menuBarOfWindow() const { return m_menu; }
 
@@ -399,6 +495,30 @@ private:
     void openControls();
     void placeWidth(QWidget *control, int left, int width);
     [[noreturn]] static void throwIllegalCast(const char *name);
+
+    // Run control (src/run).
+    void listLookupResult(qint64 row, const QString &hosts, qint64 code, const QString &raw);
+    void singleLookupResult(const QString &hosts, qint64 code, const QString &raw, bool failed);
+    void singleVerifyResult(const QString &text, qint64 code, const QString &response, bool isError);
+    void listVerifyResult(qint64 row, const QString &text, qint64 code, const QString &response,
+                          EntryPicture picture);
+    void singleVerifyError(qint64 errorCode, qint64 retries);
+    void listVerifyError(qint64 row, qint64 errorCode, qint64 retries);
+    bool endIfListComplete(qint64 row, bool rowBeyondEnds);
+    void countNewlyFinal(qint64 row, const QString &before);
+    void restartWatchdog();
+    void applyRule(qint64 row, const QString &address, qint64 rule, bool valid);
+    void selectListRow(qint64 row);
+    bool inListDuringRun(qint64 row) const;
+    cVerifier *verifierSlot(qint64 slot) const;
+    void finishVerifierSlots();
+
+    // Loading (dlg_main_loading.cpp).
+    void Loading_ReleaseFinished();
+    void Loading_EnableCancelKeys();
+    // Finish reports delivered by the loaders still held.
+    qint64 m_loadingFinishedDelivered = 0;
+    QList<QPointer<QShortcut>> m_cancelLoadingKeys;
 
     Menu *m_menu = nullptr;
     QPointer<QWidget> m_content;

@@ -87,12 +87,15 @@ void DocumentState::Workers_Stop()
     // Ask every thread to stop first, so that they wind down together.
     if (LoadFile)
         LoadFile->stop();
+    for (const std::unique_ptr<cLoadFile> &loader : EarlierLoadFiles)
+        loader->stop();
     for (const std::unique_ptr<cLookUp> &slot : Lookup) {
         if (slot)
             slot->requestStop();
     }
     // The destructors join the threads and drop what is still queued.
     LoadFile.reset();
+    EarlierLoadFiles.clear();
     Lookup.clear();
     Lookup.resize(1);
     // A verifier's socket is closed when the verifier goes.

@@ -24,7 +24,7 @@
 //   - The workers' queries read Queue through Queue_Get and Queue_GetNumber,
 //     under the row bound Queue_ListCount.
 //
-// Closing: Workers_Stop stops and joins the lookup slots and the loader,
+// Closing: Workers_Stop stops and joins the lookup slots and the loaders,
 // closes the verifier slots' connections and the schedulers' deliveries,
 // and releases them all. The window calls it once it is sure to close; the
 // destructor calls it again, so no worker ever outlives its window.
@@ -131,8 +131,12 @@ public:
     // process-information object it was begun through.
     std::unique_ptr<platform::ProcessActivity> gProcess_Activity;
     platform::ProcessInfo *gProcess_Info = nullptr;
-    // The loader of the current or last import.
+    // The loader of the latest import; let go (none) once it has finished
+    // and its last report has arrived.
     std::unique_ptr<cLoadFile> LoadFile;
+    // Loaders of earlier imports that were still at work when a newer one
+    // started; each runs to its end and is let go like LoadFile.
+    std::vector<std::unique_ptr<cLoadFile>> EarlierLoadFiles;
     // Select All or a removal changes the list's selection in bulk.
     bool isControlLocked = false;
     // The row of Main::DNSServers the DNS-server rotation takes next.

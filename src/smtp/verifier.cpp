@@ -205,7 +205,10 @@ void cVerifier::Event_Connected()
 void cVerifier::Event_SendComplete()
 {
     guardEvent(QStringLiteral("[cVerifier] SendComplete (event)"), CatchKinds::Common, [&] {
-        if (!VerifiedYet(CurrentIndex))
+        // Once the batch has ended (the QUIT just written among them) the
+        // time-out stays off: CurrentIndex then names the row after the
+        // batch, which another slot may be testing.
+        if (!isDone && !VerifiedYet(CurrentIndex))
             resetTimeOut();
     });
 }

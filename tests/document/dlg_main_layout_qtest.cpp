@@ -137,7 +137,8 @@ const QList<Design> &designTable()
         {"Canvas8", "canvas", "PagePanel_Top", 0, {255, 20, 111, 113}, L | T, 0, true},
         {"CV_Progress", "canvas", "PagePanel_Top", 1, {255, 18, 115, 115}, L | T, 1, true},
         {"Label_Progress", "label", "CV_Progress", -1, {271, 66, 85, 20}, L | T, 0, true},
-        {"ST_Items", "label", "window", -1, {441, 677, 159, 20}, R | B, 36, false},
+        // Created hidden; the window's set-up (the first counters) shows it.
+        {"ST_Items", "label", "window", -1, {441, 677, 159, 20}, R | B, 36, true},
         {"ProgressBar_Verify", "progressBar", "window", -1, {484, 681, 116, 10}, R | B, 37, false},
     };
     return table;
@@ -420,14 +421,14 @@ private Q_SLOTS:
             bool bold;
             int pixelSize; // 0: the face's standard size
         } kLabels[] = {
-            {"StaticText2", "Progress", 0x2D5382, true, 0},   {"ST_Tested", "0/0", 0x4F4F4F, false, 0},
+            {"StaticText2", "Progress", 0x2D5382, true, 0},   {"ST_Tested", "Idle...", 0x4F4F4F, false, 0},
             {"StaticText3", "Retries", 0x2D5382, true, 0},    {"ST_Retries", "0", 0x4F4F4F, false, 0},
-            {"ST_Current", "0", 0x4F4F4F, false, 0},          {"StaticText5", "Current", 0x2D5382, true, 0},
+            {"ST_Current", "Idle...", 0x4F4F4F, false, 0},    {"StaticText5", "Current", 0x2D5382, true, 0},
             {"StaticText6", "Valid", 0x4F4F4F, false, 0},     {"StaticText7", "Bad", 0x4F4F4F, false, 0},
             {"StaticText8", "Not tested", 0x4F4F4F, false, 0}, {"StaticText9", "Pending", 0x4F4F4F, false, 0},
             {"ST_Status", "Idle...", 0x4C4C4C, false, 0},     {"Label_Valid", "Valid", 0x818B98, true, 13},
             {"Label_Valid2", "Bad/Dead", 0x818B98, true, 13}, {"Label_Valid1", "Unable to test", 0x818B98, true, 13},
-            {"Label_Progress", "0%", 0x3E3E3E, true, 16},     {"ST_Items", "--", 0x4C4C4C, false, 0},
+            {"Label_Progress", "0%", 0x3E3E3E, true, 16},     {"ST_Items", "0 items", 0x4C4C4C, false, 0},
         };
         for (const auto &expected : kLabels) {
             auto *label = window->control<QLabel>(expected.name);
@@ -516,8 +517,9 @@ private Q_SLOTS:
         const QStringList rows = {"Valid Addresses", "Bad Addresses", "Test unsuccessful"};
         for (int row = 0; row < 3; ++row) {
             QCOMPARE(summary->item(row, 0)->text(), rows.at(row));
-            QCOMPARE(summary->item(row, 1)->text(), QStringLiteral("-"));
-            QCOMPARE(summary->item(row, 2)->text(), QStringLiteral("-"));
+            // The set-up's counters: no address counted yet.
+            QCOMPARE(summary->item(row, 1)->text(), QStringLiteral("0"));
+            QCOMPARE(summary->item(row, 2)->text(), QStringLiteral("0.00%"));
             QVERIFY(summary->item(row, 2)->textAlignment() & Qt::AlignRight);
         }
         // The legend swatches and counter icons paint their colours and pictures.
@@ -806,9 +808,8 @@ private Q_SLOTS:
             QCOMPARE(content.height() - bar.top(), 19);
             QCOMPARE(bar.size(), QSize(116, 10));
         }
-        QVERIFY(!window->ST_Items()->isVisible());
-        QCOMPARE(window->ST_Items()->text(), QStringLiteral("--"));
-        window->ST_Items()->show();
+        QVERIFY(window->ST_Items()->isVisible());
+        QCOMPARE(window->ST_Items()->text(), QStringLiteral("0 items"));
         QCOMPARE(QRect(inContent(*window, window->ST_Items()), window->ST_Items()->size()),
                  window->anchors()->rectOf(window->ST_Items()));
     }

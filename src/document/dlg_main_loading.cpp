@@ -1,0 +1,382 @@
+// Loading address files into the document window: starting a loader, the
+// handlers of the loading bridge's events (the loading view, the progress,
+// the end of a load), the admission of an address into the list, the cancel
+// keys, and the status line and item count that a load keeps up to date.
+//
+// Loaders. Each import starts its own loader (File_StartLoader); one started
+// earlier runs on to its end, so several may report at once through the one
+// bridge. A loader's finish report is always its last, and a loader no
+// longer running has queued it; so once as many finish reports have arrived
+// as there are loaders no longer running, every one of those has delivered
+// everything and is let go (Loading_ReleaseFinished). A finished loader holds
+// the keys of every address of its file: keeping it would keep that memory.
+
+#include "document/dlg_main.h"
+
+#include "app/core/failures.h"
+#include "app/main_app.h"
+#include "document/desktop_canvas.h"
+#include "document/list_box.h"
+#include "loading/address_type.h"
+#include "loading/load_file.h"
+#include "loading/load_file_interface.h"
+#include "platform/gui/attention.h"
+#include "run/run_support.h"
+#include "texts/address_syntax.h"
+#include "texts/catalogue.h"
+#include "texts/gui/notifier.h"
+#include "texts/internet.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+
+using runsupport::existing;
+
+namespace {
+
+constexpr QRgb kStatusColor = 0x3E3E3E;
+constexpr QRgb kStatusErrorColor = 0xC83400;
+// The icon number of the attention request at the end of a load.
+constexpr qint64 kLoadedIconID = 128;
+
+QString eventLocation(const char *event)
+{
+    return QStringLiteral("[LoadFileInterface] ") + QLatin1String(event) + QStringLiteral(" (event)");
+}
+
+// The application's table of top-level domains as the loaders' type lookup.
+// The table is built once at start-up and only read afterwards, so the
+// loaders may read it from their threads.
+TopLevelDomainLookup applicationTypeLookup()
+{
+    Main *main = App();
+    if (!main)
+        return {};
+    const TldTypeList *table = &main->TLDTypeList;
+    return [table](const QString &topLevelDomain) -> std::optional<QString> {
+        if (!table->contains(topLevelDomain))
+            return std::nullopt;
+        return table->value(topLevelDomain);
+    };
+}
+
+// Sets the window's unsaved-changes flag. Qt shows it in a title holding the
+// "[*]" placeholder and warns when the title holds none: then the flag is
+// only kept.
+void setChanged(QWidget &window, bool changed)
+{
+    if (window.isWindowModified() == changed)
+        return;
+    if (window.windowTitle().contains(QLatin1String("[*]")))
+        window.setWindowModified(changed);
+    else
+        window.setAttribute(Qt::WA_WindowModified, changed);
+}
+
+// The rows of the list that are selected, each counted once.
+qint64 selectedRowCount(const QItemSelectionModel *selection)
+{
+    if (!selection)
+        return 0;
+    std::vector<std::pair<int, int>> runs;
+    for (const QItemSelectionRange &range : selection->selection())
+        runs.emplace_back(range.top(), range.bottom());
+    std::sort(runs.begin(), runs.end());
+    qint64 rows = 0;
+    int end = -1; // the last row counted
+    for (const auto &[top, bottom] : runs) {
+        if (bottom <= end)
+            continue;
+        rows += bottom - std::max(top, end + 1) + 1;
+        end = bottom;
+    }
+    return rows;
+}
+
+} // namespace
+
+// ---- Starting a load ------------------------------------------------------------------------
+
+void Dlg_Main::File_Select()
+{
+    catchAndLog(QStringLiteral("[Dlg_Main] File_Select (method)"), CatchKinds::Common, [&] {
+        Main *main = App();
+        const QString chosen = QFileDialog::getOpenFileName(this);
+        if (!chosen.isEmpty()) {
+            FileToProcess = chosen;
+            setWindowTitle(QFileInfo(chosen).fileName());
+            // The chosen file replaces the list.
+            queueList().clear();
+            gAddressBase.clear();
+            File_Open();
+        }
+        if (main)
+            main->Interface_RefreshMenus();
+    });
+}
+
+void Dlg_Main::File_Open()
+{
+    catchAndLog(QStringLiteral("[Dlg_Main] File_Open (method)"), CatchKinds::CommonPlus4, [&] {
+        existing(LB_Queue()).setFocus(Qt::OtherFocusReason);
+        Interface_UpdateResults(false);
+        File_StartLoader();
+    });
+}
+
+void Dlg_Main::File_StartLoader()
+{
+    cLoadFileInterface &bridge = existing(LoadFileInterface());
+    bridge.TypeOfTopLevelDomain = applicationTypeLookup();
+    auto loader = std::make_unique<cLoadFile>();
+    loader->Init(FileToProcess, &bridge, gAddressBase);
+    loader->Run();
+    // Its reports come through the main thread's event loop: nothing has
+    // arrived yet when it is stored.
+    if (LoadFile)
+        EarlierLoadFiles.push_back(std::move(LoadFile));
+    LoadFile = std::move(loader);
+    Loading_EnableCancelKeys();
+}
+
+// Dropped files: the first one is loaded into the list as it is (vCard
+// files and dropped text are the document import's).
+void Dlg_Main::Event_DropObject(const QMimeData *item, Qt::DropAction)
+{
+    catchAndLog(QStringLiteral("[Dlg_Main] LB_Queue.DropObject (event)"), CatchKinds::Common, [&] {
+        if (!item || item->urls().isEmpty() || !item->urls().constFirst().isLocalFile())
+            return;
+        const QFileInfo file(item->urls().constFirst().toLocalFile());
+        setWindowTitle(file.completeBaseName());
+        if (file.fileName().endsWith(QStringLiteral(".vcf"), Qt::CaseInsensitive))
+            return;
+        FileToProcess = file.filePath();
+        File_Open();
+        existing(PagePanel_Input()).setCurrentIndex(0);
+    });
+}
+
+// ---- Loaders at work --------------------------------------------------------------------------
+
+bool Dlg_Main::Loading_isRunning() const
+{
+    if (LoadFile && LoadFile->isRunning())
+        return true;
+    return std::any_of(EarlierLoadFiles.begin(), EarlierLoadFiles.end(),
+                       [](const std::unique_ptr<cLoadFile> &loader) { return loader->isRunning(); });
+}
+
+void Dlg_Main::Loading_Cancel()
+{
+    if (LoadFile)
+        LoadFile->stop();
+    for (const std::unique_ptr<cLoadFile> &loader : EarlierLoadFiles)
+        loader->stop();
+}
+
+// The cancel keys work while a loader runs. Escape also cancels the
+// single-address page: when both are live, Qt hands the key to one of them
+// at a time (an ambiguous shortcut), and this one then cancels too.
+void Dlg_Main::Loading_EnableCancelKeys()
+{
+    const bool running = Loading_isRunning();
+    if (m_cancelLoadingKeys.isEmpty() && running) {
+        for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_Period)}) {
+            auto *key = new QShortcut(keys, this);
+            key->setContext(Qt::WindowShortcut);
+            connect(key, &QShortcut::activated, this, &Dlg_Main::Loading_Cancel);
+            connect(key, &QShortcut::activatedAmbiguously, this, &Dlg_Main::Loading_Cancel);
+            m_cancelLoadingKeys.append(key);
+        }
+    }
+    for (const QPointer<QShortcut> &key : std::as_const(m_cancelLoadingKeys)) {
+        if (key)
+            key->setEnabled(running);
+    }
+}
+
+// Runs as each finish report arrives; the loaders are deleted later, since
+// the report comes from inside one of them.
+void Dlg_Main::Loading_ReleaseFinished()
+{
+    // A finish report that came from no loader of ours counts for nothing.
+    if (!LoadFile && EarlierLoadFiles.empty()) {
+        m_loadingFinishedDelivered = 0;
+        return;
+    }
+    std::vector<cLoadFile *> finished;
+    if (LoadFile && !LoadFile->isRunning())
+        finished.push_back(LoadFile.get());
+    for (const std::unique_ptr<cLoadFile> &loader : EarlierLoadFiles) {
+        if (!loader->isRunning())
+            finished.push_back(loader.get());
+    }
+    if (finished.empty() || qint64(finished.size()) != m_loadingFinishedDelivered)
+        return;
+    const auto release = [&finished](std::unique_ptr<cLoadFile> &loader) {
+        if (!loader || std::find(finished.begin(), finished.end(), loader.get()) == finished.end())
+            return false;
+        loader.release()->deleteLater();
+        return true;
+    };
+    release(LoadFile);
+    std::erase_if(EarlierLoadFiles, release);
+    m_loadingFinishedDelivered = 0;
+}
+
+// ---- The loading bridge's events --------------------------------------------------------------
+
+void Dlg_Main::LoadFileInterface_StartLoading(const QString &fileName)
+{
+    catchAndLog(eventLocation("StartLoading"), CatchKinds::CommonPlus4, [&] {
+        Status_LoadingDocument = true;
+        existing(PagePanel_Top()).setCurrentIndex(1);
+        Interface_UpdateStatus(
+            catalogue::replaceFirst(GenericStatus::kStatus_LoadingCustom(), QStringLiteral("%1"), fileName), false);
+        update();
+    });
+}
+
+void Dlg_Main::LoadFileInterface_NewAddressFound(const QString &address, const QString &sourceLine,
+                                                 const QString &type)
+{
+    catchAndLog(eventLocation("NewAddressFound"), CatchKinds::CommonPlus4,
+                [&] { Entry_Add(address, sourceLine, type, false); });
+}
+
+void Dlg_Main::LoadFileInterface_UpdateProgress(qint64 percent, qint64 line, qint64 lines, qint64 newCount,
+                                                qint64 invalidCount, qint64 duplicateCount)
+{
+    catchAndLog(eventLocation("UpdateProgress"), CatchKinds::CommonPlus4, [&] {
+        existing(ProgressBar_Verify()).setValue(int(std::clamp<qint64>(percent, 0, 100)));
+        // The label follows the line index; a file of one line is done at
+        // its only line.
+        const qint64 shown = lines > 0 ? qint64(std::floor(double(line) / double(lines) * 100.0)) : 100;
+        existing(Label_Progress()).setText(QString::number(shown) + u'%');
+        const auto share = [line](qint64 count) { return line > 0 ? double(count) / double(line) * 100.0 : 0.0; };
+        DesktopCanvas &progress = existing(CV_Progress());
+        progress.setBackdrop(DoubleDonut_Progress(double(percent), share(newCount), share(invalidCount),
+                                                  share(duplicateCount), 100, progress.width(), progress.height(),
+                                                  QStringLiteral("###,###,###"), false));
+        // The item count follows the rows as they come.
+        Interface_UpdateListCount();
+        existing(ST_Items()).setVisible(true);
+        update();
+    });
+}
+
+void Dlg_Main::LoadFileInterface_LoadingFinished()
+{
+    m_loadingFinishedDelivered += 1;
+    Loading_ReleaseFinished();
+    Loading_EnableCancelKeys();
+    catchAndLog(eventLocation("LoadingFinished"), CatchKinds::CommonPlus4, [&] {
+        List_MirrorToArray(-1, -1);
+        if (Main *main = App(); main && !main->Activated)
+            moNotifierModule::NewNotifier(QString(), true, true, true, kLoadedIconID);
+        Interface_UpdateStatus(GenericStatus::kStatus_Idle(), false);
+        cListBox &list = existing(LB_Queue());
+        list.setFocus(Qt::OtherFocusReason);
+        if (queueList().count() > 0) {
+            existing(list.selectionModel())
+                .setCurrentIndex(queueList().index(0, 0),
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        }
+        existing(PagePanel_Input()).setCurrentIndex(0);
+        Interface_UpdateResults(false);
+        Document_HasChanged(true);
+        existing(PagePanel_Top()).setCurrentIndex(0);
+        Status_LoadingDocument = false;
+    });
+}
+
+// ---- Admission --------------------------------------------------------------------------------
+
+bool Dlg_Main::Entry_isDuplicate(const QString &address, bool add)
+{
+    return add ? !gAddressBase.add(address) : gAddressBase.isDuplicate(address);
+}
+
+QString Dlg_Main::Entry_GetType(const QString &address)
+{
+    return addressType(address, applicationTypeLookup());
+}
+
+// The address joins gAddressBase only once its row stands: a failure while
+// the row is made leaves the address free to come again. The counters are
+// refreshed last, so a failure there leaves a whole, counted entry.
+void Dlg_Main::Entry_Add(const QString &address, const QString &sourceRecord, const QString &type, bool mirror)
+{
+    catchAndLog(QStringLiteral("[Dlg_Main] Entry_Add (method)"), CatchKinds::CommonPlus4, [&] {
+        if (!ZovaVizozirAda_v1_Lite::ValidMailAddress(address))
+            return;
+        if (Entry_isDuplicate(address, false))
+            return;
+        QueueListModel &list = queueList();
+        const qint64 row = list.count();
+        list.appendEntry(Entry_New(address, sourceRecord, type));
+        Entry_isDuplicate(address, true);
+        if (mirror)
+            List_MirrorToArray(row, -1);
+        setChanged(*this, true);
+        Interface_UI_To_Params();
+        if (row % 24 == 0)
+            Interface_UpdateResults(false);
+    });
+}
+
+QueueEntry Dlg_Main::Entry_New(const QString &address, const QString &sourceRecord, const QString &type)
+{
+    return QueueEntry::makeNew(sourceRecord, address, type,
+                               reDevuvod::Internet_GetDomainNameFromEmailAddress(address, true));
+}
+
+void Dlg_Main::Document_HasChanged(bool changed)
+{
+    setChanged(*this, changed);
+    if (Main *main = App())
+        main->Interface_RefreshMenus();
+}
+
+// ---- Status line and item count -----------------------------------------------------------------
+
+void Dlg_Main::Interface_UpdateStatus(const QString &text, bool isError)
+{
+    catchAndLog(QStringLiteral("[Dlg_Main] Interface_UpdateStatus (method)"), CatchKinds::Common, [&] {
+        QLabel &status = existing(ST_Status());
+        if (isError)
+            platform::beep();
+        QPalette palette = status.palette();
+        palette.setColor(QPalette::WindowText, QColor::fromRgb(isError ? kStatusErrorColor : kStatusColor));
+        status.setPalette(palette);
+        if (text.compare(gCurrentStatusString, Qt::CaseInsensitive) != 0) {
+            gCurrentStatusString = text;
+            status.setText(text);
+        }
+    });
+}
+
+void Dlg_Main::Interface_UpdateListCount()
+{
+    const QString rows = QueueListModel::groupedNumber(queueList().count());
+    const qint64 selected = selectedRowCount(existing(LB_Queue()).selectionModel());
+    QString text;
+    if (selected > 0) {
+        text = catalogue::replaceFirst(GenericStrings::kItemsofCountSelected(), QStringLiteral("%1"),
+                                       QueueListModel::groupedNumber(selected));
+        text = catalogue::replaceFirst(text, QStringLiteral("%2"), rows);
+    } else {
+        text = catalogue::replaceFirst(GenericStrings::kItemsCustom(), QStringLiteral("%1"), rows);
+    }
+    existing(ST_Items()).setText(text);
+}

@@ -1,0 +1,103 @@
+// The connection log: its lines and files (connectionlog), and the window's
+// writer Dlg_Main::ShowLog.
+
+#include "run/connection_log.h"
+
+#include "app/core/exception_log.h"
+#include "app/core/failures.h"
+#include "app/main_app.h"
+#include "document/dlg_main.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace connectionlog {
+
+namespace {
+
+QString twoDigits(qint64 number)
+{
+    return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString channelText(qint64 channel)
+{
+    if (channel < 0)
+        return u'-' + twoDigits(-channel);
+    return twoDigits(channel);
+}
+
+QString prefix(qint64 channel, const QDateTime &when)
+{
+    const QDate day = when.date();
+    const QTime time = when.time();
+    return u'[' + channelText(channel) + QStringLiteral("] ") + QString::number(day.month()) + u'/'
+        + QString::number(day.day()) + u' ' + twoDigits(time.hour()) + u':' + twoDigits(time.minute()) + u':'
+        + twoDigits(time.second()) + u' ';
+}
+
+QString withNativeLineEnds(const QString &text)
+{
+    QString out = text;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    out.replace(u'\r', u'\n');
+    return out;
+}
+
+QString fileName(const QDate &day)
+{
+    return QStringLiteral("Connection Log ") + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log");
+}
+
+bool appendToFile(const QString &folder, const QDate &day, const QString &text)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    QFile file(QDir(folder).filePath(fileName(day)));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const QByteArray bytes = text.toUtf8();
+    const bool written = file.write(bytes) == bytes.size();
+    file.close();
+    return written && file.error() == QFileDevice::NoError;
+}
+
+} // namespace connectionlog
+
+// The file comes first, then the console; a file that cannot be written is
+// reported once (until a line reaches it again) and the line still goes to
+// the console.
+void Dlg_Main::ShowLog(const QString &text, qint64 channel)
+{
+    catchAndLog(QStringLiteral("[Dlg_Main] ShowLog (method)"), CatchKinds::Common, [&] {
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString line = connectionlog::prefix(channel, now) + connectionlog::withNativeLineEnds(text);
+
+        const Main *main = App();
+        if (!main)
+            throw NilObjectException(QStringLiteral("no application object"));
+        if (main->Prefs_SaveConnectionLog == 1 && !main->Folder_ConnectionLogs.isEmpty()) {
+            const bool written = connectionlog::appendToFile(main->Folder_ConnectionLogs, now.date(), line);
+            if (!written && !RunControl.logFileFailing)
+                Log_Exception(QStringLiteral("[Dlg_Main] ShowLog (method)"), failureKindName(FailureKind::IO));
+            RunControl.logFileFailing = !written;
+        }
+
+        QPlainTextEdit *console = ED_Log();
+        if (!console)
+            throw NilObjectException(QStringLiteral("no console"));
+        QTextCursor end(console->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(line);
+        if (console->document()->blockCount() > connectionlog::kConsoleLineLimit)
+            console->clear();
+        console->verticalScrollBar()->setValue(console->verticalScrollBar()->maximum());
+    });
+}

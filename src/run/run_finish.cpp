@@ -1,0 +1,128 @@
+// The end of a run, whatever ended it, and the user's stop.
+
+#include "document/dlg_main.h"
+
+#include "app/named_pictures.h"
+#include "document/graffiti_html_label.h"
+#include "document/toolbar_main.h"
+#include "platform/process_activity.h"
+#include "run/run_support.h"
+#include "smtp/verifier.h"
+#include "texts/gui/email_field.h"
+#include "texts/gui/notifier.h"
+
+#include <QLabel>
+#include <QStackedWidget>
+
+using runsupport::app;
+using runsupport::existing;
+
+namespace {
+
+// The icon number of the attention request at the end of a run.
+constexpr qint64 kRunEndedIconID = 128;
+
+} // namespace
+
+// Finishes every verifier slot of the run and closes its connection.
+void Dlg_Main::finishVerifierSlots()
+{
+    for (qint64 slot = 1; slot <= app().Prefs_MaxConnections && slot < qint64(MailVerifier.size()); ++slot) {
+        cVerifier *verifier = MailVerifier[size_t(slot)].get();
+        if (!verifier)
+            continue;
+        verifier->Finish();
+        if (verifier->IsConnected())
+            verifier->Disconnect();
+    }
+}
+
+void Dlg_Main::Verify_Finish()
+{
+    catchAndLog(QStringLiteral("[Dlg_Main] Verify_Finish (method)"), CatchKinds::Common, [&] {
+        runsupport::setOff(existing(Timer1()));
+        runsupport::setOff(existing(VerifierTimeout()));
+        QueueListModel &list = queueList();
+        if (RunControl.page == 0 && Status_Verified_Count < list.count()) {
+            finishVerifierSlots();
+            // The rows left open end unable to test.
+            list.updateEntries([&](qint64, QueueEntry &entry) {
+                if (!runsupport::isOpen(entry.cell(EntryCell::kProgress)))
+                    return false;
+                entry.setPicture(EntryPicture::IconAlert);
+                entry.setCell(EntryCell::kProgress, Multilingua::kUnableToTest());
+                entry.setCell(EntryCell::kDetail, Multilingua::kTestAgain());
+                if (entry.cell(EntryCell::kResultCode).isEmpty()) {
+                    if (!Entry_Verified(entry.cell(EntryCell::kAddress)))
+                        Error_Count += 1;
+                    entry.setCell(EntryCell::kResultCode, QStringLiteral("3"));
+                }
+                return true;
+            });
+        }
+        if (Status_Processing)
+            List_MirrorToArray(-1, -1);
+        existing(Label_Progress()).setText(QStringLiteral("0"));
+        existing(PagePanel_Top()).setCurrentIndex(0);
+        existing(GL_Instructions()).setEnabled(true);
+        Status_Processing = false;
+        existing(ED_EmailAddress()).setReadOnly(false);
+        Interface_UpdateResults(true);
+        Toolbar_Main &toolbar = existing(ToolbarMain());
+        toolbar.RunButton->setEnabled(true);
+        toolbar.StopButton->setEnabled(false);
+        Interface_EnableVerifyButton();
+        toolbar.ImportButton->setEnabled(true);
+        toolbar.PreferencesButton->setEnabled(true);
+        Interface_UpdatePlugStatus(false);
+        Entry_ShowResultDetails();
+        app().Interface_RefreshMenus();
+        if (!app().Activated)
+            moNotifierModule::NewNotifier(QString(), true, true, true, kRunEndedIconID);
+        Interface_UpdateStatus(GenericStatus::kStatus_Idle(), false);
+        reDevuvod::Application_SetAppNapStatus(true, gProcess_Activity, gProcess_Info);
+    });
+}
+
+void Dlg_Main::Verify_Cancel()
+{
+    Status_Processing = false;
+    Toolbar_Main &toolbar = existing(ToolbarMain());
+    toolbar.RunButton->setEnabled(true);
+    toolbar.StopButton->setEnabled(false);
+    toolbar.ImportButton->setEnabled(true);
+    toolbar.PreferencesButton->setEnabled(true);
+    Interface_EnableVerifyButton();
+    Interface_UpdateStatus(kStatus::kStatus_OperationCancelled(), true);
+    runsupport::setOff(existing(Timer1()));
+    runsupport::setOff(existing(VerifierTimeout()));
+    if (RunControl.page == 0) {
+        const QString cancelled = kStatus::kStatus_Cancelled();
+        queueList().updateEntries([&](qint64, QueueEntry &entry) {
+            bool changed = false;
+            if (entry.cell(EntryCell::kLookupOutcome).isEmpty()) {
+                entry.setCell(EntryCell::kLookupOutcome, cancelled);
+                entry.setCell(EntryCell::kLookupDone, Multilingua::kDone());
+                entry.setCell(EntryCell::kExchangers, QString());
+                entry.setCell(EntryCell::kResultCode, QStringLiteral("3"));
+                changed = true;
+            }
+            if (runsupport::isOpen(entry.cell(EntryCell::kProgress))) {
+                entry.setCell(EntryCell::kProgress, cancelled);
+                entry.setCell(EntryCell::kResultCode, QStringLiteral("3"));
+                changed = true;
+            }
+            return changed;
+        });
+    } else {
+        // The typed address's connection ends here too: Stop opens no
+        // further attempt.
+        if (MailVerifier.size() > 1 && MailVerifier[1]) {
+            MailVerifier[1]->Finish();
+            if (MailVerifier[1]->IsConnected())
+                MailVerifier[1]->Disconnect();
+        }
+    }
+    Verify_Finish();
+    app().Interface_RefreshMenus();
+}

@@ -1,0 +1,292 @@
+// The handlers of the lookup bridge's events: the scheduler's queries
+// (answered from the mirror Queue), the start of a lookup on a slot, the
+// DNS-server rotation, the end of a pass, and the lookup results written
+// into the rows of a domain or into the typed address's test.
+
+#include "document/dlg_main.h"
+
+#include "app/named_pictures.h"
+#include "document/desktop_canvas.h"
+#include "lookup/lookup_interface.h"
+#include "lookup/lookup_slot.h"
+#include "platform/syslog.h"
+#include "run/run_support.h"
+#include "smtp/verifier.h"
+#include "texts/internet.h"
+
+#include <QProgressBar>
+
+#include <optional>
+
+using runsupport::app;
+using runsupport::existing;
+
+namespace {
+
+const QString kCr = QStringLiteral("\r");
+
+} // namespace
+
+// ---- Queries -------------------------------------------------------------------------------
+
+qint64 Dlg_Main::LookupInterface_EntryGetListCount()
+{
+    return Queue_ListCount;
+}
+
+QString Dlg_Main::LookupInterface_EntryGetDomain(qint64 row)
+{
+    return Queue_Get(row, EntryCell::kDomain);
+}
+
+QString Dlg_Main::LookupInterface_EntryGetCellValueStr(qint64 row, qint64 column)
+{
+    if (row < 0 || row >= Queue_ListCount)
+        return QString();
+    if (!EntryCell::isCell(column))
+        throw OutOfBoundsException(QStringLiteral("no cell %1").arg(column));
+    return Queue_Get(row, column);
+}
+
+QString Dlg_Main::LookupInterface_EntryGetEmail(qint64 row)
+{
+    return Queue_Get(row, EntryCell::kAddress);
+}
+
+bool Dlg_Main::LookupInterface_EntryCheckWithRules(qint64 row)
+{
+    if (row < 0 || row >= Queue_ListCount)
+        return false;
+    return CheckWithRules(row, Queue_Get(row, EntryCell::kAddress), false);
+}
+
+void Dlg_Main::LookupInterface_EntryCheckWithRulesUpdateUI(qint64 row)
+{
+    if (row < 0 || row >= Queue_ListCount)
+        return;
+    CheckWithRules(row, Queue_Get(row, EntryCell::kAddress), true);
+}
+
+bool Dlg_Main::LookupInterface_LookupIsNil(qint64 slot)
+{
+    return slot < 0 || slot >= qint64(Lookup.size()) || !Lookup[size_t(slot)];
+}
+
+// A slot number past the array (the connection count raised during a run)
+// reads as a busy slot, so the scheduler starts nothing on it.
+bool Dlg_Main::LookupInterface_LookupisRunning(qint64 slot)
+{
+    if (slot < 0 || slot >= qint64(Lookup.size()))
+        return true;
+    return existing(Lookup[size_t(slot)].get()).isRunning();
+}
+
+// ---- Announcements --------------------------------------------------------------------------
+
+void Dlg_Main::LookupInterface_LookupHandlerRunning(bool running)
+{
+    LookupRunning = running;
+}
+
+void Dlg_Main::LookupInterface_UpdateLog(const QString &text, qint64 channel)
+{
+    ShowLog(text, channel);
+}
+
+void Dlg_Main::LookupInterface_Finish()
+{
+    const qint64 rows = queueList().count();
+    if (rows != Status_Verified_Count)
+        return;
+    Interface_UpdateStatus(runsupport::doneStatus(Status_Verified_Count, rows), false);
+    Verify_Finish();
+}
+
+// ---- Starting a lookup ------------------------------------------------------------------------
+
+void Dlg_Main::LookupInterface_LookupInit(qint64 slot, qint64 row)
+{
+    const auto report = [](const QString &text) { platform::systemLog(text); };
+    try {
+        // After the run has ended no lookup starts.
+        if (!Status_Processing)
+            return;
+        if (slot < 0 || slot >= qint64(Lookup.size()))
+            throw OutOfBoundsException(QStringLiteral("no lookup slot"));
+        cLookUp &lookup = existing(Lookup[size_t(slot)].get());
+        if (row < 0 || row >= Queue.rowCount())
+            throw OutOfBoundsException(QStringLiteral("no such row in the mirror"));
+        lookup.Init(slot, LookupInterface(), row, Queue.cell(row, EntryCell::kDomain));
+        lookup.Run();
+    } catch (const NilObjectException &) {
+        report(QStringLiteral("NilObjectException in LookupInterface.LookupInit() event"));
+    } catch (const OutOfBoundsException &) {
+        report(QStringLiteral("OutOfBoundsException in LookupInterface.LookupInit() event, inNum = ")
+               + QString::number(slot) + QStringLiteral(" array size =") + QString::number(qint64(Lookup.size()) - 1));
+    } catch (const TypeMismatchException &) {
+        report(QStringLiteral("TypeMismatchException in LookupInterface.LookupInit() event"));
+    } catch (const IllegalCastException &) {
+        report(QStringLiteral("IllegalCastException in LookupInterface.LookupInit() event"));
+    } catch (const StackOverflowException &) {
+        report(QStringLiteral("StackOverflowException in LookupInterface.LookupInit() event"));
+    } catch (const ThreadAccessingUIException &) {
+        report(QStringLiteral("ThreadAccessingUIException in LookupInterface.LookupInit() event"));
+    } catch (const IOException &) {
+        report(QStringLiteral("IOException in LookupInterface.LookupInit() event"));
+    }
+}
+
+// The enabled servers of the table in turn, from DNSServerIndex on; a search
+// that finds none from there sends the rotation back to the first row. An
+// answer that is not a dotted IPv4 address gives the default server.
+QString Dlg_Main::LookupInterface_LookupGetNextDNSAddress()
+{
+    const Main &main = app();
+    const TextTable &servers = main.DNSServers;
+    const qint64 last = servers.rowBound();
+    QString answer;
+    bool found = false;
+    for (qint64 i = std::max<qint64>(DNSServerIndex, 1); i <= last; ++i) {
+        if (servers.colBound() >= 2 && servers.cell(i, 2) == QLatin1String("1")) {
+            answer = servers.cell(i, 1).trimmed();
+            DNSServerIndex = i + 1;
+            found = true;
+            break;
+        }
+    }
+    if (!found || DNSServerIndex > last)
+        DNSServerIndex = 1;
+    if (!reDevuvod::Internet_isValidDNSServer(answer))
+        answer = main.Prefs_DNSServer_Default;
+    return answer;
+}
+
+// ---- Lookup results ---------------------------------------------------------------------------
+
+namespace {
+
+// What a failed lookup gives a row, by the setting Prefs_LookupFailureRule.
+struct FailureOutcome {
+    QString server;
+    QString result;
+    QString code;
+    EntryPicture picture;
+    qint64 DocumentState::*counter;
+};
+
+std::optional<FailureOutcome> failureOutcome(qint64 rule)
+{
+    switch (rule) {
+    case -2:
+        return FailureOutcome{Multilingua::kNotFound(), Multilingua::kBad(), QStringLiteral("-2"),
+                              EntryPicture::Icon_KO_Thick, &DocumentState::Bad_Count};
+    case 2:
+        return FailureOutcome{Multilingua::kNoResponse(),
+                              Multilingua::kGood() + u'(' + GenericStrings::kDefault() + u')', QStringLiteral("2"),
+                              EntryPicture::Icon_OK_Thick, &DocumentState::Good_Count};
+    case 3:
+        return FailureOutcome{Multilingua::kNoResponse(), Multilingua::kUnableToTest(), QStringLiteral("3"),
+                              EntryPicture::IconAlert, &DocumentState::Error_Count};
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+void Dlg_Main::LookupInterface_LookupResult(qint64 row, const QString &hosts, qint64 code, const QString &raw,
+                                            bool failed)
+{
+    catchAndLog(QStringLiteral("[LookUpHandler] LookUpResult (event)"), CatchKinds::Common, [&] {
+        LookupRunning = true;
+        if (row == -1)
+            singleLookupResult(hosts, code, raw, failed);
+        else
+            listLookupResult(row, hosts, code, raw);
+        LookupRunning = false;
+    });
+}
+
+void Dlg_Main::listLookupResult(qint64 row, const QString &hosts, qint64 code, const QString &raw)
+{
+    QueueListModel &list = queueList();
+    ShowLog(QStringLiteral("MX Result <") + list.cell(row, EntryCell::kAddress) + QStringLiteral("> -> [") + hosts
+                + u']' + kCr,
+            0);
+    const QString domain = list.cell(row, EntryCell::kDomain);
+    const QString rawTag = QString::fromLatin1(raw.toUtf8().toBase64());
+    for (qint64 r = row;;) {
+        const QString before = list.cell(r, EntryCell::kResultCode);
+        if (code == kLookupResultFailed) {
+            if (const std::optional<FailureOutcome> outcome = failureOutcome(app().Prefs_LookupFailureRule)) {
+                Entry_Update(r, EntryCell::kLookupOutcome, outcome->server);
+                Entry_Update(r, EntryCell::kProgress, outcome->result);
+                Entry_Update(r, EntryCell::kResultCode, outcome->code);
+                list.setPicture(r, outcome->picture);
+                if (before.isEmpty() && !list.cell(r, EntryCell::kResultCode).isEmpty()
+                    && !Entry_Verified(list.cell(r, EntryCell::kAddress))) {
+                    Status_Verified_Count += 1;
+                    if (QProgressBar *bar = ProgressBar_Verify())
+                        bar->setValue(int(double(Status_Verified_Count) / double(list.count()) * 100.0));
+                    Document_HasChanged(true);
+                    this->*(outcome->counter) += 1;
+                    Interface_UpdateResults(false);
+                }
+            }
+        } else if (code == kLookupResultFound) {
+            Entry_Update(r, EntryCell::kLookupOutcome, Multilingua::kFound());
+            Entry_Update(r, EntryCell::kExchangers, hosts);
+        }
+        Entry_Update(r, EntryCell::kLookupDone, Multilingua::kDone());
+        Entry_Update(r, EntryCell::kDetail, hosts);
+        list.setTag(r, EntryCell::kDetail, rawTag);
+        ++r;
+        Status_Lookup_Count += 1;
+        if (r > list.count() - 1)
+            break;
+        if (!runsupport::sameText(list.cell(r, EntryCell::kDomain), domain))
+            break;
+    }
+}
+
+void Dlg_Main::singleLookupResult(const QString &hosts, qint64 code, const QString &raw, bool failed)
+{
+    ShowLog(QStringLiteral("MX <") + RunControl.singleAddress + QStringLiteral("> -> [") + hosts + u']' + kCr, -1);
+    Status_SingleEntryLookupResult = raw;
+    // After a stop nothing more happens for the typed address.
+    if (!Status_Processing)
+        return;
+    if (code == kLookupResultFailed) {
+        DesktopCanvas &icon = existing(StatusIcon());
+        switch (app().Prefs_LookupFailureRule) {
+        case -2:
+            icon.setBackdrop(Icon_KO_Thick());
+            Interface_UpdateSingleResult(Multilingua::kAddresseIsBad(), true);
+            Bad_Count = 1;
+            break;
+        case 2:
+            if (failed) {
+                Interface_UpdateSingleResult(Multilingua::kGood() + u'(' + GenericStrings::kDefault() + u')', false);
+                icon.setBackdrop(Icon_OK_Thick());
+                Good_Count = 1;
+            }
+            break;
+        case 3:
+            Interface_UpdateSingleResult(Multilingua::kUnableToTest(), true);
+            icon.setBackdrop(IconAlert());
+            Error_Count = 1;
+            break;
+        default:
+            break;
+        }
+        Interface_UpdateResults(false);
+        Verify_Finish();
+    } else if (code == kLookupResultFound) {
+        RunControl.singleExchangers = hosts;
+        RunControl.singleAttempt = 1;
+        cVerifier &slot = existing(MailVerifier.size() > 1 ? MailVerifier[1].get() : nullptr);
+        slot.Init(1, VerifierInterface(), -1, RunControl.singleAddress, hosts);
+        slot.Retries = 1;
+        slot.Connect();
+    }
+}

@@ -1,0 +1,116 @@
+// Taking results and entries away: the full reset, the reset of the
+// unfinished rows before a list run, and the removal of rows.
+
+#include "document/dlg_main.h"
+
+#include "app/main_app.h"
+#include "document/list_box.h"
+#include "run/run_support.h"
+
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+
+#include <algorithm>
+
+using runsupport::existing;
+
+namespace {
+
+bool isFinalResult(const QString &code)
+{
+    return code == QLatin1String("2") || code == QLatin1String("1") || code == QLatin1String("-1")
+        || code == QLatin1String("-2");
+}
+
+bool isGoodResult(const QString &code)
+{
+    return code == QLatin1String("2") || code == QLatin1String("1");
+}
+
+// Holds a flag set for as long as it lives, whatever ends its scope.
+class FlagHold {
+public:
+    explicit FlagHold(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~FlagHold() { m_flag = false; }
+    FlagHold(const FlagHold &) = delete;
+    FlagHold &operator=(const FlagHold &) = delete;
+
+private:
+    bool &m_flag;
+};
+
+} // namespace
+
+void Dlg_Main::Verify_Reset_Full()
+{
+    QueueListModel &list = queueList();
+    if (existing(PagePanel_Input()).currentIndex() == 0 && list.count() > 0)
+        list.resetEntries();
+    List_MirrorToArray(-1, -1);
+    existing(ED_Log()).clear();
+    existing(ED_ServerResponse()).clear();
+    Status_Verified_Count = 0;
+    Status_Lookup_Count = 0;
+    Status_CurrentEntry = 0;
+    Good_Count = 0;
+    Bad_Count = 0;
+    Error_Count = 0;
+    MainRetries = 0;
+    Address_Checked.clear();
+    Interface_UpdateResults(false);
+    Chart_Update();
+}
+
+void Dlg_Main::Verify_Reset_Errors()
+{
+    QueueListModel &list = queueList();
+    for (qint64 row = list.count() - 1; row >= 0; --row) {
+        const QString code = list.cell(row, EntryCell::kResultCode);
+        if (!isFinalResult(code))
+            continue;
+        if (!Entry_Verified(list.cell(row, EntryCell::kAddress))) {
+            (isGoodResult(code) ? Good_Count : Bad_Count) += 1;
+            Status_Verified_Count += 1;
+        }
+        Status_Lookup_Count += 1;
+    }
+    list.resetEntries([](const QueueEntry &entry) { return !isFinalResult(entry.cell(EntryCell::kResultCode)); });
+    List_MirrorToArray(-1, -1);
+}
+
+// Rows are never removed while a run, a load or the sort of a run is under
+// way: the workers hold row numbers, and a removal would let results land on
+// other entries.
+void Dlg_Main::Entry_Remove(qint64 row)
+{
+    if (Status_Processing || Status_Sorting || Status_LoadingDocument || Loading_isRunning())
+        return;
+    QueueListModel &list = queueList();
+    if (row == -1) {
+        const FlagHold locked(isControlLocked);
+        std::vector<qint64> rows;
+        QStringList addresses;
+        if (const QItemSelectionModel *selection = existing(LB_Queue()).selectionModel()) {
+            for (const QModelIndex &index : selection->selectedRows()) {
+                rows.push_back(index.row());
+                addresses.append(list.cell(index.row(), EntryCell::kAddress));
+            }
+        }
+        gAddressBase.remove(addresses);
+        list.removeEntriesAt(rows);
+    } else {
+        const QString address = list.cell(row, EntryCell::kAddress);
+        gAddressBase.remove(address);
+        list.removeEntries(row, 1);
+    }
+    if (list.count() == 0)
+        gAddressBase.clear();
+    Interface_UpdateListCount();
+    existing(ST_Items()).setVisible(true);
+    Interface_UI_To_Params();
+    Interface_EnableVerifyButton();
+    if (Main *main = App())
+        main->Interface_RefreshMenus();
+}

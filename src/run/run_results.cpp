@@ -1,0 +1,267 @@
+// The handlers of the verification results and errors: each outcome of the
+// SMTP engine becomes the row's cells, picture and result code, or the typed
+// address's result line, and moves the run's counters once per address.
+
+#include "document/dlg_main.h"
+
+#include "app/named_pictures.h"
+#include "document/desktop_canvas.h"
+#include "run/run_support.h"
+#include "smtp/result_codes.h"
+#include "smtp/verifier.h"
+#include "texts/net_errors.h"
+
+#include <QProgressBar>
+
+using runsupport::app;
+using runsupport::existing;
+namespace Code = VerifyResultCode;
+
+namespace {
+
+struct CodeLook {
+    EntryPicture picture;
+    bool isError;
+};
+
+CodeLook lookOf(qint64 code)
+{
+    switch (code) {
+    case Code::kValid:
+    case Code::kLooksValid:
+        return {EntryPicture::Icon_OK_Thick, false};
+    case Code::kBad:
+    case Code::kLooksBad:
+        return {EntryPicture::Icon_KO_Thick, true};
+    case Code::kTimeOut:
+    case Code::kUnableToTest:
+        return {EntryPicture::IconAlert, true};
+    case Code::kRetryNotice:
+        return {EntryPicture::Icon_Refresh, false};
+    default:
+        return {EntryPicture::IconAlert, false};
+    }
+}
+
+QString retryLabel(const QString &count)
+{
+    return Multilingua::kRetry() + QStringLiteral(" [") + count + u']';
+}
+
+QString errorLabel(qint64 errorCode)
+{
+    return u'[' + GenericStrings::kError() + QStringLiteral(" #") + QString::number(errorCode) + u']';
+}
+
+QString errorDetail(qint64 errorCode)
+{
+    return errorLabel(errorCode) + u' ' + Library::OTError(errorCode);
+}
+
+} // namespace
+
+// ---- Shared steps -----------------------------------------------------------------------------
+
+// An armed watchdog starts its countdown again: results are still coming.
+void Dlg_Main::restartWatchdog()
+{
+    if (QTimer *watchdog = VerifierTimeout(); watchdog && runsupport::isArmedOnce(*watchdog))
+        watchdog->start();
+}
+
+// The end-of-list test at the start of a result or error: true (and the run
+// ended with the done status) when every row already has its result.
+bool Dlg_Main::endIfListComplete(qint64 row, bool rowBeyondEnds)
+{
+    const qint64 rows = queueList().count();
+    if (Status_Verified_Count < rows && !(rowBeyondEnds && row >= rows))
+        return false;
+    Interface_UpdateStatus(runsupport::doneStatus(Status_Verified_Count, rows), false);
+    Verify_Finish();
+    return true;
+}
+
+// A row that got its first result in this event is counted.
+void Dlg_Main::countNewlyFinal(qint64 row, const QString &before)
+{
+    if (!before.isEmpty() || queueList().cell(row, EntryCell::kResultCode).isEmpty())
+        return;
+    Status_Verified_Count += 1;
+    Interface_UpdateResults(false);
+    if (QProgressBar *bar = ProgressBar_Verify())
+        bar->setValue(int(double(Status_Verified_Count) / double(queueList().count()) * 100.0));
+    Document_HasChanged(true);
+}
+
+// ---- Results ------------------------------------------------------------------------------------
+
+void Dlg_Main::VerifierInterface_VerifyResult(qint64 row, const QString &text, qint64 code, const QString &response)
+{
+    catchAndLog(QStringLiteral("[VerifierHandler] VerifyResult (event)"), CatchKinds::Common, [&] {
+        const CodeLook look = lookOf(code);
+        if (row == -1) {
+            singleVerifyResult(text, code, response, look.isError);
+        } else if (code == Code::kRetryNotice && !Status_Processing) {
+            // After the end of the run a retry notice reopens no row.
+        } else if (!endIfListComplete(row, true)) {
+            listVerifyResult(row, text, code, response, look.picture);
+        }
+        restartWatchdog();
+    });
+}
+
+void Dlg_Main::singleVerifyResult(const QString &text, qint64 code, const QString &response, bool isError)
+{
+    Status_SingleEntrySMTPResponse = response;
+    DesktopCanvas &icon = existing(StatusIcon());
+    const auto finalResult = [&](const QPixmap &picture, const QString &line, bool error, qint64 DocumentState::*counter) {
+        Status_Verified_Count += 1;
+        icon.setBackdrop(picture);
+        Interface_UpdateSingleResult(line, error);
+        this->*counter = 1;
+        Interface_UpdateResults(false);
+        Verify_Finish();
+    };
+    switch (code) {
+    case Code::kRetryNotice:
+        icon.setBackdrop(Icon_Refresh());
+        Interface_UpdateSingleResult(retryLabel(text), true);
+        Interface_UpdateResults(false);
+        return;
+    case Code::kTimeOut:
+        finalResult(IconAlert(), GenericStrings::kTimeOut(), true, &DocumentState::Error_Count);
+        return;
+    case Code::kUnableToTest:
+        finalResult(IconAlert(), Multilingua::kUnableToTest(), true, &DocumentState::Error_Count);
+        return;
+    case Code::kBad:
+    case Code::kLooksBad:
+        finalResult(Icon_KO_Thick(), Multilingua::kAddresseIsBad(), isError, &DocumentState::Bad_Count);
+        return;
+    case Code::kValid:
+    case Code::kLooksValid:
+        finalResult(Icon_OK_Thick(), Multilingua::kAddresseIsValid(), isError, &DocumentState::Good_Count);
+        return;
+    default:
+        Verify_Finish();
+        return;
+    }
+}
+
+void Dlg_Main::listVerifyResult(qint64 row, const QString &text, qint64 code, const QString &response,
+                                EntryPicture picture)
+{
+    QueueListModel &list = queueList();
+    selectListRow(row);
+    list.setPicture(row, picture);
+    Entry_Update(row, EntryCell::kDetail, text);
+    list.setTag(row, EntryCell::kVerifierStatus, response);
+    const QString before = list.cell(row, EntryCell::kResultCode);
+
+    // The counter of the result; `always` counts a new address also when the
+    // row had a result before.
+    const auto count = [&](qint64 DocumentState::*counter, bool always) {
+        const bool newlyFinal = before.isEmpty() && !list.cell(row, EntryCell::kResultCode).isEmpty();
+        if (!always && !newlyFinal)
+            return;
+        if (!Entry_Verified(list.cell(row, EntryCell::kAddress)))
+            this->*counter += 1;
+        Interface_UpdateResults(false);
+    };
+    switch (code) {
+    case Code::kValid:
+    case Code::kLooksValid:
+        Entry_Update(row, EntryCell::kProgress, code == Code::kValid ? Multilingua::kGood() : Multilingua::kLooksGood());
+        Entry_Update(row, EntryCell::kResultCode, code == Code::kValid ? QStringLiteral("2") : QStringLiteral("1"));
+        count(&DocumentState::Good_Count, false);
+        break;
+    case Code::kBad:
+    case Code::kLooksBad:
+        Entry_Update(row, EntryCell::kProgress, code == Code::kBad ? Multilingua::kBad() : Multilingua::kLooksBad());
+        Entry_Update(row, EntryCell::kResultCode, code == Code::kBad ? QStringLiteral("-2") : QStringLiteral("-1"));
+        count(&DocumentState::Bad_Count, true);
+        break;
+    case Code::kTimeOut:
+        Entry_Update(row, EntryCell::kProgress, GenericStrings::kTimeOut());
+        Entry_Update(row, EntryCell::kResultCode, QStringLiteral("3"));
+        Entry_Update(row, EntryCell::kDetail,
+                     catalogue::replaceFirst(kErrors::kError_ConnectionClosedAfterRetries(), QStringLiteral("%1"),
+                                             QString::number(app().Prefs_VerifierRetries)));
+        count(&DocumentState::Error_Count, false);
+        break;
+    case Code::kUnableToTest:
+        Entry_Update(row, EntryCell::kProgress, Multilingua::kUnableToTest());
+        Entry_Update(row, EntryCell::kResultCode, QStringLiteral("3"));
+        Entry_Update(row, EntryCell::kDetail, text);
+        count(&DocumentState::Error_Count, false);
+        break;
+    case Code::kRetryNotice:
+        Entry_Update(row, EntryCell::kProgress, retryLabel(text));
+        Entry_Update(row, EntryCell::kRetries, text);
+        Entry_Update(row, EntryCell::kDetail, retryLabel(text));
+        break;
+    default:
+        break;
+    }
+    countNewlyFinal(row, before);
+}
+
+// ---- Errors ---------------------------------------------------------------------------------------
+
+void Dlg_Main::VerifierInterface_VerifyError(qint64 row, qint64 errorCode, qint64 retries)
+{
+    catchAndLog(QStringLiteral("[VerifierHandler] VerifyError (event)"), CatchKinds::Common, [&] {
+        if (row == -1) {
+            singleVerifyError(errorCode, retries);
+        } else if (retries <= app().Prefs_VerifierRetries && !Status_Processing) {
+            // After the end of the run an error that would retry reopens no row.
+        } else if (!endIfListComplete(row, false)) {
+            listVerifyError(row, errorCode, retries);
+        }
+        restartWatchdog();
+    });
+}
+
+// The typed address: the error is shown; while retries are left the next
+// attempt starts at once (on the next mail exchanger) and the address is not
+// counted; once they are used up the address ends unable to test. The
+// engine reports one error twice: the second report changes nothing.
+void Dlg_Main::singleVerifyError(qint64 errorCode, qint64 retries)
+{
+    if (Status_Verified_Count > 0 || retries <= RunControl.singleAttempt)
+        return;
+    Interface_UpdateSingleResult(errorDetail(errorCode), true);
+    existing(StatusIcon()).setBackdrop(Icon_KO_Thick());
+    if (retries > app().Prefs_VerifierRetries) {
+        Status_Verified_Count += 1;
+        Error_Count = 1;
+        Verify_Finish();
+    } else if (Status_Processing) {
+        RunControl.singleAttempt = retries;
+        cVerifier &slot = existing(MailVerifier.size() > 1 ? MailVerifier[1].get() : nullptr);
+        slot.Init(1, VerifierInterface(), -1, RunControl.singleAddress, RunControl.singleExchangers);
+        slot.Retries = retries;
+        slot.Connect();
+    }
+    Interface_UpdateResults(false);
+}
+
+void Dlg_Main::listVerifyError(qint64 row, qint64 errorCode, qint64 retries)
+{
+    QueueListModel &list = queueList();
+    selectListRow(row);
+    list.setPicture(row, EntryPicture::IconAlert);
+    Entry_Update(row, EntryCell::kDetail, errorDetail(errorCode));
+    const QString before = list.cell(row, EntryCell::kResultCode);
+    if (retries <= app().Prefs_VerifierRetries) {
+        Entry_Update(row, EntryCell::kProgress, retryLabel(QString::number(retries)));
+        Entry_Update(row, EntryCell::kVerifierStatus, QString());
+    } else {
+        Entry_Update(row, EntryCell::kProgress, errorLabel(errorCode));
+        Entry_Update(row, EntryCell::kResultCode, QStringLiteral("3"));
+        if (before.isEmpty() && !Entry_Verified(list.cell(row, EntryCell::kAddress)))
+            Error_Count += 1;
+        Interface_UpdateResults(false);
+    }
+    countNewlyFinal(row, before);
+}

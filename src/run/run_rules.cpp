@@ -1,0 +1,100 @@
+// The user's rules: which active rules hold for an address, and what a
+// holding rule writes into a row of the list or into the typed address's
+// result.
+
+#include "document/dlg_main.h"
+
+#include "app/named_pictures.h"
+#include "document/desktop_canvas.h"
+#include "run/run_support.h"
+#include "run/user_rules.h"
+
+#include <QProgressBar>
+
+using runsupport::app;
+using runsupport::existing;
+
+bool Dlg_Main::RegexSearch(const QString &address, const QString &value, int mode)
+{
+    return userrules::wildcardSearch(address, value, mode) == userrules::Outcome::Holds;
+}
+
+// Every active rule whose mark decides (valid or bad) and whose condition
+// holds is applied, in rule order. A rule with another mark, or whose value
+// makes no valid pattern, does not hold; an invalid pattern is reported once.
+bool Dlg_Main::CheckWithRules(qint64 row, const QString &address, bool apply)
+{
+    return catchAndLog(
+        QStringLiteral("[Dlg_Main] CheckWithRules (method)"), CatchKinds::Common,
+        [&] {
+            const TextTable &rules = app().CustomRules;
+            const qint64 last = rules.rowBound();
+            bool held = false;
+            for (qint64 rule = 1; rule <= last; ++rule) {
+                if (rules.cell(rule, 4) != QLatin1String("1"))
+                    continue;
+                const QString mark = rules.cell(rule, 3);
+                const bool valid = mark == QLatin1String(userrules::kMarkValid);
+                if (!valid && mark != QLatin1String(userrules::kMarkBad))
+                    continue;
+                const QString value = rules.cell(rule, 2);
+                const userrules::Outcome outcome = userrules::conditionHolds(rules.cell(rule, 1), value, address);
+                if (outcome == userrules::Outcome::InvalidPattern) {
+                    if (!RunControl.invalidRulePatterns.contains(value)) {
+                        RunControl.invalidRulePatterns.insert(value);
+                        Log_Exception(QStringLiteral("[Dlg_Main] CheckWithRules (method)"),
+                                      QStringLiteral("Invalid rule pattern (rule #%1)").arg(rule));
+                    }
+                    continue;
+                }
+                if (outcome != userrules::Outcome::Holds)
+                    continue;
+                held = true;
+                if (apply) {
+                    applyRule(row, address, rule, valid);
+                    update();
+                }
+            }
+            return held;
+        },
+        false);
+}
+
+void Dlg_Main::applyRule(qint64 row, const QString &address, qint64 rule, bool valid)
+{
+    const QString number = QString::number(rule);
+    const QString note = catalogue::replaceFirst(
+        valid ? Multilingua::kMarkedAsValidByRule() : Multilingua::kMarkedAsBadByRule(), QStringLiteral("%1"), number);
+    if (row == -1) {
+        Status_SingleEntrySMTPResponse = note;
+        ShowLog(QStringLiteral("~ <") + address + QStringLiteral("> ") + note + u'\r', -1);
+        Interface_UpdateSingleResult(note, !valid);
+        existing(StatusIcon()).setBackdrop(valid ? Icon_OK_Thick() : Icon_KO_Thick());
+        Interface_UpdateResults(false);
+        Verify_Finish();
+        return;
+    }
+    QueueListModel &list = queueList();
+    const QString before = list.cell(row, EntryCell::kResultCode);
+    Entry_Update(row, EntryCell::kLookupOutcome, Multilingua::kRules());
+    Entry_Update(row, EntryCell::kProgress,
+                 (valid ? Multilingua::kGood() : Multilingua::kBad()) + QStringLiteral(" (")
+                     + runsupport::firstCharacter(Multilingua::kRules()) + number + u')');
+    list.setTag(row, EntryCell::kVerifierStatus, note);
+    Entry_Update(row, EntryCell::kResultCode, valid ? QStringLiteral("2") : QStringLiteral("-2"));
+    list.setPicture(row, valid ? EntryPicture::Icon_OK_Thick : EntryPicture::Icon_KO_Thick);
+    if (before.isEmpty())
+        Status_Verified_Count += 1;
+    if (QProgressBar *bar = ProgressBar_Verify())
+        bar->setValue(int(double(Status_Verified_Count) / double(list.count()) * 100.0));
+    Document_HasChanged(true);
+    if (!Entry_Verified(list.cell(row, EntryCell::kAddress)))
+        (valid ? Good_Count : Bad_Count) += 1;
+    Interface_UpdateResults(false);
+    Entry_Update(row, EntryCell::kLookupDone, Multilingua::kDone());
+    Entry_Update(row, EntryCell::kDetail, note);
+    ShowLog(QStringLiteral("~ <") + address
+                + (valid ? QStringLiteral("> Marked as valid by rule #") : QStringLiteral("> Marked as bad by rule #"))
+                + number + u'\r',
+            0);
+}

@@ -1,0 +1,271 @@
+// Starting a verification run: the slots, the window's running state, the
+// list's set-up (reset, sort by domain, mirror, pacing timer) or the typed
+// address's rules and lookup, and the pacing tick that starts the schedulers.
+
+#include "document/dlg_main.h"
+
+#include "app/menu.h"
+#include "document/desktop_canvas.h"
+#include "document/graffiti_html_label.h"
+#include "document/list_box.h"
+#include "document/toolbar_main.h"
+#include "lookup/lookup_handler.h"
+#include "lookup/lookup_interface.h"
+#include "lookup/lookup_slot.h"
+#include "platform/process_activity.h"
+#include "platform/syslog.h"
+#include "run/run_support.h"
+#include "smtp/verifier.h"
+#include "smtp/verifier_handler.h"
+#include "texts/address_syntax.h"
+#include "texts/gui/email_field.h"
+#include "texts/internet.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QStackedWidget>
+
+#include <algorithm>
+#include <limits>
+
+using runsupport::app;
+using runsupport::existing;
+
+namespace {
+
+int timerPeriod(qint64 ms)
+{
+    return int(std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max()));
+}
+
+// A slot that is replaced hands over what it has queued first, so that no
+// record of the last run is lost with it. A lookup is stopped before (a
+// stopped lookup reports nothing more).
+void retire(std::unique_ptr<cVerifier> &slot)
+{
+    if (!slot)
+        return;
+    slot->queue().deliverPending();
+    slot.reset();
+}
+
+void retire(std::unique_ptr<cLookUp> &slot)
+{
+    if (!slot)
+        return;
+    slot->requestStop();
+    slot->wait();
+    slot->queue().deliverPending();
+    slot.reset();
+}
+
+} // namespace
+
+std::unique_ptr<cLookUp> Dlg_Main::Verify_NewLookupSlot()
+{
+    return std::make_unique<cLookUp>();
+}
+
+void Dlg_Main::Verify_Start()
+{
+    if (Status_Processing || Status_LoadingDocument || Loading_isRunning())
+        return;
+    const bool started = runsupport::runGuarded(QStringLiteral("[Dlg_Main] Verify_Start (method)"), CatchKinds::Common, [&] {
+        const int page = existing(PagePanel_Input()).currentIndex();
+        QString address;
+        if (page == 1) {
+            address = existing(ED_EmailAddress()).text();
+            if (!Address_isValid(address))
+                return;
+            // Slot 1 is renewed; slot 2 stays as it is; the others go.
+            for (size_t i = 1; i < std::max(MailVerifier.size(), Lookup.size()); ++i) {
+                if (i == 2)
+                    continue;
+                if (i < Lookup.size())
+                    retire(Lookup[i]);
+                if (i < MailVerifier.size())
+                    retire(MailVerifier[i]);
+            }
+            MailVerifier.resize(3);
+            Lookup.resize(3);
+            MailVerifier[1] = std::make_unique<cVerifier>();
+            Lookup[1] = Verify_NewLookupSlot();
+        } else {
+            if (queueList().count() == 0)
+                return;
+            const size_t slots = size_t(std::max<qint64>(app().Prefs_MaxConnections, 0));
+            for (size_t i = 1; i < std::max(MailVerifier.size(), Lookup.size()); ++i) {
+                if (i < Lookup.size())
+                    retire(Lookup[i]);
+                if (i < MailVerifier.size())
+                    retire(MailVerifier[i]);
+            }
+            MailVerifier.resize(slots + 1);
+            Lookup.resize(slots + 1);
+            for (size_t i = 1; i <= slots; ++i) {
+                MailVerifier[i] = std::make_unique<cVerifier>();
+                Lookup[i] = Verify_NewLookupSlot();
+            }
+        }
+        RunControl.page = page == 1 ? 1 : 0;
+        RunControl.singleAddress = address;
+        RunControl.singleExchangers.clear();
+        RunControl.singleAttempt = 0;
+
+        Interface_UpdateStatus(kStatus::kStatus_VerificationProcessStarted(), false);
+        Status_Processing = true;
+        Toolbar_Main &toolbar = existing(ToolbarMain());
+        toolbar.RunButton->setEnabled(false);
+        toolbar.StopButton->setEnabled(true);
+        for (QAction *item : {toolbar.ResetButton, toolbar.ImportButton, toolbar.DeleteButton, toolbar.FindButton,
+                              toolbar.PreferencesButton})
+            item->setEnabled(false);
+        existing(GL_Instructions()).setEnabled(false);
+        Interface_UpdatePlugStatus(true);
+        existing(ED_Log()).clear();
+        existing(ED_ServerResponse()).clear();
+        Good_Count = 0;
+        Bad_Count = 0;
+        Error_Count = 0;
+        MainRetries = 0;
+        existing(Label_Progress()).setText(QStringLiteral("0%"));
+        DesktopCanvas &progress = existing(CV_Progress());
+        progress.setBackdrop(DoubleDonut_Progress(0, 0, 0, 0, 100, progress.width(), progress.height(),
+                                                  QStringLiteral("###,###,###"), false));
+        Address_Checked.clear();
+        reDevuvod::Application_SetAppNapStatus(false, gProcess_Activity, gProcess_Info);
+        // The typed address stays as the run took it.
+        existing(ED_EmailAddress()).setReadOnly(true);
+
+        if (RunControl.page == 1)
+            Verify_Single(-1, address);
+        else
+            Verify_File();
+        app().Interface_RefreshMenus();
+    });
+    if (!started)
+        Verify_Finish();
+}
+
+void Dlg_Main::Verify_File()
+{
+    const bool ready = runsupport::completesOrLogs(QStringLiteral("[Dlg_Main] Verify_File (method)"), CatchKinds::Common, [&] {
+        if (queueList().count() == 0)
+            return;
+        existing(VerifierHandler.get()).Last = 0;
+        existing(LookUpHandler.get()).Last = 0;
+        Status_Verified_Count = 0;
+        Status_Lookup_Count = 0;
+        LookupRunning = false;
+        VerifierRunning = false;
+        Interface_UpdateResults(false);
+        Verify_Reset_Errors();
+        Status_Processing = false;
+        Status_Sorting = true;
+        Verify_Sort();
+        Status_Sorting = false;
+        Status_Processing = true;
+        List_MirrorToArray(-1, -1);
+        // The workers read the list as it is now.
+        Interface_UI_To_Params();
+        Interface_UpdateStatus(kStatus::kStatus_VerifyingList(), false);
+        existing(PagePanel_Top()).setCurrentIndex(1);
+        QTimer &pacing = existing(Timer1());
+        pacing.setInterval(timerPeriod(app().Prefs_Bandwidth + 250));
+        runsupport::setMultiple(pacing);
+        existing(VerifierTimeout()).setInterval(timerPeriod(2 * app().Prefs_VerifierTimeOut));
+    });
+    if (!ready) {
+        Status_Sorting = false;
+        Verify_Finish();
+    }
+}
+
+void Dlg_Main::Verify_Sort()
+{
+    catchAndLog(QStringLiteral("[Dlg_Main] Verify_Sort (method)"), CatchKinds::Common, [&] {
+        QProgressBar &bar = existing(ProgressBar_Verify());
+        bar.setValue(0);
+        bar.setMaximum(0);
+        bar.setVisible(true);
+        existing(ST_Items()).setVisible(false);
+        Interface_UpdateStatus(kStatus::kStatus_SortingAddressesByDomain(), false);
+        update();
+        existing(LB_Queue()).horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        queueList().sortByCell(EntryCell::kDomain);
+        if (!Status_Processing) {
+            bar.setVisible(false);
+            existing(ST_Items()).setVisible(true);
+        }
+    });
+}
+
+void Dlg_Main::Verify_Single(qint64 row, const QString &address)
+{
+    const bool started = runsupport::completesOrLogs(QStringLiteral("[Dlg_Main] Verify_Single (method)"), CatchKinds::Common, [&] {
+        existing(StatusIcon()).setBackdrop(QPixmap());
+        existing(ST_SingleResult()).setText(QString());
+        existing(ST_Status()).setText(QString());
+        Status_SingleEntryLookupResult.clear();
+        Status_SingleEntrySMTPResponse.clear();
+        Status_Verified_Count = 0;
+        Status_CurrentEntry = 1;
+        Interface_UpdateStatus(
+            catalogue::replaceFirst(kStatus::kStatus_VerifyingCustom(), QStringLiteral("%1"), u'<' + address + u'>'),
+            false);
+        Interface_UpdateResults(false);
+        if (CheckWithRules(row, address, true))
+            return;
+        cLookUp &slot = existing(Lookup.size() > 1 ? Lookup[1].get() : nullptr);
+        slot.Init(1, LookupInterface(), row, reDevuvod::Internet_GetDomainNameFromEmailAddress(address, true));
+        slot.Run();
+    });
+    if (!started)
+        Verify_Finish();
+}
+
+void Dlg_Main::Timer1_Action()
+{
+    try {
+        if (!Status_Processing) {
+            // The pacing belongs to a run in progress only.
+            if (QTimer *pacing = Timer1())
+                runsupport::setOff(*pacing);
+            return;
+        }
+        if (LookUpHandler && !LookupRunning && !LookUpHandler->isRunning())
+            LookUpHandler->Event_Run();
+        if (VerifierHandler && !VerifierRunning && !VerifierHandler->isRunning())
+            VerifierHandler->Run();
+        // A connection slot's own delivery stays off after its first batch
+        // until the end of each later batch; the tick hands on what the
+        // slots have queued so far, so results and signs of life arrive as
+        // they come (and the watchdog sees them).
+        for (size_t slot = 1; slot < MailVerifier.size(); ++slot) {
+            if (cVerifier *verifier = MailVerifier[slot].get(); verifier && verifier->queue().pendingCount() > 0)
+                verifier->queue().deliverPending();
+        }
+    } catch (const ThreadAlreadyRunningException &) {
+        platform::systemLog(
+            QStringLiteral("*** EXCEPTION - [Dlg_Main] Timer1.Action (Event) Thread Already Running Exception"));
+    } catch (...) {
+        logUnhandledException(std::current_exception());
+    }
+}
+
+bool Dlg_Main::VerifyVerify_Choose()
+{
+    QAction *item = m_menu ? m_menu->item(QStringLiteral("VerifyVerify")) : nullptr;
+    if (item && item->text() == kStandardButtons::kStartBtn())
+        Verify_Start();
+    else
+        Verify_Cancel();
+    return false;
+}
+
+bool Dlg_Main::Address_isValid(const QString &address)
+{
+    return ZovaVizozirAda_v1_Lite::ValidMailAddress(address);
+}

@@ -1,0 +1,213 @@
+// The handlers of the verifier bridge's events other than the results and
+// errors: the queries of the scheduler and the connection slots (answered
+// from the mirror Queue), the setters of a row's progress, status and
+// retries, the current row, and the control of the connection slots.
+
+#include "document/dlg_main.h"
+
+#include "document/list_box.h"
+#include "run/run_support.h"
+#include "smtp/verifier.h"
+#include "smtp/verifier_interface.h"
+
+#include <QItemSelectionModel>
+
+using runsupport::existing;
+
+// ---- Queries -------------------------------------------------------------------------------
+
+QString Dlg_Main::VerifierInterface_EntryGetCellValueStr(qint64 row, qint64 column)
+{
+    if (row < 0 || row >= Queue_ListCount)
+        return QString();
+    if (!EntryCell::isCell(column))
+        throw OutOfBoundsException(QStringLiteral("no cell %1").arg(column));
+    return Queue_Get(row, column);
+}
+
+QString Dlg_Main::VerifierInterface_EntryGetStatus(qint64 row)
+{
+    return Queue_Get(row, EntryCell::kVerifierStatus);
+}
+
+QString Dlg_Main::VerifierInterface_EntryGetEmail(qint64 row)
+{
+    return Queue_Get(row, EntryCell::kAddress);
+}
+
+QString Dlg_Main::VerifierInterface_EntryGetDomain(qint64 row)
+{
+    return Queue_Get(row, EntryCell::kDomain);
+}
+
+qint64 Dlg_Main::VerifierInterface_EntryGetRetries(qint64 row)
+{
+    return Queue_GetNumber(row, EntryCell::kRetries);
+}
+
+qint64 Dlg_Main::VerifierInterface_EntryGetListCount()
+{
+    return Queue_ListCount;
+}
+
+bool Dlg_Main::VerifierInterface_EntryIsVerified(qint64 row)
+{
+    if (row == -1)
+        return Status_Verified_Count > 0;
+    return Queue_GetNumber(row, EntryCell::kResultCode) != 0;
+}
+
+// ---- Setters of a row ------------------------------------------------------------------------
+// Rows outside the list (the typed address among them) are left alone, and
+// so is every row once the run has ended: what the scheduler or a slot still
+// had queued must not reopen a row that the end or the stop has closed.
+
+bool Dlg_Main::inListDuringRun(qint64 row) const
+{
+    return Status_Processing && row >= 0 && row < queueList().count();
+}
+
+void Dlg_Main::VerifierInterface_EntryUpdateProgress(qint64 row, const QString &text)
+{
+    if (inListDuringRun(row))
+        Entry_Update(row, EntryCell::kProgress, text);
+}
+
+void Dlg_Main::VerifierInterface_EntrySetStatus(qint64 row, const QString &text)
+{
+    if (inListDuringRun(row))
+        Entry_Update(row, EntryCell::kVerifierStatus, text);
+}
+
+void Dlg_Main::VerifierInterface_EntrySetRetries(qint64 row, qint64 count)
+{
+    if (inListDuringRun(row))
+        Entry_Update(row, EntryCell::kRetries, QString::number(count));
+}
+
+void Dlg_Main::selectListRow(qint64 row)
+{
+    if (row < 0 || row >= queueList().count())
+        return;
+    cListBox &list = existing(LB_Queue());
+    if (QItemSelectionModel *selection = list.selectionModel()) {
+        const QModelIndex index = queueList().index(int(row), 0);
+        selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        list.scrollTo(index);
+    }
+}
+
+void Dlg_Main::VerifierInterface_EntrySelect(qint64 row)
+{
+    selectListRow(row);
+}
+
+// ---- Display and flags ---------------------------------------------------------------------------
+
+void Dlg_Main::VerifierInterface_UpdateEntryNum(qint64 row)
+{
+    Status_CurrentEntry = row;
+    Interface_UpdateResults(false);
+}
+
+void Dlg_Main::VerifierInterface_EntryUpdateStatus(qint64 row)
+{
+    const QString address = queueList().cell(row, EntryCell::kAddress);
+    Interface_UpdateStatus(
+        catalogue::replaceFirst(kStatus::kStatus_VerifyingCustom(), QStringLiteral("%1"), u'<' + address + u'>'),
+        false);
+}
+
+void Dlg_Main::VerifierInterface_VerifierHandlerRunning(bool running)
+{
+    VerifierRunning = running;
+}
+
+// A connection's log lines are its signs of life (each command written and
+// each reply received): they keep an armed watchdog from firing while a slow
+// server is still answering within the reply time-out.
+void Dlg_Main::VerifierInterface_UpdateLog(const QString &text, qint64 channel)
+{
+    ShowLog(text, channel);
+    restartWatchdog();
+}
+
+// ---- Connection slots ------------------------------------------------------------------------------
+// A slot number past the array (the connection count raised during a run)
+// reads as an empty slot, so the scheduler hands it nothing.
+
+cVerifier *Dlg_Main::verifierSlot(qint64 slot) const
+{
+    if (slot < 0 || slot >= qint64(MailVerifier.size()))
+        return nullptr;
+    return MailVerifier[size_t(slot)].get();
+}
+
+bool Dlg_Main::VerifierInterface_VerifierIsNil(qint64 slot)
+{
+    return verifierSlot(slot) == nullptr;
+}
+
+bool Dlg_Main::VerifierInterface_VerifierIsConnected(qint64 slot)
+{
+    const cVerifier *verifier = verifierSlot(slot);
+    return verifier && verifier->IsConnected();
+}
+
+bool Dlg_Main::VerifierInterface_VerifierIsDone(qint64 slot)
+{
+    const cVerifier *verifier = verifierSlot(slot);
+    return !verifier || verifier->isDone;
+}
+
+bool Dlg_Main::VerifierInterface_VerifierIsLocked(qint64 slot)
+{
+    const cVerifier *verifier = verifierSlot(slot);
+    return !verifier || verifier->isLocked;
+}
+
+void Dlg_Main::VerifierInterface_VerifierPoll(qint64 slot)
+{
+    // Qt's socket takes in what arrives as it arrives: nothing to poll.
+    Q_UNUSED(slot);
+}
+
+void Dlg_Main::VerifierInterface_VerifierLock(qint64 slot)
+{
+    if (cVerifier *verifier = verifierSlot(slot))
+        verifier->isLocked = true;
+}
+
+void Dlg_Main::VerifierInterface_VerifierSetRetries(qint64 slot, qint64 count)
+{
+    if (cVerifier *verifier = verifierSlot(slot))
+        verifier->Retries = count;
+}
+
+void Dlg_Main::VerifierInterface_VerifierClose(qint64 slot)
+{
+    cVerifier *verifier = verifierSlot(slot);
+    if (!verifier)
+        return;
+    verifier->Finish();
+    if (verifier->IsConnected())
+        verifier->Disconnect();
+    verifier->InterfaceHandlerTimer_Flush();
+}
+
+void Dlg_Main::VerifierInterface_VerifierInit(qint64 slot, qint64 row)
+{
+    if (slot < 0 || slot >= qint64(MailVerifier.size()))
+        throw OutOfBoundsException(QStringLiteral("no verifier slot %1").arg(slot));
+    cVerifier &verifier = existing(MailVerifier[size_t(slot)].get());
+    // After the run has ended no connection is opened.
+    if (!Status_Processing) {
+        verifier.isLocked = false;
+        return;
+    }
+    if (row < 0 || row >= Queue.rowCount())
+        throw OutOfBoundsException(QStringLiteral("no row %1 in the mirror").arg(row));
+    verifier.Init(slot, VerifierInterface(), row, Queue.cell(row, EntryCell::kAddress),
+                  Queue.cell(row, EntryCell::kExchangers));
+    verifier.Connect();
+}

@@ -1,0 +1,480 @@
+// Verification runs from end to end in a real document window, on loopback
+// only: a DNS server of the test's own (dnsmasq) whose MX records name the
+// test's scripted SMTP servers by their addresses, the real `dig` (and the
+// DNS kit pointed at the same server), and the real SMTP engine on port 25.
+// A typed address, a list entered by hand across several domains (rules,
+// domains without MX, a dead exchanger, time-outs with retries), Stop in the
+// middle of a run, and a run of fifty rows whose window is kept as a picture.
+
+#include "run_test_support.h"
+
+#include "app/menu.h"
+#include "run/connection_log.h"
+#include "support/dnsmasq_fixture.h"
+#include "texts/gui/email_field.h"
+
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <unistd.h>
+
+using namespace runtest;
+using smtpfake::FakeSmtpServer;
+using smtpfake::ListenResult;
+
+namespace {
+
+// What a row must end with.
+struct Expected {
+    QString server;   // cell 4
+    QString result;   // cell 5
+    QString code;     // cell 15
+    EntryPicture picture;
+    QString detail;   // cell 11; empty: any non-empty text
+};
+
+const QByteArray kBadReply = QByteArrayLiteral("550 5.1.1 No such user here\r\n");
+
+} // namespace
+
+class RunEndToEndTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    testenv::DnsmasqServer m_dns;
+    FakeSmtpServer m_good;   // answers like a plain server
+    FakeSmtpServer m_silent; // never greets: every connection times out
+    FakeSmtpServer m_slow;   // answers every line after a while
+    QString m_deadHost;      // nothing listens there
+    QPointer<RunWindow> window;
+
+    Main &app() { return *App(); }
+    QString logFolder() const { return m_dir.filePath(QStringLiteral("Connection Logs")); }
+
+    bool waitForTheEnd(int ms) { return spinUntil([&] { return !window->Status_Processing; }, ms); }
+
+    void checkRow(const QString &address, const Expected &e)
+    {
+        const QString where = address;
+        const qint64 row = rowOf(*window, address);
+        QVERIFY2(row >= 0, qPrintable(where));
+        const QueueListModel &list = window->queueList();
+        QCOMPARE(list.cell(row, EntryCell::kLookupOutcome), e.server);
+        QCOMPARE(list.cell(row, EntryCell::kProgress), e.result);
+        QCOMPARE(list.cell(row, EntryCell::kResultCode), e.code);
+        QCOMPARE(list.cell(row, EntryCell::kLookupDone), QStringLiteral("Done"));
+        QVERIFY2(list.picture(row) == e.picture, qPrintable(where));
+        if (e.detail.isEmpty())
+            QVERIFY2(!list.cell(row, EntryCell::kDetail).isEmpty(), qPrintable(where));
+        else
+            QCOMPARE(list.cell(row, EntryCell::kDetail), e.detail);
+        // The workers' mirror holds what the list holds.
+        QCOMPARE(window->Queue.cell(row, EntryCell::kResultCode), e.code);
+    }
+
+    void checkIdle()
+    {
+        QVERIFY(!window->Status_Processing);
+        QVERIFY(!window->Timer1()->isActive());
+        QVERIFY(!window->VerifierTimeout()->isActive());
+        QVERIFY(window->ToolbarMain()->RunButton->isEnabled());
+        QVERIFY(!window->ToolbarMain()->StopButton->isEnabled());
+        QVERIFY(window->ToolbarMain()->ImportButton->isEnabled());
+        QVERIFY(samePicture(window->CV_ConnectionStatus()->Backdrop(), IconUnplugged()));
+        QCOMPARE(window->PagePanel_Top()->currentIndex(), 0);
+        QVERIFY(!window->ED_EmailAddress()->isReadOnly());
+        QCOMPARE(window->statuses.last(), QStringLiteral("Idle..."));
+        window->Event_MenuBarSelected();
+        QCOMPARE(window->menuBarOfWindow()->item(QStringLiteral("VerifyVerify"))->text(), QStringLiteral("Start"));
+    }
+
+    void typeAndTest(const QString &address)
+    {
+        window->PagePanel_Input()->setCurrentIndex(1);
+        window->ED_EmailAddress()->setText(address);
+        QTest::mouseClick(window->PushButton2(), Qt::LeftButton);
+    }
+
+    QStringList serverCommandsFor(const FakeSmtpServer &server, const QString &address) const
+    {
+        return server.commands.filter(address, Qt::CaseInsensitive);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        setErrorLogFolder(m_dir.filePath(QStringLiteral("Error Logs")));
+        QDir().mkpath(errorLogFolder());
+        platform::setBeeper([] { ++beeps(); });
+        quietActivities();
+        const unsigned seed = unsigned(getpid()) * 7u;
+        for (auto [server, offset] : {std::pair{&m_good, 0u}, {&m_silent, 1u}, {&m_slow, 2u}}) {
+            const ListenResult listening = server->listenLoopback(seed + offset * 1000u);
+            if (listening == ListenResult::NotPermitted)
+                QSKIP("port 25 cannot be bound here");
+            QVERIFY(listening == ListenResult::Ok);
+        }
+        m_good.rcptReplies[QStringLiteral("bob@good.test")] = kBadReply;
+        m_silent.greeting = {};
+        m_slow.lineDelayMs = 150;
+        m_deadHost = QStringLiteral("127.26.%1.%2").arg(getpid() % 250).arg(getpid() / 250 % 250 + 1);
+        QStringList records = {
+            QStringLiteral("--mx-host=good.test,%1,10").arg(m_good.host),
+            QStringLiteral("--mx-host=also.test,%1,10").arg(m_good.host),
+            QStringLiteral("--mx-host=silent.test,%1,10").arg(m_silent.host),
+            QStringLiteral("--mx-host=dead.test,%1,10").arg(m_deadHost),
+        };
+        for (int i = 1; i <= 6; ++i)
+            records << QStringLiteral("--mx-host=lag%1.test,%2,10").arg(i).arg(m_slow.host);
+        for (int i = 1; i <= 5; ++i)
+            records << QStringLiteral("--mx-host=shop%1.test,%2,10").arg(i).arg(m_good.host);
+        QString whyNot;
+        if (!m_dns.start(records, &whyNot))
+            QSKIP(qPrintable(QStringLiteral("no loopback DNS server: ") + whyNot));
+    }
+
+    void init()
+    {
+        applyRunSettings(app(), m_dns.address(), logFolder());
+        beeps() = 0;
+        window = newWindow();
+    }
+
+    void cleanup() { closeWindow(window); }
+
+    // ---- The typed address ---------------------------------------------------------------
+
+    void aTypedAddressIsTested()
+    {
+        typeAndTest(QStringLiteral("alice@good.test"));
+        // Under way: the field keeps the address, Stop is offered, the plug is in.
+        QVERIFY(window->Status_Processing);
+        QVERIFY(window->ED_EmailAddress()->isReadOnly());
+        QVERIFY(window->ToolbarMain()->StopButton->isEnabled());
+        QVERIFY(!window->ToolbarMain()->RunButton->isEnabled());
+        QVERIFY(samePicture(window->CV_ConnectionStatus()->Backdrop(), IconPlugged()));
+        QVERIFY(window->statuses.contains(QStringLiteral("Verifying <alice@good.test>...")));
+        QVERIFY(waitForTheEnd(10000));
+
+        QCOMPARE(window->ST_SingleResult()->text(), QStringLiteral("Address is Valid"));
+        QVERIFY(samePicture(window->StatusIcon()->Backdrop(), Icon_OK_Thick()));
+        QCOMPARE(window->Good_Count, 1);
+        QCOMPARE(window->Status_Verified_Count, 1);
+        QVERIFY(window->Status_SingleEntrySMTPResponse.startsWith(QStringLiteral("250")));
+        QVERIFY(window->Status_SingleEntryLookupResult.contains(QStringLiteral("MX")));
+        QCOMPARE(window->ST_Tested()->text(), QStringLiteral("1/1"));
+        const QStringList log = consoleEntries(*window);
+        QVERIFY2(log.contains(QStringLiteral("-01|MX <alice@good.test> -> [%1]").arg(m_good.host)), qPrintable(log.join('\n')));
+        QVERIFY(log.contains(QStringLiteral("01|> CONNECT TO: [%1]").arg(m_good.host)));
+        QVERIFY(!serverCommandsFor(m_good, QStringLiteral("RCPT TO:<alice@good.test>")).isEmpty());
+        checkIdle();
+
+        // A bad address, then one whose domain has no MX record: the window
+        // runs a new test each time.
+        typeAndTest(QStringLiteral("bob@good.test"));
+        QVERIFY(waitForTheEnd(10000));
+        QCOMPARE(window->ST_SingleResult()->text(), QStringLiteral("Address is bad"));
+        QVERIFY(samePicture(window->StatusIcon()->Backdrop(), Icon_KO_Thick()));
+        QCOMPARE(window->Bad_Count, 1);
+        QCOMPARE(window->Good_Count, 0);
+
+        typeAndTest(QStringLiteral("eve@nomx.test"));
+        QVERIFY(waitForTheEnd(10000));
+        QCOMPARE(window->ST_SingleResult()->text(), QStringLiteral("Unable to test"));
+        QVERIFY(samePicture(window->StatusIcon()->Backdrop(), IconAlert()));
+        QCOMPARE(window->Error_Count, 1);
+        QVERIFY(consoleEntries(*window).filter(QStringLiteral("CONNECT TO")).isEmpty());
+        checkIdle();
+    }
+
+    void aTypedAddressTimesOutAfterItsRetries()
+    {
+        app().Prefs_VerifierRetries = 2;
+        typeAndTest(QStringLiteral("hal@silent.test"));
+        QVERIFY(spinUntil([&] { return window->ST_SingleResult()->text() == QStringLiteral("Retry [2]"); }, 5000));
+        QVERIFY(samePicture(window->StatusIcon()->Backdrop(), Icon_Refresh()));
+        QCOMPARE(window->Status_Verified_Count, 0);
+        QVERIFY(waitForTheEnd(5000));
+        QCOMPARE(window->ST_SingleResult()->text(), QStringLiteral("Timeout"));
+        QVERIFY(samePicture(window->StatusIcon()->Backdrop(), IconAlert()));
+        QCOMPARE(window->Error_Count, 1);
+        QVERIFY(consoleEntries(*window).contains(
+            QStringLiteral("01|> CONNECT TO: [%1] (Retry #2)").arg(m_silent.host)));
+        checkIdle();
+    }
+
+    // ---- A list entered by hand ------------------------------------------------------------
+
+    void aListIsVerifiedAcrossItsDomains()
+    {
+        addRule(app(), QStringLiteral("5"), QStringLiteral("@ruled.test"), QStringLiteral("0"));
+        addRule(app(), QStringLiteral("4"), QStringLiteral("spam*"), QStringLiteral("1"));
+        addRule(app(), QStringLiteral("0"), QStringLiteral("(*"), QStringLiteral("0")); // no valid pattern
+        const QStringList addresses = {
+            "ivy@silent.test", "spammer@good.test", "eve@nomx.test", "alice@good.test", "vip@ruled.test",
+            "gil@dead.test",   "bob@good.test",     "dan@also.test", "fay@nomx.test",   "carol@good.test",
+            "hal@silent.test",
+        };
+        addAddresses(*window, addresses);
+        window->ToolbarMain()->RunButton->trigger();
+        QVERIFY(window->Status_Processing);
+        QVERIFY(waitForTheEnd(30000));
+
+        const QString valid = QStringLiteral("Valid");
+        const QString found = QStringLiteral("Found");
+        const QString timedOut = QStringLiteral("Connection closed after 1 unsuccessful retries.");
+        const QList<std::pair<QString, Expected>> expected = {
+            {"alice@good.test", {found, valid, "2", EntryPicture::Icon_OK_Thick, {}}},
+            {"carol@good.test", {found, valid, "2", EntryPicture::Icon_OK_Thick, {}}},
+            {"dan@also.test", {found, valid, "2", EntryPicture::Icon_OK_Thick, {}}},
+            {"bob@good.test", {found, "Bad", "-2", EntryPicture::Icon_KO_Thick, {}}},
+            {"vip@ruled.test", {"Rules", "Valid (R1)", "2", EntryPicture::Icon_OK_Thick, "Marked as valid by rule #1"}},
+            {"spammer@good.test", {"Rules", "Bad (R2)", "-2", EntryPicture::Icon_KO_Thick, "Marked as bad by rule #2"}},
+            {"eve@nomx.test", {"No response", "Unable to test", "3", EntryPicture::IconAlert, {}}},
+            {"fay@nomx.test", {"No response", "Unable to test", "3", EntryPicture::IconAlert, {}}},
+            {"gil@dead.test",
+             {found, "[Error #-3260]", "3", EntryPicture::IconAlert, "[Error #-3260] Connection refused (!!)."}},
+            {"hal@silent.test", {found, "Timeout", "3", EntryPicture::IconAlert, timedOut}},
+            {"ivy@silent.test", {found, "Timeout", "3", EntryPicture::IconAlert, timedOut}},
+        };
+        for (const auto &[address, e] : expected)
+            checkRow(address, e);
+        // The rows stand sorted by domain.
+        for (qint64 row = 1; row < window->queueList().count(); ++row) {
+            QVERIFY(window->queueList().cell(row - 1, EntryCell::kDomain)
+                        .compare(window->queueList().cell(row, EntryCell::kDomain), Qt::CaseInsensitive)
+                    <= 0);
+        }
+
+        QCOMPARE(window->Good_Count, 4);
+        QCOMPARE(window->Bad_Count, 2);
+        QCOMPARE(window->Error_Count, 5);
+        QCOMPARE(window->Status_Verified_Count, 11);
+        QCOMPARE(window->CV_GoodAddresses()->FormattedCount(), QStringLiteral("4"));
+        QCOMPARE(window->CV_UnableToTestAddresses()->FormattedCount(), QStringLiteral("5"));
+        QCOMPARE(window->LB_Results()->item(1, 2)->text(), QStringLiteral("18.18%"));
+        QVERIFY(window->statuses.contains(QStringLiteral("Verifying List...")));
+        QVERIFY(window->statuses.contains(QStringLiteral("[Done] 11/11 e-mail(s) verified.")));
+        QCOMPARE(window->MainRetries, 0);
+        checkIdle();
+
+        // The connection log: the scheduler's lookups, their results, the
+        // rules, the connections and the retry after the time-out.
+        const QStringList log = consoleEntries(*window);
+        const auto has = [&](const QString &entry) {
+            if (!log.contains(entry))
+                qWarning("missing log entry: %s", qPrintable(entry));
+            return log.contains(entry);
+        };
+        QVERIFY(has(QStringLiteral("00|MX Result <eve@nomx.test> -> [")
+                    .append(window->queueList().cell(rowOf(*window, "eve@nomx.test"), EntryCell::kDetail))
+                    .append(u']')));
+        QVERIFY(has(QStringLiteral("00|~ <vip@ruled.test> Marked as valid by rule #1")));
+        QVERIFY(has(QStringLiteral("00|~ <spammer@good.test> Marked as bad by rule #2")));
+        QVERIFY(log.filter(QStringLiteral("> MX Lookup <")).filter(QStringLiteral("ruled.test")).isEmpty());
+        QVERIFY(log.filter(QStringLiteral("> MX Lookup <")).filter(QStringLiteral("spammer")).isEmpty());
+        for (const QString &domain : {"good.test", "also.test", "nomx.test", "dead.test", "silent.test"})
+            QVERIFY2(!log.filter(QStringLiteral("|> MX Lookup <")).filter(u'@' + domain).isEmpty(), qPrintable(domain));
+        QVERIFY(!log.filter(QStringLiteral("> CONNECT TO: [%1]").arg(m_deadHost)).isEmpty());
+        QVERIFY(serverCommandsFor(m_good, QStringLiteral("spammer@good.test")).isEmpty());
+
+        // The day's connection-log file holds the console's lines.
+        QFile file(QDir(logFolder()).filePath(connectionlog::fileName(QDate::currentDate())));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(file.readAll()).contains(window->ED_Log()->toPlainText()));
+        // The rule without a valid pattern was reported once.
+        QCOMPARE(shelltest::errorLogLines().filter(QStringLiteral("Invalid rule pattern")).size(), 1);
+    }
+
+    // With two retries a time-out tries the exchanger again before the
+    // rows of its batch end as timed out.
+    void timeOutsInAListAreRetried()
+    {
+        app().Prefs_VerifierRetries = 2;
+        addAddresses(*window, {QStringLiteral("hal@silent.test"), QStringLiteral("ivy@silent.test")});
+        window->ToolbarMain()->RunButton->trigger();
+        QVERIFY(spinUntil([&] { return cellOf(*window, "hal@silent.test", EntryCell::kProgress) == "Retry [2]"; },
+                          10000));
+        QCOMPARE(cellOf(*window, "hal@silent.test", EntryCell::kRetries), QStringLiteral("2"));
+        QVERIFY(window->queueList().picture(rowOf(*window, "hal@silent.test")) == EntryPicture::Icon_Refresh);
+        QVERIFY(waitForTheEnd(10000));
+        const QString timedOut = QStringLiteral("Connection closed after 2 unsuccessful retries.");
+        for (const char *address : {"hal@silent.test", "ivy@silent.test"}) {
+            checkRow(QString::fromLatin1(address), {QStringLiteral("Found"), QStringLiteral("Timeout"),
+                                                    QStringLiteral("3"), EntryPicture::IconAlert, timedOut});
+        }
+        QCOMPARE(window->Error_Count, 2);
+        QVERIFY(!consoleEntries(*window).filter(QStringLiteral("> CONNECT TO: [%1] (Retry #2)").arg(m_silent.host)).isEmpty());
+        QVERIFY(window->statuses.contains(QStringLiteral("[Done] 2/2 e-mail(s) verified.")));
+        checkIdle();
+    }
+
+    // A refused connection within the retries waits for the watchdog, which
+    // sends the row round again until it gives up and ends the run.
+    void theWatchdogSendsARefusedRowRoundUntilItGivesUp()
+    {
+        app().Prefs_VerifierRetries = 2;
+        addAddresses(*window, {QStringLiteral("alice@good.test"), QStringLiteral("gil@dead.test")});
+        window->ToolbarMain()->RunButton->trigger();
+        QVERIFY(waitForTheEnd(15000));
+        checkRow(QStringLiteral("alice@good.test"),
+                 {QStringLiteral("Found"), QStringLiteral("Valid"), QStringLiteral("2"), EntryPicture::Icon_OK_Thick, {}});
+        checkRow(QStringLiteral("gil@dead.test"), {QStringLiteral("Found"), QStringLiteral("Unable to test"),
+                                                   QStringLiteral("3"), EntryPicture::IconAlert,
+                                                   QStringLiteral("Try to test the address again.")});
+        QCOMPARE(window->MainRetries, 3);
+        QCOMPARE(window->Error_Count, 1);
+        const QString gilRow = QStringLiteral("%1").arg(rowOf(*window, "gil@dead.test"), 2, 10, QLatin1Char('0'));
+        QCOMPARE(consoleEntries(*window)
+                     .filter(gilRow + QStringLiteral("|~ Resetting: [%1] for <gil@dead.test> verifiy retry").arg(m_deadHost))
+                     .size(),
+                 3);
+        QVERIFY(beeps() >= 4); // one per firing
+        checkIdle();
+    }
+
+    // A server that answers every line slowly (the first result of a batch
+    // comes after more than the watchdog's period) is waited for: the
+    // dialogue's lines keep the watchdog from sending its rows round. And a
+    // slot whose batch has ended keeps its reply time-out off: the rows of
+    // the next batch of the domain, on another slot, get no retry count, no
+    // retry notice and no time-out from it.
+    void aSlowServerIsWaitedForBatchByBatch()
+    {
+        app().Prefs_Group = 2;
+        app().Prefs_MaxConnections = 2;
+        QStringList addresses;
+        for (int i = 1; i <= 6; ++i)
+            addresses << QStringLiteral("user%1@lag1.test").arg(i);
+        addAddresses(*window, addresses);
+        const int connectionsBefore = m_slow.connections;
+        window->ToolbarMain()->RunButton->trigger();
+        QVERIFY(waitForTheEnd(20000));
+        for (const QString &address : addresses) {
+            checkRow(address,
+                     {QStringLiteral("Found"), QStringLiteral("Valid"), QStringLiteral("2"), EntryPicture::Icon_OK_Thick, {}});
+            QCOMPARE(cellOf(*window, address, EntryCell::kRetries), QStringLiteral("1"));
+        }
+        QVERIFY(consoleEntries(*window).filter(QStringLiteral("(Retry #")).isEmpty());
+        QVERIFY(consoleEntries(*window).filter(QStringLiteral("Resetting")).isEmpty());
+        QCOMPARE(window->MainRetries, 0);
+        QCOMPARE(m_slow.connections - connectionsBefore, 3);
+        QVERIFY(window->statuses.contains(QStringLiteral("[Done] 6/6 e-mail(s) verified.")));
+    }
+
+    // Both lookup methods: the DNS kit, pointed at the same server.
+    void aListIsVerifiedThroughTheDnsKit()
+    {
+        app().Prefs_LookupType = 1;
+        window->lookupKit =
+            std::make_shared<platform::ResolverDnsKit>(platform::ResolverSettings{m_dns.address()});
+        addAddresses(*window, {QStringLiteral("alice@good.test"), QStringLiteral("eve@nomx.test")});
+        window->ToolbarMain()->RunButton->trigger();
+        QVERIFY(waitForTheEnd(20000));
+        checkRow(QStringLiteral("alice@good.test"),
+                 {QStringLiteral("Found"), QStringLiteral("Valid"), QStringLiteral("2"), EntryPicture::Icon_OK_Thick, {}});
+        checkRow(QStringLiteral("eve@nomx.test"), {QStringLiteral("No response"), QStringLiteral("Unable to test"),
+                                                   QStringLiteral("3"), EntryPicture::IconAlert, {}});
+        QCOMPARE(window->queueList().cell(0, EntryCell::kExchangers), m_good.host);
+        checkIdle();
+    }
+
+    // ---- Stop ---------------------------------------------------------------------------------
+
+    void stopEndsTheRunAndStartsNothingMore()
+    {
+        QStringList addresses;
+        for (int domain = 1; domain <= 6; ++domain) {
+            for (int i = 1; i <= 3; ++i)
+                addresses << QStringLiteral("user%1@lag%2.test").arg(i).arg(domain);
+        }
+        addAddresses(*window, addresses);
+        window->ToolbarMain()->RunButton->trigger();
+        const auto anyResult = [&] {
+            for (qint64 row = 0; row < window->queueList().count(); ++row) {
+                if (!window->queueList().cell(row, EntryCell::kResultCode).isEmpty())
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(spinUntil(anyResult, 20000));
+        QVERIFY(window->Status_Processing);
+        window->ToolbarMain()->StopButton->trigger();
+        QVERIFY(!window->Status_Processing);
+        QVERIFY(window->statuses.contains(QStringLiteral("Operation cancelled by user!")));
+        checkIdle();
+
+        spinFor(50);
+        const int connections = m_slow.connections;
+        const qsizetype lookups = consoleEntries(*window).filter(QStringLiteral("> MX Lookup <")).size();
+        spinFor(1500);
+        QCOMPARE(m_slow.connections, connections);
+        QCOMPARE(consoleEntries(*window).filter(QStringLiteral("> MX Lookup <")).size(), lookups);
+        QCOMPARE(m_slow.openNow, 0);
+        // Every row is closed: a result, or cancelled; none left waiting or in progress.
+        qint64 cancelled = 0;
+        for (qint64 row = 0; row < window->queueList().count(); ++row) {
+            const QString progress = window->queueList().cell(row, EntryCell::kProgress);
+            QVERIFY2(!progress.isEmpty() && progress != QStringLiteral("Connecting...")
+                         && progress != QStringLiteral("Scanning...") && !progress.contains(QStringLiteral("Retry")),
+                     qPrintable(progress));
+            QVERIFY(!window->queueList().cell(row, EntryCell::kResultCode).isEmpty());
+            cancelled += progress == QStringLiteral("Cancelled") ? 1 : 0;
+        }
+        QVERIFY(cancelled > 0);
+        QVERIFY(!window->Timer1()->isActive());
+    }
+
+    // ---- Fifty rows ---------------------------------------------------------------------------
+
+    void aRunOfFiftyRows()
+    {
+        QStringList addresses;
+        for (int i = 0; i < 50; ++i) {
+            const QString address = i % 10 == 9 ? QStringLiteral("someone%1@nomx.test").arg(i)
+                                                : QStringLiteral("user%1@shop%2.test").arg(i).arg(i % 5 + 1);
+            if (i % 7 == 3)
+                m_good.rcptReplies[address] = kBadReply;
+            addresses << address;
+        }
+        addAddresses(*window, addresses);
+        const QString picture = qEnvironmentVariable("CORVANE_RUN_SCREENSHOT",
+                                                     m_dir.filePath(QStringLiteral("fifty-rows.png")));
+        window->ToolbarMain()->RunButton->trigger();
+        // Under way: the progress picture's page and the counters so far.
+        QVERIFY(spinUntil([&] { return window->Status_Verified_Count >= 20; }, 40000));
+        QVERIFY(window->Status_Processing);
+        QCOMPARE(window->PagePanel_Top()->currentIndex(), 1);
+        QVERIFY(window->ST_Tested()->text().endsWith(QStringLiteral("/50")));
+        QVERIFY(window->grab().save(QString(picture).replace(QStringLiteral(".png"), QStringLiteral("-running.png"))));
+        QVERIFY(waitForTheEnd(40000));
+        qint64 good = 0;
+        qint64 bad = 0;
+        qint64 unable = 0;
+        for (qint64 row = 0; row < 50; ++row) {
+            const QString code = window->queueList().cell(row, EntryCell::kResultCode);
+            good += code == QStringLiteral("2");
+            bad += code == QStringLiteral("-2");
+            unable += code == QStringLiteral("3");
+        }
+        QCOMPARE(good + bad + unable, 50);
+        QCOMPARE(unable, 5);
+        QCOMPARE(bad, 7);
+        QVERIFY(window->statuses.contains(QStringLiteral("[Done] 50/50 e-mail(s) verified.")));
+        QCOMPARE(window->Good_Count, good);
+        QCOMPARE(window->Bad_Count, bad);
+        QCOMPARE(window->Error_Count, unable);
+        checkIdle();
+
+        // The window as the user sees it at the end of the run.
+        window->LB_Queue()->selectRow(3);
+        window->TabPanel1()->setCurrentIndex(0);
+        spinFor(100);
+        QVERIFY(window->grab().save(picture));
+    }
+};
+
+CORVANE_SHELL_TEST_MAIN(Main, RunEndToEndTest)
+#include "run_end_to_end_qtest.moc"

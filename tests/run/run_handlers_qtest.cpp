@@ -1,0 +1,906 @@
+// The run control's handlers on a real document window, without network:
+// the workers' queries and their row bounds, the DNS-server rotation, the
+// lookup results, the verification results and errors, the rules, the
+// watchdog, the end and the stop of a run, the resets, the removal of rows,
+// the connection log and the start of a run.
+
+#include "run_test_support.h"
+
+#include "app/menu.h"
+#include "run/connection_log.h"
+#include "lookup/lookup_handler.h"
+#include "lookup/lookup_interface.h"
+#include "smtp/result_codes.h"
+#include "smtp/verifier.h"
+#include "smtp/verifier_handler.h"
+#include "texts/gui/email_field.h"
+
+#include <QPushButton>
+#include <QTableWidget>
+
+using namespace runtest;
+
+namespace {
+
+const QStringList kThree = {QStringLiteral("ann@x.test"), QStringLiteral("bob@X.TEST"), QStringLiteral("cat@y.test")};
+
+} // namespace
+
+class RunHandlersTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QPointer<RunWindow> window;
+
+    Main &app() { return *App(); }
+    QueueListModel &list() { return window->queueList(); }
+
+    // The window as a list run has it: rows mirrored, a run in progress.
+    void pretendListRun(const QStringList &addresses)
+    {
+        addAddresses(*window, addresses);
+        window->RunControl.page = 0;
+        window->Status_Processing = true;
+    }
+
+    QStringList errorLogLinesWith(const QString &text)
+    {
+        return shelltest::errorLogLines().filter(text);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        setErrorLogFolder(m_dir.filePath(QStringLiteral("Error Logs")));
+        QDir().mkpath(errorLogFolder());
+        platform::setBeeper([] { ++beeps(); });
+        quietActivities();
+    }
+
+    void init()
+    {
+        applyRunSettings(app(), QString(), m_dir.filePath(QStringLiteral("Connection Logs")));
+        beeps() = 0;
+        window = newWindow();
+    }
+
+    void cleanup() { closeWindow(window); }
+
+    // ---- Queries -----------------------------------------------------------------------
+
+    void queriesReadTheMirrorWithinItsBound()
+    {
+        addAddresses(*window, kThree);
+        window->Entry_Update(1, EntryCell::kRetries, QStringLiteral("2"));
+        window->Entry_Update(2, EntryCell::kResultCode, QStringLiteral("3"));
+        QCOMPARE(window->LookupInterface_EntryGetEmail(0), QStringLiteral("ann@x.test"));
+        QCOMPARE(window->VerifierInterface_EntryGetDomain(1), QStringLiteral("X.TEST"));
+        QCOMPARE(window->VerifierInterface_EntryGetRetries(1), 2);
+        QCOMPARE(window->VerifierInterface_EntryGetRetries(0), 0);
+        QVERIFY(window->VerifierInterface_EntryIsVerified(2));
+        QVERIFY(!window->VerifierInterface_EntryIsVerified(0));
+        // Row -1, the typed address, reads empty but for EntryIsVerified.
+        QCOMPARE(window->LookupInterface_EntryGetDomain(-1), QString());
+        QCOMPARE(window->VerifierInterface_EntryGetCellValueStr(-1, 10), QString());
+        QVERIFY(!window->LookupInterface_EntryCheckWithRules(-1));
+        QVERIFY(!window->VerifierInterface_EntryIsVerified(-1));
+        window->Status_Verified_Count = 1;
+        QVERIFY(window->VerifierInterface_EntryIsVerified(-1));
+        // A row at the bound reads empty although the list holds it; the
+        // count is the bound, not the list's.
+        list().appendEntry(QueueEntry::makeNew(QString(), QStringLiteral("dan@y.test"), QStringLiteral("--"),
+                                               QStringLiteral("y.test")));
+        window->List_MirrorToArray(-1, -1);
+        QCOMPARE(window->LookupInterface_EntryGetEmail(3), QString());
+        QCOMPARE(window->LookupInterface_EntryGetListCount(), 3);
+        QCOMPARE(window->VerifierInterface_EntryGetListCount(), 3);
+        // A cell written to the list alone is not seen until the mirror is rebuilt.
+        list().setCell(0, EntryCell::kExchangers, QStringLiteral("mx.x.test"));
+        QCOMPARE(window->VerifierInterface_EntryGetCellValueStr(0, EntryCell::kExchangers), QString());
+        QVERIFY_THROWS_EXCEPTION(OutOfBoundsException, window->VerifierInterface_EntryGetCellValueStr(0, 21));
+    }
+
+    void settersWriteListAndMirrorOnlyDuringTheRun()
+    {
+        pretendListRun(kThree);
+        window->VerifierInterface_EntryUpdateProgress(0, QStringLiteral("Connecting..."));
+        window->VerifierInterface_EntrySetRetries(0, 3);
+        window->VerifierInterface_EntrySetStatus(0, QStringLiteral("[Locked]"));
+        QCOMPARE(list().cell(0, EntryCell::kProgress), QStringLiteral("Connecting..."));
+        QCOMPARE(window->Queue.cell(0, EntryCell::kProgress), QStringLiteral("Connecting..."));
+        QCOMPARE(window->VerifierInterface_EntryGetRetries(0), 3);
+        QCOMPARE(window->VerifierInterface_EntryGetStatus(0), QStringLiteral("[Locked]"));
+        // The typed address and rows past the list are left alone.
+        window->VerifierInterface_EntryUpdateProgress(-1, QStringLiteral("x"));
+        window->VerifierInterface_EntryUpdateProgress(3, QStringLiteral("x"));
+        // Once the run has ended, a late record reopens no row.
+        window->Status_Processing = false;
+        window->VerifierInterface_EntryUpdateProgress(1, QStringLiteral("Connecting..."));
+        QCOMPARE(list().cell(1, EntryCell::kProgress), QString());
+    }
+
+    void slotQueriesTreatMissingSlotsAsEmpty()
+    {
+        window->MailVerifier.resize(3);
+        window->MailVerifier[1] = std::make_unique<cVerifier>();
+        QVERIFY(!window->VerifierInterface_VerifierIsNil(1));
+        QVERIFY(!window->VerifierInterface_VerifierIsLocked(1));
+        window->VerifierInterface_VerifierLock(1);
+        QVERIFY(window->VerifierInterface_VerifierIsLocked(1));
+        window->VerifierInterface_VerifierSetRetries(1, 4);
+        QCOMPARE(window->MailVerifier[1]->Retries, 4);
+        // An empty slot, and one past the array (connections raised during
+        // a run), read as done, locked and not connected.
+        for (qint64 slot : {2, 7}) {
+            QVERIFY(window->VerifierInterface_VerifierIsNil(slot));
+            QVERIFY(window->VerifierInterface_VerifierIsDone(slot));
+            QVERIFY(window->VerifierInterface_VerifierIsLocked(slot));
+            QVERIFY(!window->VerifierInterface_VerifierIsConnected(slot));
+            window->VerifierInterface_VerifierClose(slot);
+        }
+        window->VerifierInterface_VerifierClose(1);
+        QVERIFY(window->MailVerifier[1]->isDone);
+        QVERIFY(!window->MailVerifier[1]->isLocked);
+        QVERIFY_THROWS_EXCEPTION(NilObjectException, window->VerifierInterface_VerifierInit(2, 0));
+        // Lookup slots past the array read as busy and empty.
+        QVERIFY(window->LookupInterface_LookupisRunning(7));
+        QVERIFY(window->LookupInterface_LookupIsNil(7));
+    }
+
+    // ---- DNS servers ---------------------------------------------------------------------
+
+    void dnsRotationTakesTheEnabledServersInTurn()
+    {
+        app().Prefs_DNSServer_Default = QStringLiteral("9.9.9.9");
+        QCOMPARE(window->LookupInterface_LookupGetNextDNSAddress(), QStringLiteral("9.9.9.9"));
+        app().DNSServers = TextTable(0, 2);
+        app().DNSServers.appendRow({QStringLiteral("10.0.0.1"), QStringLiteral("1")});
+        app().DNSServers.appendRow({QStringLiteral("10.0.0.9"), QStringLiteral("0")});
+        app().DNSServers.appendRow({QStringLiteral(" 10.0.0.2 "), QStringLiteral("1")});
+        app().DNSServers.appendRow({QStringLiteral("dns.test"), QStringLiteral("1")});
+        app().DNSServers.appendRow({QStringLiteral("10.0.0.3"), QStringLiteral("yes")});
+        window->DNSServerIndex = 1;
+        QStringList answers;
+        for (int i = 0; i < 5; ++i)
+            answers << window->LookupInterface_LookupGetNextDNSAddress();
+        // The row with a host name gives the default server; the search that
+        // then finds no enabled row up to the end gives it too and sends the
+        // rotation back to the first row.
+        QCOMPARE(answers, QStringList({"10.0.0.1", "10.0.0.2", "9.9.9.9", "9.9.9.9", "10.0.0.1"}));
+        QCOMPARE(window->DNSServerIndex, 2);
+    }
+
+    // ---- Lookup results -------------------------------------------------------------------
+
+    void lookupResultFillsTheRowsOfItsDomain()
+    {
+        addAddresses(*window, kThree);
+        const QString raw = QStringLiteral("x.test. MX 10 mx1.x.test. ü");
+        window->LookupInterface_LookupResult(0, QStringLiteral("mx1.x.test,mx2.x.test"), kLookupResultFound, raw,
+                                             false);
+        for (qint64 row : {0, 1}) {
+            QCOMPARE(list().cell(row, EntryCell::kLookupOutcome), QStringLiteral("Found"));
+            QCOMPARE(list().cell(row, EntryCell::kLookupDone), QStringLiteral("Done"));
+            QCOMPARE(list().cell(row, EntryCell::kExchangers), QStringLiteral("mx1.x.test,mx2.x.test"));
+            QCOMPARE(window->Queue.cell(row, EntryCell::kExchangers), QStringLiteral("mx1.x.test,mx2.x.test"));
+            QCOMPARE(list().cell(row, EntryCell::kDetail), QStringLiteral("mx1.x.test,mx2.x.test"));
+            QCOMPARE(QString::fromUtf8(QByteArray::fromBase64(list().tag(row, EntryCell::kDetail).toLatin1())), raw);
+        }
+        QCOMPARE(list().cell(2, EntryCell::kLookupDone), QString());
+        QCOMPARE(window->Status_Lookup_Count, 2);
+        QCOMPARE(window->Status_Verified_Count, 0);
+        QVERIFY(!window->LookupRunning);
+        QCOMPARE(consoleEntries(*window), QStringList({"00|MX Result <ann@x.test> -> [mx1.x.test,mx2.x.test]"}));
+        // The last row of the list: that row only.
+        window->LookupInterface_LookupResult(2, QStringLiteral("mx.y.test"), kLookupResultFound, QString(), false);
+        QCOMPARE(list().cell(2, EntryCell::kExchangers), QStringLiteral("mx.y.test"));
+        QCOMPARE(list().tag(2, EntryCell::kDetail), QString());
+    }
+
+    void lookupFailureFollowsTheFailureRule_data()
+    {
+        QTest::addColumn<int>("rule");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("picture");
+        QTest::addColumn<int>("good");
+        QTest::addColumn<int>("bad");
+        QTest::addColumn<int>("error");
+        QTest::newRow("bad") << -2 << "Not found" << "Bad" << "-2" << int(EntryPicture::Icon_KO_Thick) << 0 << 2 << 0;
+        QTest::newRow("valid") << 2 << "No response" << "Valid(Default)" << "2" << int(EntryPicture::Icon_OK_Thick) << 2
+                               << 0 << 0;
+        QTest::newRow("unable") << 3 << "No response" << "Unable to test" << "3" << int(EntryPicture::IconAlert) << 0
+                                << 0 << 2;
+        QTest::newRow("other") << 7 << "" << "" << "" << int(EntryPicture::Icon_Recipient_Generic) << 0 << 0 << 0;
+    }
+
+    void lookupFailureFollowsTheFailureRule()
+    {
+        QFETCH(int, rule);
+        QFETCH(QString, server);
+        QFETCH(QString, result);
+        QFETCH(QString, code);
+        QFETCH(int, picture);
+        QFETCH(int, good);
+        QFETCH(int, bad);
+        QFETCH(int, error);
+        app().Prefs_LookupFailureRule = rule;
+        // Three rows of one domain, two of them the same address.
+        addAddresses(*window,
+                     {QStringLiteral("ann@x.test"), QStringLiteral("ANN@x.test"), QStringLiteral("bob@x.test")});
+        const QString failure = QStringLiteral("[Error] no MX");
+        window->LookupInterface_LookupResult(0, failure, kLookupResultFailed, QString(), true);
+        for (qint64 row = 0; row < 3; ++row) {
+            QCOMPARE(list().cell(row, EntryCell::kLookupOutcome), server);
+            QCOMPARE(list().cell(row, EntryCell::kProgress), result);
+            QCOMPARE(list().cell(row, EntryCell::kResultCode), code);
+            QCOMPARE(int(list().picture(row)), picture);
+            QCOMPARE(list().cell(row, EntryCell::kLookupDone), QStringLiteral("Done"));
+            QCOMPARE(list().cell(row, EntryCell::kDetail), failure);
+            QCOMPARE(list().cell(row, EntryCell::kExchangers), QString());
+        }
+        QCOMPARE(window->Good_Count, good);
+        QCOMPARE(window->Bad_Count, bad);
+        QCOMPARE(window->Error_Count, error);
+        // One address counts once.
+        QCOMPARE(window->Status_Verified_Count, qint64(good + bad + error));
+        QCOMPARE(window->Status_Lookup_Count, 3);
+    }
+
+    // ---- Verification results -------------------------------------------------------------
+
+    void verifyResultWritesTheRowAndCountsOnce_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("resultCode");
+        QTest::addColumn<int>("picture");
+        QTest::addColumn<QList<int>>("counts"); // good, bad, error, verified
+        const QString valid = QStringLiteral("This e-mail address is valid.");
+        QTest::newRow("valid") << 500 << valid << "Valid" << valid << "2" << int(EntryPicture::Icon_OK_Thick)
+                               << QList<int>{1, 0, 0, 1};
+        QTest::newRow("looks valid") << 501 << valid << "Looks valid" << valid << "1" << int(EntryPicture::Icon_OK_Thick)
+                                     << QList<int>{1, 0, 0, 1};
+        QTest::newRow("bad") << 213 << "bad." << "Bad" << "bad." << "-2" << int(EntryPicture::Icon_KO_Thick)
+                             << QList<int>{0, 1, 0, 1};
+        QTest::newRow("looks bad") << 2037 << "bad?" << "Looks Bad" << "bad?" << "-1" << int(EntryPicture::Icon_KO_Thick)
+                                   << QList<int>{0, 1, 0, 1};
+        QTest::newRow("time-out") << 2036 << "" << "Timeout" << "Connection closed after 1 unsuccessful retries."
+                                  << "3" << int(EntryPicture::IconAlert) << QList<int>{0, 0, 1, 1};
+        QTest::newRow("unable") << 5000 << "refused." << "Unable to test" << "refused." << "3"
+                                << int(EntryPicture::IconAlert) << QList<int>{0, 0, 1, 1};
+        QTest::newRow("retry") << 1007 << "2" << "Retry [2]" << "Retry [2]" << "" << int(EntryPicture::Icon_Refresh)
+                               << QList<int>{0, 0, 0, 0};
+        QTest::newRow("other") << 42 << "odd" << "" << "odd" << "" << int(EntryPicture::IconAlert)
+                               << QList<int>{0, 0, 0, 0};
+    }
+
+    void verifyResultWritesTheRowAndCountsOnce()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, text);
+        QFETCH(QString, result);
+        QFETCH(QString, detail);
+        QFETCH(QString, resultCode);
+        QFETCH(int, picture);
+        QFETCH(QList<int>, counts);
+        pretendListRun(kThree);
+        window->VerifierInterface_VerifyResult(1, text, code, QStringLiteral("250 2.1.5 OK"));
+        QCOMPARE(list().cell(1, EntryCell::kProgress), result);
+        QCOMPARE(list().cell(1, EntryCell::kDetail), detail);
+        QCOMPARE(window->Queue.cell(1, EntryCell::kDetail), detail);
+        QCOMPARE(list().cell(1, EntryCell::kResultCode), resultCode);
+        QCOMPARE(int(list().picture(1)), picture);
+        QCOMPARE(list().tag(1, EntryCell::kVerifierStatus), QStringLiteral("250 2.1.5 OK"));
+        QCOMPARE(QList<int>({int(window->Good_Count), int(window->Bad_Count), int(window->Error_Count),
+                             int(window->Status_Verified_Count)}),
+                 counts);
+        QCOMPARE(window->LB_Queue()->selectionModel()->selectedRows().value(0).row(), 1);
+        if (code == 1007)
+            QCOMPARE(list().cell(1, EntryCell::kRetries), QStringLiteral("2"));
+        // A second result for the row: its cells change, the row is not counted again.
+        window->VerifierInterface_VerifyResult(1, QStringLiteral("again"), VerifyResultCode::kValid, QString());
+        QCOMPARE(list().cell(1, EntryCell::kProgress), QStringLiteral("Valid"));
+        QCOMPARE(window->Status_Verified_Count, 1);
+        QVERIFY(window->Status_Processing);
+    }
+
+    void theRunEndsAtTheEventAfterTheLastResult()
+    {
+        pretendListRun(QStringList(kThree.mid(0, 2)));
+        window->VerifierInterface_VerifyResult(0, QStringLiteral("ok"), VerifyResultCode::kValid, QString());
+        window->VerifierInterface_VerifyResult(1, QStringLiteral("ok"), VerifyResultCode::kBad, QString());
+        QCOMPARE(window->Status_Verified_Count, 2);
+        QVERIFY(window->Status_Processing);
+        window->VerifierInterface_VerifyError(1, 101, 5);
+        QVERIFY(!window->Status_Processing);
+        QVERIFY(window->statuses.contains(QStringLiteral("[Done] 2/2 e-mail(s) verified.")));
+        QCOMPARE(window->statuses.last(), QStringLiteral("Idle..."));
+        // The error of the finishing event is not stored.
+        QCOMPARE(list().cell(1, EntryCell::kProgress), QStringLiteral("Bad"));
+    }
+
+    void aResultForARowBeyondTheListEndsTheRun()
+    {
+        pretendListRun(kThree);
+        window->VerifierInterface_VerifyResult(260, QStringLiteral("ok"), VerifyResultCode::kValid, QString());
+        QVERIFY(!window->Status_Processing);
+        QVERIFY(window->statuses.contains(QStringLiteral("[Done] 0/3 e-mail(s) verified.")));
+    }
+
+    // ---- Verification errors ---------------------------------------------------------------
+
+    void verifyErrorRetriesWithinTheSettingThenEnds()
+    {
+        pretendListRun(kThree);
+        window->Entry_Update(2, EntryCell::kVerifierStatus, QStringLiteral("[Locked]"));
+        window->VerifierInterface_VerifyError(2, 101, 1);
+        QCOMPARE(list().cell(2, EntryCell::kDetail), QStringLiteral("[Error #101] Error opening connection."));
+        QCOMPARE(list().cell(2, EntryCell::kProgress), QStringLiteral("Retry [1]"));
+        QCOMPARE(list().cell(2, EntryCell::kVerifierStatus), QString());
+        QCOMPARE(list().cell(2, EntryCell::kResultCode), QString());
+        QCOMPARE(list().picture(2), EntryPicture::IconAlert);
+        QCOMPARE(window->Status_Verified_Count, 0);
+        window->VerifierInterface_VerifyError(2, 101, 2);
+        QCOMPARE(list().cell(2, EntryCell::kProgress), QStringLiteral("[Error #101]"));
+        QCOMPARE(list().cell(2, EntryCell::kResultCode), QStringLiteral("3"));
+        QCOMPARE(window->Error_Count, 1);
+        QCOMPARE(window->Status_Verified_Count, 1);
+        // An error number without a text.
+        window->VerifierInterface_VerifyError(0, 5, 2);
+        QCOMPARE(list().cell(0, EntryCell::kDetail), QStringLiteral("[Error #5] "));
+        QCOMPARE(window->Error_Count, 2);
+    }
+
+    // A typed address whose connection fails while retries are left is tried
+    // again on the next exchanger and counted only with its final result.
+    void aTypedAddressIsRetriedAndCountedOnlyWhenFinal()
+    {
+        app().Prefs_VerifierRetries = 2;
+        window->PagePanel_Input()->setCurrentIndex(1);
+        window->RunControl.page = 1;
+        window->RunControl.singleAddress = QStringLiteral("ann@x.test");
+        window->MailVerifier.resize(2);
+        window->MailVerifier[1] = std::make_unique<cVerifier>();
+        window->Status_Processing = true;
+        // Two exchangers where nothing listens: each attempt is refused.
+        window->LookupInterface_LookupResult(-1, QStringLiteral("127.26.255.7,127.26.255.8"), kLookupResultFound,
+                                             QString(), false);
+        window->VerifierInterface_VerifyError(-1, -3260, 2);
+        window->VerifierInterface_VerifyError(-1, -3260, 2); // the engine reports it twice
+        QCOMPARE(window->Status_Verified_Count, 0);
+        QVERIFY(!window->VerifierInterface_EntryIsVerified(-1));
+        QVERIFY(window->Status_Processing);
+        QCOMPARE(window->ST_SingleResult()->text(), QStringLiteral("[Error #-3260] Connection refused (!!)."));
+        // The second attempt, on the second exchanger, is refused too and ends the test.
+        QVERIFY(spinUntil([&] { return !window->Status_Processing; }, 5000));
+        QCOMPARE(window->Status_Verified_Count, 1);
+        QCOMPARE(window->Error_Count, 1);
+        const QStringList entries = consoleEntries(*window);
+        QVERIFY2(entries.contains(QStringLiteral("01|> CONNECT TO: [127.26.255.7]")), qPrintable(entries.join('\n')));
+        QVERIFY2(entries.contains(QStringLiteral("01|> CONNECT TO: [127.26.255.8]")), qPrintable(entries.join('\n')));
+    }
+
+    // ---- Rules ---------------------------------------------------------------------------------
+
+    void everyHoldingRuleIsAppliedInOrder()
+    {
+        addRule(app(), QStringLiteral("0"), QStringLiteral("ann"), QStringLiteral("0"));
+        addRule(app(), QStringLiteral("5"), QStringLiteral("@shop.test"), QStringLiteral("1"));
+        addRule(app(), QStringLiteral("0"), QStringLiteral("ann"), QStringLiteral("7")); // decides nothing
+        addRule(app(), QStringLiteral("0"), QStringLiteral("ann"), QStringLiteral("0"), QStringLiteral("0"));
+        pretendListRun({QStringLiteral("ann@shop.test"), QStringLiteral("bob@x.test")});
+        QVERIFY(window->CheckWithRules(0, QStringLiteral("ann@shop.test"), false));
+        QCOMPARE(list().cell(0, EntryCell::kResultCode), QString());
+        QVERIFY(consoleLines(*window).isEmpty());
+        QVERIFY(!window->CheckWithRules(1, QStringLiteral("bob@x.test"), false));
+
+        window->LookupInterface_EntryCheckWithRulesUpdateUI(0);
+        QCOMPARE(list().cell(0, EntryCell::kLookupOutcome), QStringLiteral("Rules"));
+        QCOMPARE(list().cell(0, EntryCell::kProgress), QStringLiteral("Bad (R2)"));
+        QCOMPARE(list().cell(0, EntryCell::kResultCode), QStringLiteral("-2"));
+        QCOMPARE(list().cell(0, EntryCell::kLookupDone), QStringLiteral("Done"));
+        QCOMPARE(list().cell(0, EntryCell::kDetail), QStringLiteral("Marked as bad by rule #2"));
+        QCOMPARE(window->Queue.cell(0, EntryCell::kDetail), QStringLiteral("Marked as bad by rule #2"));
+        QCOMPARE(list().tag(0, EntryCell::kVerifierStatus), QStringLiteral("Marked as bad by rule #2"));
+        QCOMPARE(list().picture(0), EntryPicture::Icon_KO_Thick);
+        QCOMPARE(window->Status_Verified_Count, 1);
+        QCOMPARE(window->Good_Count, 1); // counted at rule 1; the address is not counted again
+        QCOMPARE(window->Bad_Count, 0);
+        QCOMPARE(consoleEntries(*window), QStringList({"00|~ <ann@shop.test> Marked as valid by rule #1",
+                                                       "00|~ <ann@shop.test> Marked as bad by rule #2"}));
+    }
+
+    void aRuleDecidesTheTypedAddressAndEndsTheTest()
+    {
+        addRule(app(), QStringLiteral("4"), QStringLiteral("ANN*"), QStringLiteral("0"));
+        window->PagePanel_Input()->setCurrentIndex(1);
+        window->ED_EmailAddress()->setText(QStringLiteral("ann@shop.test"));
+        window->Verify_Start();
+        QVERIFY(!window->Status_Processing);
+        QCOMPARE(window->ST_SingleResult()->text(), QStringLiteral("Marked as valid by rule #1"));
+        QVERIFY(samePicture(window->StatusIcon()->Backdrop(), Icon_OK_Thick()));
+        QCOMPARE(window->Status_SingleEntrySMTPResponse, QStringLiteral("Marked as valid by rule #1"));
+        QCOMPARE(consoleEntries(*window), QStringList({"-01|~ <ann@shop.test> Marked as valid by rule #1"}));
+        QVERIFY(!window->ED_EmailAddress()->isReadOnly());
+    }
+
+    // A rule whose mark is neither valid nor bad decides nothing, so the typed
+    // address goes on to its lookup (which here finds nothing) and the test ends.
+    void aRuleWithAnotherMarkDoesNotDecide()
+    {
+        addRule(app(), QStringLiteral("0"), QStringLiteral("ann"), QStringLiteral("7"));
+        app().Prefs_LookupType = 2; // no lookup method: the lookup answers an error
+        window->PagePanel_Input()->setCurrentIndex(1);
+        window->ED_EmailAddress()->setText(QStringLiteral("ann@shop.test"));
+        window->Verify_Start();
+        QVERIFY(window->Status_Processing);
+        QVERIFY(spinUntil([&] { return !window->Status_Processing; }, 3000));
+        QCOMPARE(window->ST_SingleResult()->text(), QStringLiteral("Unable to test"));
+        QCOMPARE(window->Error_Count, 1);
+    }
+
+    void anInvalidRulePatternDoesNotHoldAndIsReportedOnce()
+    {
+        addRule(app(), QStringLiteral("0"), QStringLiteral("(*"), QStringLiteral("0"));
+        addRule(app(), QStringLiteral("5"), QStringLiteral("@x.test"), QStringLiteral("1"));
+        pretendListRun(kThree);
+        const qsizetype before = errorLogLinesWith(QStringLiteral("CheckWithRules")).size();
+        QVERIFY(window->CheckWithRules(0, QStringLiteral("ann@x.test"), false));
+        QVERIFY(!window->CheckWithRules(2, QStringLiteral("cat@y.test"), false));
+        window->LookupInterface_EntryCheckWithRulesUpdateUI(0);
+        QCOMPARE(list().cell(0, EntryCell::kProgress), QStringLiteral("Bad (R2)"));
+        const QStringList lines = errorLogLinesWith(QStringLiteral("CheckWithRules"));
+        QCOMPARE(lines.size() - before, 1);
+        QVERIFY(lines.last().endsWith(QStringLiteral("[Dlg_Main] CheckWithRules (method) - Invalid rule pattern (rule #1)")));
+    }
+
+    // ---- Watchdog -----------------------------------------------------------------------------
+
+    void theWatchdogIsArmedAtTheEndOfTheList()
+    {
+        pretendListRun(kThree);
+        QTimer *watchdog = window->VerifierTimeout();
+        watchdog->setInterval(60000);
+        window->VerifierInterface_VerifierActivateTimeout(1);
+        QVERIFY(!watchdog->isActive());
+        window->VerifierInterface_VerifierActivateTimeout(2);
+        QVERIFY(watchdog->isActive());
+        QVERIFY(watchdog->isSingleShot());
+        window->Status_Verified_Count = 3;
+        window->VerifierInterface_VerifierActivateTimeout(3);
+        QVERIFY(!watchdog->isActive());
+        // A report after the run has ended arms nothing.
+        window->Status_Verified_Count = 0;
+        window->Status_Processing = false;
+        window->VerifierInterface_VerifierActivateTimeout(3);
+        QVERIFY(!watchdog->isActive());
+    }
+
+    // Row 0 is a row like any other: a stall on it sends the run round
+    // again from row 0.
+    void theWatchdogSendsRowsInProgressRoundAgain_data()
+    {
+        QTest::addColumn<QList<int>>("inProgress");
+        QTest::addColumn<int>("last");
+        QTest::newRow("rows 1 and 3") << QList<int>{1, 3} << 1;
+        QTest::newRow("rows 0 and 3") << QList<int>{0, 3} << 0;
+        QTest::newRow("row 0 only") << QList<int>{0} << 0;
+    }
+
+    void theWatchdogSendsRowsInProgressRoundAgain()
+    {
+        QFETCH(QList<int>, inProgress);
+        QFETCH(int, last);
+        pretendListRun({"a@x.test", "b@x.test", "c@x.test", "d@x.test", "e@x.test"});
+        window->MailVerifier.resize(4);
+        window->MailVerifier[2] = std::make_unique<cVerifier>();
+        window->MailVerifier[2]->isLocked = true;
+        const QStringList texts = {"Scanning...", "Retry [1]", "Connecting..."};
+        for (int i = 0; i < inProgress.size(); ++i) {
+            const int row = inProgress.at(i);
+            window->Entry_Update(row, EntryCell::kProgress, texts.at(i % texts.size()));
+            window->Entry_Update(row, EntryCell::kRetries, QStringLiteral("1"));
+            window->Entry_Update(row, EntryCell::kVerifierStatus, QStringLiteral("[Locked]"));
+            window->Entry_Update(row, EntryCell::kExchangers, QStringLiteral("mx.x.test"));
+        }
+        window->Entry_Update(4, EntryCell::kProgress, QStringLiteral("Valid"));
+        window->VerifierTimeout_Action();
+        QVERIFY(window->Status_Processing);
+        QCOMPARE(window->VerifierHandler->Last, last);
+        QVERIFY(window->Timer1()->isActive());
+        QVERIFY(!window->Timer1()->isSingleShot());
+        QCOMPARE(window->MainRetries, 1);
+        QVERIFY(!window->MailVerifier[2]->isLocked);
+        QVERIFY(window->MailVerifier[2]->isDone);
+        QStringList expectedLog;
+        for (int row : inProgress) {
+            for (int cell : {EntryCell::kProgress, EntryCell::kRetries, EntryCell::kVerifierStatus}) {
+                QCOMPARE(list().cell(row, cell), QString());
+                QCOMPARE(window->Queue.cell(row, cell), QString());
+            }
+            expectedLog << QStringLiteral("0%1|~ Resetting: [mx.x.test] for <%2> verifiy retry")
+                               .arg(row)
+                               .arg(list().cell(row, EntryCell::kAddress));
+        }
+        QCOMPARE(consoleEntries(*window), expectedLog);
+        QCOMPARE(list().cell(4, EntryCell::kProgress), QStringLiteral("Valid"));
+        QCOMPARE(beeps(), 1);
+    }
+
+    void theWatchdogFinishesWhenNoRowIsInProgress()
+    {
+        pretendListRun({"a@x.test", "A@x.test", "b@x.test"});
+        window->Entry_Update(2, EntryCell::kProgress, QStringLiteral("Valid"));
+        window->Entry_Update(2, EntryCell::kResultCode, QStringLiteral("2"));
+        window->Status_Verified_Count = 1;
+        window->VerifierTimeout_Action();
+        QVERIFY(!window->Status_Processing);
+        for (qint64 row : {0, 1}) {
+            QCOMPARE(list().cell(row, EntryCell::kProgress), QStringLiteral("Unable to test"));
+            QCOMPARE(list().cell(row, EntryCell::kDetail), QStringLiteral("Try to test the address again."));
+            QCOMPARE(list().cell(row, EntryCell::kResultCode), QStringLiteral("3"));
+            QCOMPARE(list().picture(row), EntryPicture::IconAlert);
+        }
+        QCOMPARE(window->Error_Count, 1); // one address
+        QCOMPARE(list().cell(2, EntryCell::kProgress), QStringLiteral("Valid"));
+    }
+
+    void theWatchdogGivesUpAfterTheRetries()
+    {
+        pretendListRun(kThree);
+        window->Entry_Update(0, EntryCell::kProgress, QStringLiteral("Scanning..."));
+        window->MainRetries = 2;
+        window->VerifierTimeout_Action();
+        QVERIFY(!window->Status_Processing);
+        QCOMPARE(list().cell(0, EntryCell::kProgress), QStringLiteral("Unable to test"));
+        QVERIFY(consoleLines(*window).isEmpty());
+    }
+
+    // A failure in the watchdog, or while a run starts, leaves the window idle.
+    void aFailingWatchdogOrStartReturnsTheWindowToIdle()
+    {
+        pretendListRun(kThree);
+        window->Timer1()->start(60000);
+        std::unique_ptr<cVerifierHandler> scheduler = std::move(window->VerifierHandler);
+        window->VerifierTimeout_Action();
+        QVERIFY(!window->Status_Processing);
+        QVERIFY(!window->Timer1()->isActive());
+        QVERIFY(window->ToolbarMain()->RunButton->isEnabled());
+        QVERIFY(!errorLogLinesWith(QStringLiteral("[Dlg_Main] VerifierTimeout.Action (event) - Nil Object Exception"))
+                     .isEmpty());
+
+        window->Verify_Start(); // the list run's set-up needs the scheduler
+        QVERIFY(!window->Status_Processing);
+        QVERIFY(!window->Timer1()->isActive());
+        QVERIFY(window->ToolbarMain()->RunButton->isEnabled());
+        QVERIFY(!window->ToolbarMain()->StopButton->isEnabled());
+        QCOMPARE(window->statuses.last(), QStringLiteral("Idle..."));
+        QVERIFY(!errorLogLinesWith(QStringLiteral("[Dlg_Main] Verify_File (method) - Nil Object Exception")).isEmpty());
+        window->VerifierHandler = std::move(scheduler);
+    }
+
+    // ---- End and stop ----------------------------------------------------------------------------
+
+    void theEndClosesOpenRowsAndReturnsToIdle()
+    {
+        pretendListRun({"a@x.test", "b@x.test", "c@x.test", "d@x.test"});
+        window->Entry_Update(0, EntryCell::kProgress, QStringLiteral("Retry [1]"));
+        window->Entry_Update(1, EntryCell::kProgress, QStringLiteral("Scanning..."));
+        window->Entry_Update(1, EntryCell::kResultCode, QStringLiteral("2")); // keeps its code
+        window->Entry_Update(2, EntryCell::kProgress, QStringLiteral("Bad"));
+        window->Entry_Update(2, EntryCell::kResultCode, QStringLiteral("-2"));
+        window->Status_Verified_Count = 2;
+        window->ED_EmailAddress()->setReadOnly(true);
+        window->Verify_Finish();
+        QCOMPARE(list().cell(0, EntryCell::kProgress), QStringLiteral("Unable to test"));
+        QCOMPARE(list().cell(0, EntryCell::kResultCode), QStringLiteral("3"));
+        QCOMPARE(list().cell(1, EntryCell::kProgress), QStringLiteral("Unable to test"));
+        QCOMPARE(list().cell(1, EntryCell::kResultCode), QStringLiteral("2"));
+        QCOMPARE(list().cell(2, EntryCell::kProgress), QStringLiteral("Bad"));
+        QCOMPARE(list().cell(3, EntryCell::kResultCode), QStringLiteral("3"));
+        QCOMPARE(window->Error_Count, 2);
+        QCOMPARE(window->Queue.cell(3, EntryCell::kResultCode), QStringLiteral("3"));
+        QVERIFY(!window->Status_Processing);
+        QVERIFY(!window->ED_EmailAddress()->isReadOnly());
+        QVERIFY(window->ToolbarMain()->RunButton->isEnabled());
+        QVERIFY(!window->ToolbarMain()->StopButton->isEnabled());
+        QVERIFY(window->ToolbarMain()->ImportButton->isEnabled());
+        QVERIFY(samePicture(window->CV_ConnectionStatus()->Backdrop(), IconUnplugged()));
+        QCOMPARE(window->ST_Tested()->text(), QStringLiteral("4/4"));
+        QCOMPARE(window->ST_Current()->text(), QStringLiteral("Done"));
+        QCOMPARE(window->statuses.last(), QStringLiteral("Idle..."));
+        QCOMPARE(window->menuBarOfWindow()->item(QStringLiteral("VerifyVerify"))->text(), QStringLiteral("Start"));
+    }
+
+    void stopMarksTheUnfinishedRowsAndStartsNothingMore()
+    {
+        pretendListRun(kThree);
+        window->MailVerifier.resize(2);
+        window->MailVerifier[1] = std::make_unique<cVerifier>();
+        window->Entry_Update(1, EntryCell::kLookupOutcome, QStringLiteral("Found"));
+        window->Entry_Update(1, EntryCell::kExchangers, QStringLiteral("127.26.255.7"));
+        window->Entry_Update(1, EntryCell::kProgress, QStringLiteral("Connecting..."));
+        window->Entry_Update(2, EntryCell::kLookupOutcome, QStringLiteral("Found"));
+        window->Entry_Update(2, EntryCell::kProgress, QStringLiteral("Valid"));
+        window->Entry_Update(2, EntryCell::kResultCode, QStringLiteral("2"));
+        window->Timer1()->start(60000);
+        window->Verify_Cancel();
+        QCOMPARE(list().cell(0, EntryCell::kLookupOutcome), QStringLiteral("Cancelled"));
+        QCOMPARE(list().cell(0, EntryCell::kProgress), QStringLiteral("Cancelled"));
+        QCOMPARE(list().cell(0, EntryCell::kLookupDone), QStringLiteral("Done"));
+        QCOMPARE(list().cell(0, EntryCell::kResultCode), QStringLiteral("3"));
+        QCOMPARE(list().cell(1, EntryCell::kLookupOutcome), QStringLiteral("Found"));
+        QCOMPARE(list().cell(1, EntryCell::kProgress), QStringLiteral("Cancelled"));
+        QCOMPARE(list().cell(1, EntryCell::kResultCode), QStringLiteral("3"));
+        QCOMPARE(list().cell(2, EntryCell::kProgress), QStringLiteral("Valid"));
+        QCOMPARE(window->Error_Count, 0);
+        // The list alone is marked; the mirror keeps its texts until the next run.
+        QCOMPARE(window->Queue.cell(0, EntryCell::kLookupOutcome), QString());
+        QVERIFY(!window->Status_Processing);
+        QVERIFY(!window->Timer1()->isActive());
+        QVERIFY(window->statuses.contains(QStringLiteral("Operation cancelled by user!")));
+        QCOMPARE(window->statuses.last(), QStringLiteral("Idle..."));
+        QCOMPARE(beeps(), 1);
+        // Records the scheduler still had queued open no connection and
+        // reopen no row.
+        window->VerifierInterface_EntryUpdateProgress(1, QStringLiteral("Connecting..."));
+        window->VerifierInterface_VerifierInit(1, 1);
+        QCOMPARE(list().cell(1, EntryCell::kProgress), QStringLiteral("Cancelled"));
+        QVERIFY(consoleEntries(*window).filter(QStringLiteral("CONNECT TO")).isEmpty());
+        // Neither does a retry notice or an error that would retry; a result
+        // that was on its way is still written.
+        const EntryPicture picture = list().picture(1);
+        window->VerifierInterface_VerifyResult(1, QStringLiteral("2"), VerifyResultCode::kRetryNotice, QString());
+        window->VerifierInterface_VerifyError(1, 101, 1);
+        QCOMPARE(list().cell(1, EntryCell::kProgress), QStringLiteral("Cancelled"));
+        QCOMPARE(list().cell(1, EntryCell::kDetail), QString());
+        QCOMPARE(list().picture(1), picture);
+        window->VerifierInterface_VerifyResult(0, QStringLiteral("ok"), VerifyResultCode::kValid, QStringLiteral("250"));
+        QCOMPARE(list().cell(0, EntryCell::kProgress), QStringLiteral("Valid"));
+        QVERIFY(!window->MailVerifier[1]->isLocked);
+        const qint64 lookupLast = window->LookUpHandler->Last;
+        window->Timer1_Action();
+        QCOMPARE(window->LookUpHandler->Last, lookupLast);
+        QVERIFY(!window->Timer1()->isActive());
+    }
+
+    // ---- Resets and removal ------------------------------------------------------------------------
+
+    void thePreRunResetKeepsFinalResultsAndCountsThem()
+    {
+        addAddresses(*window, {"a@x.test", "b@x.test", "c@x.test", "d@x.test", "e@x.test", "A@x.test"});
+        const QStringList codes = {"2", "-1", "3", "", "Retry [1]", "1"};
+        for (int row = 0; row < codes.size(); ++row) {
+            window->Entry_Update(row, EntryCell::kResultCode, codes.at(row));
+            window->Entry_Update(row, EntryCell::kProgress, QStringLiteral("something"));
+            list().setPicture(row, EntryPicture::IconAlert);
+        }
+        window->Verify_Reset_Errors();
+        for (int row : {2, 3, 4}) {
+            QCOMPARE(list().cell(row, EntryCell::kProgress), QString());
+            QCOMPARE(list().cell(row, EntryCell::kResultCode), QString());
+            QCOMPARE(list().picture(row), EntryPicture::Icon_Recipient_Generic);
+            QCOMPARE(window->Queue.cell(row, EntryCell::kProgress), QString());
+        }
+        for (int row : {0, 1, 5})
+            QCOMPARE(list().cell(row, EntryCell::kProgress), QStringLiteral("something"));
+        QCOMPARE(window->Good_Count, 1); // a@ and A@ are one address
+        QCOMPARE(window->Bad_Count, 1);
+        QCOMPARE(window->Status_Verified_Count, 2);
+        QCOMPARE(window->Status_Lookup_Count, 3);
+
+        window->ShowLog(QStringLiteral("line\r"), 1);
+        window->Verify_Reset_Full();
+        for (int row = 0; row < 6; ++row) {
+            QCOMPARE(list().cell(row, EntryCell::kProgress), QString());
+            QCOMPARE(list().cell(row, EntryCell::kResultCode), QString());
+            QCOMPARE(list().cell(row, EntryCell::kAddress).isEmpty(), false);
+        }
+        QCOMPARE(window->Good_Count, 0);
+        QCOMPARE(window->Status_Verified_Count, 0);
+        QVERIFY(window->ED_Log()->toPlainText().isEmpty());
+        QVERIFY(!window->Entry_Verified(QStringLiteral("a@x.test")));
+    }
+
+    void rowsAreNotRemovedDuringARun()
+    {
+        addAddresses(*window, {"a@x.test", "b@x.test", "c@x.test", "d@x.test", "e@x.test", "f@x.test"});
+        QItemSelectionModel *selection = window->LB_Queue()->selectionModel();
+        for (int row : {2, 5})
+            selection->select(list().index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        window->Status_Processing = true;
+        window->Entry_Remove(-1);
+        QTest::keyClick(window->LB_Queue(), Qt::Key_Delete);
+        QCOMPARE(list().count(), 6);
+        window->Status_Processing = false;
+        window->Status_LoadingDocument = true;
+        window->Entry_Remove(1);
+        QCOMPARE(list().count(), 6);
+        window->Status_LoadingDocument = false;
+
+        window->LB_Queue()->setFocus();
+        QTest::keyClick(window->LB_Queue(), Qt::Key_Delete);
+        QCOMPARE(list().count(), 4);
+        QCOMPARE(rowOf(*window, QStringLiteral("c@x.test")), -1);
+        QCOMPARE(rowOf(*window, QStringLiteral("f@x.test")), -1);
+        QVERIFY(!window->gAddressBase.isDuplicate(QStringLiteral("c@x.test")));
+        QVERIFY(window->gAddressBase.isDuplicate(QStringLiteral("d@x.test")));
+        QCOMPARE(window->Queue_ListCount, 4);
+        QVERIFY(!window->isControlLocked);
+        window->Entry_Remove(0);
+        QCOMPARE(list().count(), 3);
+        QCOMPARE(window->ST_Items()->text(), QStringLiteral("3 items"));
+    }
+
+    void theRemovalLockIsReleasedAfterAFailure()
+    {
+        addAddresses(*window, kThree);
+        delete window->LB_Queue();
+        QVERIFY_THROWS_EXCEPTION(NilObjectException, window->Entry_Remove(-1));
+        QVERIFY(!window->isControlLocked);
+    }
+
+    // ---- Connection log ----------------------------------------------------------------------------
+
+    void logLinesGoToTheFileAndTheConsole()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("logs-ok"));
+        app().Folder_ConnectionLogs = folder;
+        window->ShowLog(QStringLiteral("> CONNECT TO: [mx.x.test]\r"), 3);
+        window->ShowLog(QStringLiteral("250-first\r250 second\r"), 12);
+        const QStringList lines = consoleLines(*window);
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(QRegularExpression(QStringLiteral("^\\[03\\] \\d{1,2}/\\d{1,2} \\d\\d:\\d\\d:\\d\\d > CONNECT TO: \\[mx.x.test\\]$"))
+                    .match(lines.at(0))
+                    .hasMatch());
+        QVERIFY(lines.at(1).startsWith(QStringLiteral("[12] ")));
+        QCOMPARE(lines.at(2), QStringLiteral("250 second"));
+        QFile file(QDir(folder).filePath(connectionlog::fileName(QDate::currentDate())));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()), window->ED_Log()->toPlainText());
+    }
+
+    void aLogFileThatCannotBeWrittenLosesNoConsoleLine()
+    {
+        QFile blocker(m_dir.filePath(QStringLiteral("not-a-folder")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        app().Folder_ConnectionLogs = blocker.fileName() + QStringLiteral("/logs");
+        const qsizetype before = errorLogLinesWith(QStringLiteral("[Dlg_Main] ShowLog (method) - IO Exception")).size();
+        window->ShowLog(QStringLiteral("one\r"), 1);
+        window->ShowLog(QStringLiteral("two\r"), 1);
+        QCOMPARE(consoleEntries(*window), QStringList({"01|one", "01|two"}));
+        QCOMPARE(errorLogLinesWith(QStringLiteral("[Dlg_Main] ShowLog (method) - IO Exception")).size() - before, 1);
+        // Written again, then failing again: reported again.
+        app().Folder_ConnectionLogs = m_dir.filePath(QStringLiteral("logs-back"));
+        window->ShowLog(QStringLiteral("three\r"), 1);
+        app().Folder_ConnectionLogs = blocker.fileName() + QStringLiteral("/logs");
+        window->ShowLog(QStringLiteral("four\r"), 1);
+        QCOMPARE(errorLogLinesWith(QStringLiteral("[Dlg_Main] ShowLog (method) - IO Exception")).size() - before, 2);
+        // Off: no file at all.
+        app().Prefs_SaveConnectionLog = 0;
+        app().Folder_ConnectionLogs = m_dir.filePath(QStringLiteral("logs-off"));
+        window->ShowLog(QStringLiteral("five\r"), 1);
+        QVERIFY(!QDir(app().Folder_ConnectionLogs).exists());
+        QCOMPARE(consoleLines(*window).size(), 5);
+    }
+
+    void theConsoleEmptiesAtItsThousandthLine()
+    {
+        app().Prefs_SaveConnectionLog = 0;
+        for (int i = 1; i <= 999; ++i)
+            window->ShowLog(QStringLiteral("line %1\r").arg(i), 0);
+        QCOMPARE(consoleLines(*window).size(), 999);
+        window->ShowLog(QStringLiteral("line 1000\r"), 0);
+        QVERIFY(window->ED_Log()->toPlainText().isEmpty());
+        window->ShowLog(QStringLiteral("alone\r"), 0);
+        QCOMPARE(consoleEntries(*window), QStringList({"00|alone"}));
+    }
+
+    // ---- Start -------------------------------------------------------------------------------------
+
+    void startDoesNothingOnAnEmptyListOrAnInvalidAddress()
+    {
+        window->Verify_Start();
+        QVERIFY(!window->Status_Processing);
+        QVERIFY(window->statuses.isEmpty());
+        QCOMPARE(window->MailVerifier.size(), size_t(1));
+        window->PagePanel_Input()->setCurrentIndex(1);
+        window->ED_EmailAddress()->setText(QStringLiteral("not an address"));
+        window->PushButton2()->click();
+        QVERIFY(!window->Status_Processing);
+        QVERIFY(window->statuses.isEmpty());
+        QCOMPARE(window->MailVerifier.size(), size_t(1));
+    }
+
+    // A slot that a new run replaces hands over the records it still holds.
+    void replacedSlotsDeliverTheirRecordsFirst()
+    {
+        addAddresses(*window, kThree);
+        window->MailVerifier.resize(2);
+        window->MailVerifier[1] = std::make_unique<cVerifier>();
+        cVerifier &old = *window->MailVerifier[1];
+        old.VerifierInterface = window->VerifierInterface();
+        old.VerifierInterface_SendVerifyResult(0, QStringLiteral("This e-mail address is valid."),
+                                               VerifyResultCode::kValid, QStringLiteral("250 OK"));
+        app().Prefs_LookupType = 2; // no lookups in this run
+        window->Verify_Start();
+        QVERIFY(window->Status_Processing);
+        QVERIFY(window->MailVerifier[1].get() != nullptr);
+        const qint64 row = rowOf(*window, QStringLiteral("ann@x.test"));
+        QCOMPARE(list().cell(row, EntryCell::kResultCode), QStringLiteral("2"));
+        QCOMPARE(window->Good_Count, 1);
+        window->Verify_Cancel();
+    }
+
+    void theMenuItemStartsAndStops()
+    {
+        addAddresses(*window, kThree);
+        app().Prefs_LookupType = 2;
+        QAction *verify = window->menuBarOfWindow()->item(QStringLiteral("VerifyVerify"));
+        window->Event_MenuBarSelected();
+        QCOMPARE(verify->text(), QStringLiteral("Start"));
+        QVERIFY(!window->VerifyVerify_Choose());
+        QVERIFY(window->Status_Processing);
+        window->Event_MenuBarSelected();
+        QCOMPARE(verify->text(), QStringLiteral("Stop"));
+        // A second start while the run goes on changes nothing.
+        window->Verify_Start();
+        QVERIFY(window->Status_Processing);
+        QVERIFY(!window->VerifyVerify_Choose());
+        QVERIFY(!window->Status_Processing);
+        window->Event_MenuBarSelected();
+        QCOMPARE(verify->text(), QStringLiteral("Start"));
+        QCOMPARE(list().cell(0, EntryCell::kProgress), QStringLiteral("Cancelled"));
+    }
+
+    // A list whose rows the rules decide ends by itself at the end of the
+    // next lookup pass, without any network test.
+    void aListDecidedByRulesEndsByItself()
+    {
+        addRule(app(), QStringLiteral("5"), QStringLiteral(".test"), QStringLiteral("0"));
+        addAddresses(*window, kThree);
+        window->ToolbarMain()->RunButton->trigger();
+        QVERIFY(window->Status_Processing);
+        QVERIFY(window->ED_Log()->toPlainText().isEmpty());
+        QVERIFY(spinUntil([&] { return !window->Status_Processing; }, 5000));
+        for (qint64 row = 0; row < 3; ++row)
+            QCOMPARE(list().cell(row, EntryCell::kResultCode), QStringLiteral("2"));
+        QCOMPARE(window->Good_Count, 3);
+        QVERIFY(window->statuses.contains(QStringLiteral("[Done] 3/3 e-mail(s) verified.")));
+        QVERIFY(consoleEntries(*window).filter(QStringLiteral("MX Lookup")).isEmpty());
+        QCOMPARE(window->ST_Current()->text(), QStringLiteral("Done"));
+        QCOMPARE(window->CV_GoodAddresses()->FormattedCount(), QStringLiteral("3"));
+        QCOMPARE(window->LB_Results()->item(0, 2)->text(), QStringLiteral("100.00%"));
+    }
+
+    // The typed address is taken when the test starts; the field cannot be
+    // changed until it ends.
+    void theTypedAddressIsTakenAtTheStart()
+    {
+        app().Prefs_LookupType = 2;
+        window->PagePanel_Input()->setCurrentIndex(1);
+        window->ED_EmailAddress()->setText(QStringLiteral("ann@shop.test"));
+        window->Verify_Start();
+        QVERIFY(window->Status_Processing);
+        QVERIFY(window->ED_EmailAddress()->isReadOnly());
+        window->ED_EmailAddress()->setText(QStringLiteral("zed@other.test"));
+        // Switching to the list page does not turn the test into a list run.
+        addAddresses(*window, kThree);
+        window->PagePanel_Input()->setCurrentIndex(0);
+        QVERIFY(spinUntil([&] { return !window->Status_Processing; }, 3000));
+        QVERIFY(!window->ED_EmailAddress()->isReadOnly());
+        QVERIFY2(consoleEntries(*window).filter(QStringLiteral("-01|MX <ann@shop.test> -> [")).size() == 1,
+                 qPrintable(consoleEntries(*window).join('\n')));
+        for (qint64 row = 0; row < 3; ++row)
+            QCOMPARE(list().cell(row, EntryCell::kResultCode), QString());
+    }
+};
+
+CORVANE_SHELL_TEST_MAIN(Main, RunHandlersTest)
+#include "run_handlers_qtest.moc"

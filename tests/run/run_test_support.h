@@ -1,0 +1,166 @@
+#pragma once
+
+// Shared pieces of the run-control tests. Each *_qtest.cpp of this folder is
+// its own process whose application object is a real Main (the shell test
+// main), so a run reads the settings, logs and menus it reads in the program.
+// The document windows are real Dlg_Main windows (a subclass that records
+// the status line and can give its lookup slots another DNS kit).
+
+#include "app/shell_test_support.h"
+
+#include "app/named_pictures.h"
+#include "document/desktop_canvas.h"
+#include "document/list_box.h"
+#include "document/toolbar_main.h"
+#include "lookup/lookup_slot.h"
+#include "platform/dns_kit.h"
+#include "platform/gui/attention.h"
+#include "platform/process_activity.h"
+#include "smtp/smtp_fakes.h"
+#include "texts/internet.h"
+
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+namespace runtest {
+
+using smtpfake::spinFor;
+using smtpfake::spinUntil;
+
+// A document window that keeps every text given to its status line, and
+// whose lookup slots may ask another DNS kit.
+class RunWindow : public Dlg_Main {
+public:
+    QStringList statuses;
+    std::shared_ptr<platform::DnsKit> lookupKit;
+
+    void Interface_UpdateStatus(const QString &text, bool isError) override
+    {
+        statuses << text;
+        Dlg_Main::Interface_UpdateStatus(text, isError);
+    }
+
+    std::unique_ptr<cLookUp> Verify_NewLookupSlot() override
+    {
+        std::unique_ptr<cLookUp> slot = Dlg_Main::Verify_NewLookupSlot();
+        if (lookupKit)
+            slot->setDnsKit(lookupKit);
+        return slot;
+    }
+};
+
+// The beeps since the last clear (the system beep is replaced).
+inline int &beeps()
+{
+    static int count = 0;
+    return count;
+}
+
+// Quiet, short settings of a test run: three connections, a reply time-out
+// of 300 ms with one retry, group size 10, `dig` through the given DNS
+// server, lookup failures unable to test, connection-log files in the folder,
+// no rules.
+inline void applyRunSettings(Main &main, const QString &dnsServer, const QString &logFolder)
+{
+    smtpfake::applyTestSettings(main);
+    main.Prefs_VerifierTimeOut = 300;
+    main.Prefs_LookupType = 0;
+    main.Prefs_LookupServer = 1;
+    main.DNSServers = TextTable(0, 2);
+    if (!dnsServer.isEmpty())
+        main.DNSServers.appendRow({dnsServer, QStringLiteral("1")});
+    main.Prefs_DNSServer_Default = dnsServer;
+    main.Prefs_LookupFailureRule = 3;
+    main.Prefs_SaveConnectionLog = 1;
+    main.Folder_ConnectionLogs = logFolder;
+    main.CustomRules = TextTable(0, 4);
+    // In the foreground: the end of a run asks for no attention.
+    main.Activated = true;
+}
+
+inline void addRule(Main &main, const QString &condition, const QString &value, const QString &mark,
+                    const QString &active = QStringLiteral("1"))
+{
+    main.CustomRules.appendRow({condition, value, mark, active});
+}
+
+// Adds the addresses to the list as entering them by hand does.
+inline void addAddresses(Dlg_Main &window, const QStringList &addresses)
+{
+    for (const QString &address : addresses) {
+        window.gAddressBase.add(address);
+        window.queueList().appendEntry(QueueEntry::makeNew(
+            QString(), address, QStringLiteral("--"), reDevuvod::Internet_GetDomainNameFromEmailAddress(address, true)));
+    }
+    window.Interface_UI_To_Params();
+    window.List_MirrorToArray(-1, -1);
+}
+
+// The run's activity holds nothing awake in tests.
+inline void quietActivities()
+{
+    platform::ProcessInfo::processInfo().setBackend(platform::makeNoOpActivityBackend());
+}
+
+inline RunWindow *newWindow()
+{
+    auto *window = new RunWindow;
+    window->resize(820, 760);
+    window->show();
+    return window;
+}
+
+inline void closeWindow(QPointer<RunWindow> &window)
+{
+    if (window)
+        window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The row whose address is the given one, -1 when there is none.
+inline qint64 rowOf(const Dlg_Main &window, const QString &address)
+{
+    const QueueListModel &list = window.queueList();
+    for (qint64 row = 0; row < list.count(); ++row) {
+        if (list.cell(row, EntryCell::kAddress) == address)
+            return row;
+    }
+    return -1;
+}
+
+inline QString cellOf(const Dlg_Main &window, const QString &address, int cell)
+{
+    const qint64 row = rowOf(window, address);
+    return row < 0 ? QStringLiteral("<no row>") : window.queueList().cell(row, cell);
+}
+
+inline QStringList consoleLines(Dlg_Main &window)
+{
+    return window.ED_Log()->toPlainText().split(u'\n', Qt::SkipEmptyParts);
+}
+
+// The console lines without their "[nn] m/d hh:mm:ss " prefix, each with its
+// channel first: "00|> MX Lookup <a@b.test>".
+inline QStringList consoleEntries(Dlg_Main &window)
+{
+    QStringList entries;
+    static const QRegularExpression prefix(QStringLiteral("^\\[(-?\\d+)\\] \\d{1,2}/\\d{1,2} \\d\\d:\\d\\d:\\d\\d (.*)$"));
+    for (const QString &line : consoleLines(window)) {
+        const QRegularExpressionMatch m = prefix.match(line);
+        entries << (m.hasMatch() ? m.captured(1) + u'|' + m.captured(2) : QStringLiteral("?|") + line);
+    }
+    return entries;
+}
+
+inline bool samePicture(const QPixmap &a, const QPixmap &b)
+{
+    return !a.isNull() && a.toImage() == b.toImage();
+}
+
+} // namespace runtest
