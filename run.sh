@@ -4,4 +4,4 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
-exec "${CORVANE_BUILD_DIR:-$root/build}/src/Corvane" "$@"
+exec "${CORVANE_BUILD_DIR:-$root/build}/src/corvane" "$@"
