@@ -12,6 +12,7 @@
 // the process's high-water mark (VmHWM), so run one size per process to see
 // the peak of that size alone.
 
+#include "bench_support.h"
 #include "loading/address_base.h"
 #include "loading/load_file.h"
 #include "loading/load_file_interface.h"
@@ -35,51 +36,7 @@ struct Entry {
     QString source, address, type, domain;
 };
 
-qint64 statusKb(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QRegularExpression line(QStringLiteral("^%1:\\s+(\\d+) kB").arg(QLatin1String(key)),
-                                  QRegularExpression::MultilineOption);
-    const auto match = line.match(QString::fromLatin1(status.readAll()));
-    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
-}
 
-// Lines: a fifth hold an invalid address, a tenth repeat an earlier address
-// in other letter case, the rest are new addresses in a few line forms.
-QString writeAddressFile(const QString &path, int lines)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QString();
-    QByteArray out;
-    out.reserve(1 << 20);
-    for (int i = 0; i < lines; ++i) {
-        const QByteArray n = QByteArray::number(i);
-        switch (i % 10) {
-        case 4:
-        case 9:
-            out += "Someone " + n + " <bad" + n + "@nodot>\r\n";
-            break;
-        case 1:
-            out += "USER" + QByteArray::number(i - 1) + "@EXAMPLE" + QByteArray::number((i - 1) % 97) + ".COM\r\n";
-            break;
-        case 3:
-            out += n + ";\"Name " + n + "\";user" + n + "@example" + QByteArray::number(i % 97) + ".com;Paris\r\n";
-            break;
-        default:
-            out += "user" + n + "@example" + QByteArray::number(i % 97) + ".com\r\n";
-            break;
-        }
-        if (out.size() > (1 << 20) - 200) {
-            file.write(out);
-            out.clear();
-        }
-    }
-    file.write(out);
-    return path;
-}
 
 struct Result {
     qint64 ms = 0;
@@ -149,15 +106,15 @@ int main(int argc, char **argv)
     if (!dir.isValid())
         return 1;
     for (int lines : sizes) {
-        const QString path = writeAddressFile(dir.filePath(QStringLiteral("addresses-%1.txt").arg(lines)), lines);
+        const QString path = bench::writeAddressFile(dir.filePath(QStringLiteral("addresses-%1.txt").arg(lines)), lines);
         if (path.isEmpty())
             return 1;
-        const qint64 before = statusKb("VmRSS");
+        const qint64 before = bench::statusKb("VmRSS");
         const Result r = loadOnce(path, keep);
         std::printf("%9d lines (%.1f MB): %6lld ms  rows %lld  new %lld  invalid %lld  duplicate %lld  "
                     "progress reports %lld  RSS before %lld kB  peak (VmHWM) %lld kB\n",
                     lines, QFileInfo(path).size() / 1e6, r.ms, r.rows, r.fresh, r.invalid, r.duplicate,
-                    r.progressReports, before, statusKb("VmHWM"));
+                    r.progressReports, before, bench::statusKb("VmHWM"));
         std::fflush(stdout);
     }
     return 0;

@@ -14,6 +14,7 @@
 // size per process to see the peak of that size alone. HOME and the XDG
 // folders point at a temporary folder while it runs.
 
+#include "bench_support.h"
 #include "app/main_app.h"
 #include "document/dlg_main.h"
 #include "loading/load_file_interface.h"
@@ -34,51 +35,7 @@
 
 namespace {
 
-qint64 statusKb(const char *key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QRegularExpression line(QStringLiteral("^%1:\\s+(\\d+) kB").arg(QLatin1String(key)),
-                                  QRegularExpression::MultilineOption);
-    const auto match = line.match(QString::fromLatin1(status.readAll()));
-    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
-}
 
-// Lines: a fifth hold an invalid address, a tenth repeat an earlier address
-// in other letter case, the rest are new addresses in a few line forms.
-QString writeAddressFile(const QString &path, int lines)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QString();
-    QByteArray out;
-    for (int i = 0; i < lines; ++i) {
-        const QByteArray n = QByteArray::number(i);
-        const QByteArray domain = QByteArray::number(i % 97);
-        switch (i % 10) {
-        case 4:
-        case 9:
-            out += "Someone " + n + " <bad" + n + "@nodot>\r\n";
-            break;
-        case 1:
-            out += "USER" + QByteArray::number(i - 1) + "@EXAMPLE" + QByteArray::number((i - 1) % 97) + ".COM\r\n";
-            break;
-        case 3:
-            out += n + ";\"Name " + n + "\";user" + n + "@example" + domain + ".fr;Paris\r\n";
-            break;
-        default:
-            out += "user" + n + "@example" + domain + ".com\r\n";
-            break;
-        }
-        if (out.size() > (1 << 20)) {
-            file.write(out);
-            out.clear();
-        }
-    }
-    file.write(out);
-    return path;
-}
 
 struct Result {
     qint64 ms = 0;
@@ -94,7 +51,7 @@ Result loadIntoWindow(const QString &path)
     window->show();
     Result r;
     malloc_trim(0);
-    r.rssBeforeKb = statusKb("VmRSS");
+    r.rssBeforeKb = bench::statusKb("VmRSS");
 
     // A 5 ms timer: the longest time between two of its ticks is the
     // longest the event loop was held up.
@@ -121,7 +78,7 @@ Result loadIntoWindow(const QString &path)
     // holds free is handed back first.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     malloc_trim(0);
-    r.rssAfterKb = statusKb("VmRSS");
+    r.rssAfterKb = bench::statusKb("VmRSS");
     if (window->Queue.rowCount() != r.rows || window->Queue_ListCount != r.rows)
         std::printf("the mirror does not match the list\n");
     window->close();
@@ -150,7 +107,7 @@ int main(int argc, char **argv)
     if (!dir.isValid())
         return 1;
     for (int lines : sizes) {
-        const QString path = writeAddressFile(dir.filePath(QStringLiteral("addresses-%1.txt").arg(lines)), lines);
+        const QString path = bench::writeAddressFile(dir.filePath(QStringLiteral("addresses-%1.txt").arg(lines)), lines);
         if (path.isEmpty())
             return 1;
         const Result r = loadIntoWindow(path);
@@ -158,7 +115,7 @@ int main(int argc, char **argv)
         std::printf("%9d lines (%.1f MB): idle after %6lld ms  rows %lld  longest pause %lld ms  "
                     "RSS +%lld kB (%.0f bytes a row)  peak (VmHWM) %lld kB\n",
                     lines, QFileInfo(path).size() / 1e6, r.ms, r.rows, r.longestPauseMs, addedKb,
-                    r.rows > 0 ? addedKb * 1024.0 / double(r.rows) : 0.0, statusKb("VmHWM"));
+                    r.rows > 0 ? addedKb * 1024.0 / double(r.rows) : 0.0, bench::statusKb("VmHWM"));
         std::fflush(stdout);
     }
     return 0;
