@@ -155,21 +155,8 @@ TEST(cLoadFile, EncodingsAndLineEndsGiveTheSameAddresses)
     const QStringList lines = {QStringLiteral("first@example.com"), QString::fromUtf8("Zo\xC3\xAB <zoe@example.fr>"),
                                QString(), QString::fromUtf8("\xE6\x9D\x8E\xE6\x98\x8E;li@example.cn")};
     const QStringList addresses = {"first@example.com", "zoe@example.fr", "li@example.cn"};
-    struct Encoding {
-        const char *name;
-        QStringConverter::Encoding encoding;
-        QByteArray mark;
-    };
-    const Encoding encodings[] = {
-        {"utf8", QStringConverter::Utf8, {}},
-        {"utf8-bom", QStringConverter::Utf8, QByteArray("\xEF\xBB\xBF", 3)},
-        {"utf16le", QStringConverter::Utf16LE, QByteArray("\xFF\xFE", 2)},
-        {"utf16be", QStringConverter::Utf16BE, QByteArray("\xFE\xFF", 2)},
-        {"utf32le", QStringConverter::Utf32LE, QByteArray("\xFF\xFE\x00\x00", 4)},
-        {"utf32be", QStringConverter::Utf32BE, QByteArray("\x00\x00\xFE\xFF", 4)},
-    };
     QTemporaryDir dir;
-    for (const Encoding &e : encodings) {
+    for (const loadingtest::EncodingCase &e : loadingtest::kEncodings) {
         for (const auto &[endName, end] : {std::pair{"crlf", "\r\n"}, std::pair{"cr", "\r"}, std::pair{"lf", "\n"}}) {
             SCOPED_TRACE(std::string(e.name) + " " + endName);
             const QString path = writeFile(dir, QLatin1String(e.name) + u'-' + QLatin1String(endName),

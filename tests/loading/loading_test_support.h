@@ -23,6 +23,22 @@
 
 namespace loadingtest {
 
+// The Unicode encodings an address file may come in, with their byte-order marks.
+struct EncodingCase {
+    const char *name;
+    QStringConverter::Encoding encoding;
+    QByteArray mark;
+};
+
+inline const EncodingCase kEncodings[] = {
+    {"utf8", QStringConverter::Utf8, {}},
+    {"utf8-bom", QStringConverter::Utf8, QByteArray("\xEF\xBB\xBF", 3)},
+    {"utf16le", QStringConverter::Utf16LE, QByteArray("\xFF\xFE", 2)},
+    {"utf16be", QStringConverter::Utf16BE, QByteArray("\xFE\xFF", 2)},
+    {"utf32le", QStringConverter::Utf32LE, QByteArray("\xFF\xFE\x00\x00", 4)},
+    {"utf32be", QStringConverter::Utf32BE, QByteArray("\x00\x00\xFE\xFF", 4)},
+};
+
 struct Event {
     QString name;
     QStringList args;

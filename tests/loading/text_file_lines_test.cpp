@@ -23,21 +23,6 @@ QStringList linesOf(const QString &path, qsizetype blockBytes = TextFileLines::k
     return lines;
 }
 
-struct EncodingCase {
-    const char *name;
-    QStringConverter::Encoding encoding;
-    QByteArray mark;
-};
-
-const EncodingCase kEncodings[] = {
-    {"utf8", QStringConverter::Utf8, {}},
-    {"utf8-bom", QStringConverter::Utf8, QByteArray("\xEF\xBB\xBF", 3)},
-    {"utf16le", QStringConverter::Utf16LE, QByteArray("\xFF\xFE", 2)},
-    {"utf16be", QStringConverter::Utf16BE, QByteArray("\xFE\xFF", 2)},
-    {"utf32le", QStringConverter::Utf32LE, QByteArray("\xFF\xFE\x00\x00", 4)},
-    {"utf32be", QStringConverter::Utf32BE, QByteArray("\x00\x00\xFE\xFF", 4)},
-};
-
 // Mixed line ends, an empty line, characters outside Latin-1 and outside
 // the BMP, and a final line end (which gives one more, empty, line).
 const QString kText = QString::fromUtf8("ann@example.com\r\nb\xC3\xA9@example.fr\rcaf\xC3\xA9 \xF0\x9F\x98\x80\n\n"
@@ -50,7 +35,7 @@ TEST(TextFileLines, EveryEncodingAndBlockSizeGivesTheSameLinesWithoutTheMark)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    for (const EncodingCase &c : kEncodings) {
+    for (const loadingtest::EncodingCase &c : loadingtest::kEncodings) {
         const QString path = writeFile(dir, QLatin1String(c.name), encoded(kText, c.encoding, c.mark));
         ASSERT_FALSE(path.isEmpty());
         // Tiny blocks cut code units, surrogate pairs and CR LF pairs apart.
