@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
@@ -58,6 +59,21 @@ private:
     QPointer<Menu> m_saved;
 };
 
+// The interface language: a translation of the catalogue for the system's
+// language, when one is installed beside the program or in the shared data
+// folders ("corvane/translations/<CODE>.txt"). Read once, before any worker
+// thread exists; English otherwise.
+void loadCatalogueTranslation()
+{
+    QStringList folders = {QCoreApplication::applicationDirPath() + QStringLiteral("/translations")};
+    folders += QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("corvane/translations"),
+                                         QStandardPaths::LocateDirectory);
+    for (const QString &folder : folders) {
+        if (!catalogue::loadInterfaceLanguage(folder).isEmpty())
+            return;
+    }
+}
+
 } // namespace
 
 Main *App()
@@ -89,6 +105,7 @@ Main::~Main() = default;
 
 int Main::Run()
 {
+    loadCatalogueTranslation();
     const QStringList documentsToOpen = documents::documentArguments(arguments());
     QTimer::singleShot(0, this, [this, documentsToOpen] {
         Launch(documentsToOpen);

@@ -1,11 +1,8 @@
 #include "texts/catalogue.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QLocale>
-#include <QStringDecoder>
 
-#include <array>
 
 namespace catalogue {
 namespace {
@@ -103,7 +100,8 @@ void installTranslation(const QString &languageCode, const Translation &texts, b
 
 QString loadInterfaceLanguage(const QString &folder)
 {
-    const QString code = QLocale::languageToCode(QLocale::system().language()).toUpper();
+    // The default locale is the system's unless the program set another.
+    const QString code = QLocale::languageToCode(QLocale().language()).toUpper();
     if (code.isEmpty() || code == QLatin1String("EN"))
         return QString();
     Translation texts;

@@ -44,7 +44,8 @@ void installTranslation(const QString &languageCode, const Translation &texts, b
 
 // Loads the interface language at start-up: the file "<code>.txt" of the
 // folder, where code is the two-letter code of the system locale's language
-// in capitals. Returns the code loaded, or an empty text when English stays.
+// in capitals (QLocale(), the system locale unless set otherwise). Returns
+// the code loaded, or an empty text when English stays.
 QString loadInterfaceLanguage(const QString &folder);
 
 // Removes every installed translation (English only again).

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -108,6 +109,34 @@ TEST_F(CatalogueTest, TranslationsReplaceDefaultsAndFallBackToEnglish)
     EXPECT_EQ(kStandardButtons::kStartBtn(QStringLiteral("fr")), QStringLiteral("D\u00e9marrer"));
 
     EXPECT_FALSE(catalogue::readTranslationFile(dir.filePath(QStringLiteral("missing.txt")), texts));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CatalogueTest, TheInterfaceLanguageIsTheLocalesWhenATranslationIsInstalled)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile f(dir.filePath(QStringLiteral("DE.txt")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Version.kLanguageCode\tDE\nkStandardButtons.kStopBtn\tStopp\n");
+    f.close();
+
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English));
+    EXPECT_EQ(catalogue::loadInterfaceLanguage(dir.path()), QString());
+    EXPECT_EQ(kStandardButtons::kStopBtn(), QStringLiteral("Stop"));
+
+    QLocale::setDefault(QLocale(QLocale::French)); // no French file: English stays
+    EXPECT_EQ(catalogue::loadInterfaceLanguage(dir.path()), QString());
+
+    QLocale::setDefault(QLocale(QLocale::German));
+    EXPECT_EQ(catalogue::loadInterfaceLanguage(dir.path()), QStringLiteral("DE"));
+    EXPECT_EQ(kStandardButtons::kStopBtn(), QStringLiteral("Stopp"));
+    EXPECT_EQ(Version::kLanguageCode(), QStringLiteral("DE"));
+    QLocale::setDefault(before);
 }
 
 } // namespace
