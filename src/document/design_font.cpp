@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QStringList>
+
+#include <cmath>
 
 namespace designfont {
 
@@ -26,12 +30,38 @@ QFont font(const QString &face, int size, bool bold)
     return result;
 }
 
-QFont fixedFont(int size)
+bool isMonospaced(const QFont &font)
 {
-    QFont result = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QFontMetricsF metrics(font);
+    return std::abs(metrics.horizontalAdvance(u'i') - metrics.horizontalAdvance(u'W')) < 0.01;
+}
+
+QFont fixedFontFrom(const QFont &candidate, int size)
+{
+    QFont result = candidate;
+    result.setStyleHint(QFont::TypeWriter);
     if (size > 0)
         result.setPixelSize(size);
+    if (isMonospaced(result))
+        return result;
+    // Faces that are monospaced wherever they are installed.
+    static const char *const kFaces[] = {"DejaVu Sans Mono", "Noto Sans Mono", "Liberation Mono", "Noto Mono",
+                                         "Ubuntu Mono",      "Nimbus Mono PS", "FreeMono",        "Courier New"};
+    for (const char *face : kFaces) {
+        const QString family = QString::fromLatin1(face);
+        if (!QFontDatabase::hasFamily(family))
+            continue;
+        QFont listed = result;
+        listed.setFamilies({family});
+        if (isMonospaced(listed))
+            return listed;
+    }
     return result;
+}
+
+QFont fixedFont(int size)
+{
+    return fixedFontFrom(QFontDatabase::systemFont(QFontDatabase::FixedFont), size);
 }
 
 } // namespace designfont

@@ -20,7 +20,14 @@ inline constexpr const char *kSmallSystem = "SmallSystem";
 // font's.
 QFont font(const QString &face, int size = 0, bool bold = false);
 
-// The monospaced face of the console and the details pane at the size.
+// The monospaced face of the console and the details pane at the size: the
+// desktop's fixed-width font, or, when that one turns out not to be
+// monospaced, the first monospaced face installed of a few common ones.
 QFont fixedFont(int size);
+// The same, starting from the given candidate instead of the desktop's font.
+QFont fixedFontFrom(const QFont &candidate, int size);
+
+// Whether the font gives "i" and "W" the same advance.
+bool isMonospaced(const QFont &font);
 
 } // namespace designfont

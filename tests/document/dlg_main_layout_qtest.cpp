@@ -10,6 +10,7 @@
 #include "app/core/failures.h"
 #include "app/named_pictures.h"
 #include "document/desktop_canvas.h"
+#include "document/design_font.h"
 #include "document/dlg_main.h"
 #include "document/graffiti_html_label.h"
 #include "document/list_box.h"
@@ -26,6 +27,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -221,6 +224,14 @@ public:
 };
 
 // The height the menu bar and toolbar add to the content area.
+// What makes a console font readable as one: a narrow and a wide letter
+// take the same room.
+bool sameAdvance(const QFont &font)
+{
+    const QFontMetricsF metrics(font);
+    return qAbs(metrics.horizontalAdvance(u'i') - metrics.horizontalAdvance(u'W')) < 0.01;
+}
+
 int chromeHeight(Dlg_Main &window)
 {
     return window.height() - window.contentArea()->height();
@@ -466,13 +477,14 @@ private Q_SLOTS:
         QPlainTextEdit *log = window->ED_Log();
         QCOMPARE(log->palette().color(QPalette::Base), QColor(Qt::black));
         QCOMPARE(log->palette().color(QPalette::Text), QColor(Qt::white));
-        QVERIFY(QFontInfo(log->font()).fixedPitch());
+        QVERIFY2(sameAdvance(log->font()), qPrintable(QFontInfo(log->font()).family()));
         QCOMPARE(log->font().pixelSize(), 12);
         QVERIFY(log->toPlainText().isEmpty());
         QVERIFY(log->tabChangesFocus());
         QPlainTextEdit *response = window->ED_ServerResponse();
         QCOMPARE(response->palette().color(QPalette::Base), QColor(0xF5F5F5));
         QCOMPARE(response->font().pixelSize(), 10);
+        QVERIFY2(sameAdvance(response->font()), qPrintable(QFontInfo(response->font()).family()));
         QVERIFY(response->toPlainText().isEmpty());
 
         QCOMPARE(window->PushButton1()->text(), QStringLiteral("Cancel"));
@@ -501,6 +513,20 @@ private Q_SLOTS:
         QVERIFY(window->StatusIcon()->Backdrop().isNull());
         for (const char *canvas : {"Canvas1", "Canvas8", "CV_Progress", "CV_GoodAddresses"})
             QCOMPARE(window->control<QWidget>(canvas)->focusPolicy(), Qt::NoFocus);
+    }
+
+    // A desktop whose fixed-width font is no monospaced face still gets a
+    // monospaced console, at the size asked for.
+    void theConsoleFontIsMonospacedWhateverTheDesktopGives()
+    {
+        const QFont proportional(QStringLiteral("DejaVu Sans"));
+        QVERIFY(!sameAdvance(proportional));
+        const QFont fixed = designfont::fixedFontFrom(proportional, 12);
+        QVERIFY2(sameAdvance(fixed), qPrintable(QFontInfo(fixed).family()));
+        QCOMPARE(fixed.pixelSize(), 12);
+        QVERIFY(designfont::isMonospaced(fixed));
+        QVERIFY(!designfont::isMonospaced(proportional));
+        QVERIFY(sameAdvance(designfont::fixedFont(10)));
     }
 
     void summaryListAndLegend()
