@@ -440,7 +440,8 @@ void Dlg_Main::Event_MenuBarSelected()
     item("FileSaveas").setEnabled(true);
     QAction &verify = item("VerifyVerify");
     verify.setText(Status_Processing ? kStandardButtons::kStopBtn() : kStandardButtons::kStartBtn());
-    verify.setShortcut(Menu::shortcutFromNotation(QStringLiteral("Cmd+K")));
+    // Start answers Ctrl+K; during a run the item is Stop and answers Ctrl+.
+    verify.setShortcut(Menu::shortcutFromNotation(Status_Processing ? QStringLiteral("Cmd+.") : QStringLiteral("Cmd+K")));
     verify.setEnabled(true);
     reDevuvod::Interface_Control_SelectAll_Enable(focusWidget(), &item("EditSelectAllMenu"));
     item("FileSaveResult").setEnabled(false);

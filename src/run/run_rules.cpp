@@ -4,6 +4,7 @@
 
 #include "document/dlg_main.h"
 
+#include "app/core/exception_log.h"
 #include "app/named_pictures.h"
 #include "document/desktop_canvas.h"
 #include "run/run_support.h"
@@ -40,10 +41,14 @@ bool Dlg_Main::CheckWithRules(qint64 row, const QString &address, bool apply)
                 const QString value = rules.cell(rule, 2);
                 const userrules::Outcome outcome = userrules::conditionHolds(rules.cell(rule, 1), value, address);
                 if (outcome == userrules::Outcome::InvalidPattern) {
+                    // Logged as a failure of no listed kind is: its number
+                    // and message.
                     if (!RunControl.invalidRulePatterns.contains(value)) {
                         RunControl.invalidRulePatterns.insert(value);
                         Log_Exception(QStringLiteral("[Dlg_Main] CheckWithRules (method)"),
-                                      QStringLiteral("Invalid rule pattern (rule #%1)").arg(rule));
+                                      unhandledExceptionText(0, QStringLiteral("Invalid rule pattern (rule #%1): %2")
+                                                                    .arg(rule)
+                                                                    .arg(userrules::patternError(value))));
                     }
                     continue;
                 }

@@ -26,6 +26,12 @@ QString wildcardPattern(const QString &value, int mode)
     return pattern;
 }
 
+QString patternError(const QString &value)
+{
+    const QRegularExpression expression(wildcardPattern(value, kAnywhere));
+    return expression.isValid() ? QString() : expression.errorString();
+}
+
 Outcome wildcardSearch(const QString &address, const QString &value, int mode)
 {
     const QRegularExpression expression(wildcardPattern(value, mode),

@@ -39,6 +39,10 @@ enum class Outcome { DoesNotHold, Holds, InvalidPattern };
 // before it (kAtStart, kWhole) and "$" after it (kAtEnd, kWhole).
 QString wildcardPattern(const QString &value, int mode);
 
+// Why the pattern of a wildcard value is not a valid regular expression, as
+// the expression engine says it; empty when it is valid.
+QString patternError(const QString &value);
+
 // Whether the pattern of the value matches the address (letter case ignored).
 Outcome wildcardSearch(const QString &address, const QString &value, int mode);
 

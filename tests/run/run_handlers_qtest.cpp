@@ -456,7 +456,11 @@ private Q_SLOTS:
         QCOMPARE(list().cell(0, EntryCell::kProgress), QStringLiteral("Bad (R2)"));
         const QStringList lines = errorLogLinesWith(QStringLiteral("CheckWithRules"));
         QCOMPARE(lines.size() - before, 1);
-        QVERIFY(lines.last().endsWith(QStringLiteral("[Dlg_Main] CheckWithRules (method) - Invalid rule pattern (rule #1)")));
+        // Logged as the error log writes a failure of no listed kind: its
+        // number and its message.
+        QVERIFY2(lines.last().endsWith(QStringLiteral("[Dlg_Main] CheckWithRules (method) - Error #0 - Invalid rule "
+                                                      "pattern (rule #1): missing closing parenthesis")),
+                 qPrintable(lines.last()));
     }
 
     // ---- Watchdog -----------------------------------------------------------------------------
@@ -843,12 +847,16 @@ private Q_SLOTS:
         addAddresses(*window, kThree);
         app().Prefs_LookupType = 2;
         QAction *verify = window->menuBarOfWindow()->item(QStringLiteral("VerifyVerify"));
+        const QKeySequence startKeys(Qt::CTRL | Qt::Key_K);
+        const QKeySequence stopKeys(Qt::CTRL | Qt::Key_Period);
         window->Event_MenuBarSelected();
         QCOMPARE(verify->text(), QStringLiteral("Start"));
+        QCOMPARE(verify->shortcut(), startKeys);
         QVERIFY(!window->VerifyVerify_Choose());
         QVERIFY(window->Status_Processing);
         window->Event_MenuBarSelected();
         QCOMPARE(verify->text(), QStringLiteral("Stop"));
+        QCOMPARE(verify->shortcut(), stopKeys);
         // A second start while the run goes on changes nothing.
         window->Verify_Start();
         QVERIFY(window->Status_Processing);
@@ -856,7 +864,31 @@ private Q_SLOTS:
         QVERIFY(!window->Status_Processing);
         window->Event_MenuBarSelected();
         QCOMPARE(verify->text(), QStringLiteral("Start"));
+        QCOMPARE(verify->shortcut(), startKeys);
         QCOMPARE(list().cell(0, EntryCell::kProgress), QStringLiteral("Cancelled"));
+    }
+
+    // The keys as the user presses them: Ctrl+K starts a run, Ctrl+. stops
+    // it, and Ctrl+K during the run starts nothing.
+    void theVerifyKeysStartAndStop()
+    {
+        addAddresses(*window, kThree);
+        app().Prefs_LookupType = 2;
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QWidget *list = window->LB_Queue();
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_K, Qt::ControlModifier);
+        QVERIFY(window->Status_Processing);
+        QCOMPARE(window->menuBarOfWindow()->item(QStringLiteral("VerifyVerify"))->shortcut(),
+                 QKeySequence(Qt::CTRL | Qt::Key_Period));
+        QTest::keyClick(list, Qt::Key_K, Qt::ControlModifier);
+        QVERIFY(window->Status_Processing);
+        QTest::keyClick(list, Qt::Key_Period, Qt::ControlModifier);
+        QVERIFY(!window->Status_Processing);
+        QCOMPARE(this->list().cell(0, EntryCell::kProgress), QStringLiteral("Cancelled"));
+        QCOMPARE(window->menuBarOfWindow()->item(QStringLiteral("VerifyVerify"))->shortcut(),
+                 QKeySequence(Qt::CTRL | Qt::Key_K));
     }
 
     // A list whose rows the rules decide ends by itself at the end of the
