@@ -721,9 +721,10 @@ void Main::Document_SetSize()
         }
         bounds.moveTopLeft(QPoint(int(Prefs_Window_Left), int(Prefs_Window_Top)));
     }
+    // The main screen's available height picks the row of the size table;
+    // the size it gives is the content's, below the menu bar and toolbar.
     const int availableHeight = screens.isEmpty() ? 0 : screens.constFirst().available.height();
-    // Sizes are content sizes: the menu bar and the toolbar come on top.
-    bounds.setSize(documents::sizeForMainScreen(availableHeight - window->chromeHeight(),
+    bounds.setSize(documents::sizeForMainScreen(availableHeight,
                                                 QSize(Dlg_Main::kDesignWidth, Dlg_Main::kDesignHeight)));
     window->move(bounds.topLeft());
     window->setContentSize(bounds.size());

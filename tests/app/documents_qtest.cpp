@@ -1,4 +1,3 @@
-#include <cmath>
 // Document windows: creation, numbering of untitled windows, the table of
 // open windows, one window per file, placement and closing.
 
@@ -234,14 +233,13 @@ void DocumentsTest::firstWindowStartsAtTheUsableCorner()
 {
     shelltest::closeAllDocuments();
     // The first window at start-up: (2, 2) raised to the usable top, 700 wide
-    // and 1000 / 1.2 high, less the menu bar and toolbar.
+    // and 1000 / 1.2 high (its content, below the menu bar and toolbar).
     App()->Prefs_Window_Left = 400;
     App()->Prefs_Window_Top = 300;
     App()->Startingup = true;
     Dlg_Main *window = newDocument();
     QCOMPARE(window->pos(), QPoint(2, 25));
-    // The usable height less the menu bar and toolbar, divided by 1.2.
-    const int content = int(std::floor((1000 - window->chromeHeight()) / 1.2 + 0.5));
+    const int content = 833;
     QCOMPARE(window->contentSize(), QSize(700, content));
     QCOMPARE(App()->Startingup, false);
     QCOMPARE(App()->Prefs_Window_Left, 2);
@@ -261,8 +259,17 @@ void DocumentsTest::newWindowsCascadeFromTheLastOne()
     shelltest::closeAllDocuments();
     QCOMPARE(newDocument()->pos(), QPoint(2, 25));
 
-    // The main screen's height decides the size: a small screen gives the
-    // minimum size.
+    // The main screen's available height picks the row of the size table,
+    // at the table's own thresholds; a small screen gives the minimum size.
+    const struct {
+        int available;
+        int height;
+    } kScreens[] = {{1575, 875}, {1500, 833}, {1499, 937}, {1300, 813}, {1250, 893},
+                    {850, 708},  {849, 841},  {800, 792}};
+    for (const auto &screen : kScreens) {
+        App()->setScreenAreasProvider([&] { return panelScreen(screen.available); });
+        QCOMPARE(newDocument()->contentSize(), QSize(700, screen.height));
+    }
     App()->setScreenAreasProvider([] { return panelScreen(500); });
     QCOMPARE(newDocument()->contentSize(), QSize(620, 700));
     App()->setScreenAreasProvider([] { return panelScreen(); });
