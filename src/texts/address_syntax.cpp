@@ -259,14 +259,24 @@ QString ExtractMailFromText(const QString &line)
     QString word;
     // A blank or an "@" is never half of a surrogate pair, so searching
     // UTF-16 units finds the same word boundaries as walking characters.
-    for (qsizetype at = view.indexOf(u'@'); at >= 0; at = view.indexOf(u'@', at + 1)) {
+    // Every at sign of one blank-delimited word gives that same word, so the
+    // search goes on after the word's end: each character is looked at a
+    // bounded number of times, however many at signs a line holds.
+    qsizetype wordEnd = 0;
+    for (qsizetype at = view.indexOf(u'@'); at >= 0; at = view.indexOf(u'@', wordEnd)) {
         qsizetype end = view.indexOf(u' ', at);
         if (end < 0)
             end = view.size();
-        const qsizetype start = view.left(at).lastIndexOf(u' ') + 1;
-        word = view.mid(start, end - start).trimmed().toString();
-        if (word.contains(u'.'))
-            return word;
+        // No blank lies between the end of the word before and this at sign
+        // but those the search back finds first.
+        const qsizetype start = view.sliced(wordEnd, at - wordEnd).lastIndexOf(u' ') + 1 + wordEnd;
+        const QStringView candidate = view.sliced(start, end - start).trimmed();
+        if (candidate.contains(u'.'))
+            return candidate.toString();
+        wordEnd = end;
+        if (wordEnd >= view.size())
+            return candidate.toString();
+        word = candidate.toString();
     }
     return word;
 }

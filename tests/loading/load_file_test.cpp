@@ -150,6 +150,32 @@ TEST(cLoadFile, LineFormsHeadersInvalidDuplicatesAndEmptyLines)
     EXPECT_EQ(window.rows, QStringList({ann, "second@example.org", "mail@example.de"}));
 }
 
+// Lines of 200,000 characters full of at signs load as quickly as their
+// length allows (each used to hold the loader for half a minute): a line of
+// at signs only is invalid, a long line of dotless words still gives the
+// address at its end.
+TEST(cLoadFile, LongLinesOfAtSignsLoadAtOnce)
+{
+    QByteArray words;
+    while (words.size() < 200000)
+        words += "x@y ";
+    const QList<QByteArray> lines = {
+        "first@example.com",
+        QByteArray(200000, '@'),
+        words + "second@example.com",
+        QByteArray(200000, '@') + " third@example.com",
+        "fourth@example.com",
+    };
+    QTemporaryDir dir;
+    FakeWindow window;
+    load(window, writeFile(dir, QStringLiteral("long.txt"), lines.join('\n')));
+    EXPECT_EQ(window.rows,
+              QStringList({"first@example.com", "second@example.com", "third@example.com", "fourth@example.com"}));
+    const std::vector<Event> reports = window.named(QStringLiteral("UpdateProgress"));
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back(), progress(100, 4, 4, 4, 1, 0));
+}
+
 TEST(cLoadFile, EncodingsAndLineEndsGiveTheSameAddresses)
 {
     const QStringList lines = {QStringLiteral("first@example.com"), QString::fromUtf8("Zo\xC3\xAB <zoe@example.fr>"),

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include <time.h>
+
 namespace {
 
 using namespace ZovaVizozirAda_v1_Lite;
@@ -182,9 +184,52 @@ TEST(ExtractMailFromText, FindsTheAddressWord)
         {u"J\u00CAAN@EXAMPLE.COM"_s, u"AN@EXAMPLE.COM"_s},                  // and at the capital
         {withChar("", kGrinning, " john@example.com"), u"john@example.com"_s},
         {withChar("x", kGrinning, "y@example.com z"), withChar("x", kGrinning, "y@example.com")},
+        {u"a@b@c d@e@f.test g"_s, u"d@e@f.test"_s},                         // words of several at signs
+        {u"@@ x@@y @"_s, u"@"_s},
+        {u"a@b@c  @x@  z"_s, u"@x@"_s},                           // trimmed as before
     };
     for (const TextRow &row : rows)
         EXPECT_EQ(u8(ExtractMailFromText(row.input)), u8(row.expected)) << u8(row.input);
+}
+
+// The processor time this thread has used, in milliseconds.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+// Lines of 200,000 characters full of at signs take time in proportion to
+// their length (a search around every at sign used to take half a minute).
+// Processor time, not wall time: a busy machine does not change it much.
+TEST(ExtractMailFromText, LongLinesOfAtSignsAreScannedOnce)
+{
+    const qsizetype n = 200000;
+    const QString atSigns(n, u'@');
+    QString words;
+    while (words.size() < n)
+        words += u"a@b "_s;
+    const struct {
+        QString line;
+        QString expected;
+    } rows[] = {
+        {atSigns, atSigns},
+        {atSigns + u" john@example.com"_s, u"john@example.com"_s},
+        {words + u"john@example.com"_s, u"john@example.com"_s},
+        {words.trimmed(), u"a@b"_s},
+        {QString(n / 2, u'@') + u'.' + QString(n / 2, u'@'), QString(n / 2, u'@') + u'.' + QString(n / 2, u'@')},
+    };
+    for (const auto &row : rows) {
+        const double before = threadCpuMs();
+        const QString found = ExtractMailFromText(row.line);
+        const bool valid = ValidLine(row.line) && ValidMailAddress(found);
+        const double used = threadCpuMs() - before;
+        EXPECT_EQ(found.size(), row.expected.size());
+        EXPECT_TRUE(found == row.expected);
+        EXPECT_EQ(valid, row.expected == u"john@example.com"_s);
+        EXPECT_LT(used, 1000.0) << "a line of " << row.line.size() << " characters";
+    }
 }
 
 TEST(ExtractMailFromText, PipelineWithValidMailAddress)
