@@ -444,7 +444,7 @@ void Dlg_Main::Event_MenuBarSelected()
     verify.setShortcut(Menu::shortcutFromNotation(Status_Processing ? QStringLiteral("Cmd+.") : QStringLiteral("Cmd+K")));
     verify.setEnabled(true);
     reDevuvod::Interface_Control_SelectAll_Enable(focusWidget(), &item("EditSelectAllMenu"));
-    item("FileSaveResult").setEnabled(false);
+    item("FileSaveResult").setEnabled(queueList().count() > 0);
     item("EditFind").setEnabled(true);
     item("EditFindAgain").setEnabled(true);
 }
@@ -463,7 +463,8 @@ bool Dlg_Main::FileClose_Action()
 
 bool Dlg_Main::FileSaveResult_Action()
 {
-    return true;
+    File_Save();
+    return false;
 }
 
 bool Dlg_Main::VerifyVerify_Action()

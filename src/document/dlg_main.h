@@ -39,6 +39,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class Menu;
 class QAction;
@@ -368,6 +369,21 @@ public:
     virtual void Interface_UpdateListCount();
     // Sets the unsaved-changes flag (isWindowModified) and refreshes the menus.
     virtual void Document_HasChanged(bool changed);
+
+    // ---- Results export (src/export) ----------------------------------------------------
+    // The export command: the options dialog, the save dialog, the file (its
+    // title line and one line per exported entry), then, when asked, the
+    // removal of exactly the entries written. A file that cannot be written
+    // is reported in an alert and nothing is removed; removal is refused
+    // (and said so) while a run, a load or a sort is going on.
+    virtual void File_Save();
+    // The save dialog of the export: the path chosen for the proposed name
+    // ("Results.csv" or "Results.txt"), empty when cancelled.
+    virtual QString File_ChooseResultFile(const QString &proposedName);
+    // Removes the given rows (any order, each once) in one pass, with the
+    // bookkeeping of Entry_Remove; refused like it. Returns how many rows
+    // were removed.
+    virtual qint64 Entry_RemoveRows(const std::vector<qint64> &rows);
 
     // ---- Verification runs (src/run) -----------------------------------------------------
     // The run's own state (input page, typed address, attempts, reports made).

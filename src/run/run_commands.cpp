@@ -38,6 +38,8 @@ void Dlg_Main::ToolbarMain_Pressed(QAction *item)
                 Entry_Remove(-1);
         } else if (name == QLatin1String("ImportButton")) {
             File_Select();
+        } else if (name == QLatin1String("ButtonExport")) {
+            File_Save();
         }
     });
 }

@@ -1,0 +1,264 @@
+#include "export/results_export.h"
+
+#include "texts/catalogue.h"
+
+#include <QStringList>
+
+#include <cmath>
+
+namespace resultsexport {
+
+namespace {
+
+const QString kTab = QStringLiteral("\t");
+const QString kComma = QStringLiteral(",");
+const QString kColon = QStringLiteral(":");
+const QString kSemicolon = QStringLiteral(";");
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// Each line break (CR LF, CR or LF) of the text becomes one blank.
+void blankLineBreaks(QString &text)
+{
+    if (!text.contains(u'\r') && !text.contains(u'\n'))
+        return;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    text.replace(u'\r', u' ');
+    text.replace(u'\n', u' ');
+}
+
+} // namespace
+
+qint64 resultNumber(const QString &code)
+{
+    // The number at the start of the text: blanks, a sign, digits, a
+    // fraction and an exponent; anything after it is ignored.
+    qsizetype i = 0;
+    const qsizetype n = code.size();
+    while (i < n && (code.at(i) == u' ' || code.at(i) == u'\t'))
+        ++i;
+    const qsizetype start = i;
+    if (i < n && (code.at(i) == u'+' || code.at(i) == u'-'))
+        ++i;
+    const qsizetype digitsStart = i;
+    while (i < n && isDigit(code.at(i)))
+        ++i;
+    bool digits = i > digitsStart;
+    if (i < n && code.at(i) == u'.') {
+        const qsizetype fractionStart = ++i;
+        while (i < n && isDigit(code.at(i)))
+            ++i;
+        digits = digits || i > fractionStart;
+    }
+    if (!digits)
+        return 0;
+    qsizetype end = i;
+    if (i < n && (code.at(i) == u'e' || code.at(i) == u'E')) {
+        qsizetype j = i + 1;
+        if (j < n && (code.at(j) == u'+' || code.at(j) == u'-'))
+            ++j;
+        const qsizetype exponentStart = j;
+        while (j < n && isDigit(code.at(j)))
+            ++j;
+        if (j > exponentStart)
+            end = j;
+    }
+    bool ok = false;
+    const double value = code.mid(start, end - start).toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return value < 0 ? -1000 : 1000; // far outside every class
+    const double truncated = std::trunc(value);
+    if (truncated > 1e15 || truncated < -1e15)
+        return truncated < 0 ? -1000 : 1000;
+    return qint64(truncated);
+}
+
+qint64 classBitOf(const QString &code)
+{
+    switch (resultNumber(code)) {
+    case 2:
+        return kValid;
+    case 1:
+        return kLooksValid;
+    case -2:
+        return kBad;
+    case -1:
+        return kLooksBad;
+    case 0:
+        return kUntested;
+    case 3:
+        return kUnableToTest;
+    default:
+        return 0;
+    }
+}
+
+QString resultText(qint64 classBit)
+{
+    switch (classBit) {
+    case kValid:
+        return Multilingua::kGood();
+    case kLooksValid:
+        return Multilingua::kLooksGood();
+    case kBad:
+        return Multilingua::kBad();
+    case kLooksBad:
+        return Multilingua::kLooksBad();
+    case kUntested:
+        return Multilingua::kNotTested();
+    case kUnableToTest:
+        return Multilingua::kUnableToTest();
+    default:
+        return QString();
+    }
+}
+
+ColumnFlags columnsFromSetting(const QString &custom)
+{
+    ColumnFlags columns{};
+    const QStringList fields = custom.split(u',');
+    for (int column = 0; column < kColumnCount && column < fields.size(); ++column)
+        columns[column] = resultNumber(fields.at(column)) == 1;
+    return columns;
+}
+
+QString settingFromColumns(const ColumnFlags &columns)
+{
+    QString setting;
+    for (bool chosen : columns) {
+        if (!setting.isEmpty())
+            setting += u',';
+        setting += chosen ? u'1' : u'0';
+    }
+    return setting;
+}
+
+QString columnTitle(int column)
+{
+    switch (column) {
+    case kColumnAddress:
+        return GenericStrings::kEmailAddress();
+    case kColumnType:
+        return Multilingua::kEmailType();
+    case kColumnResponse:
+        return Multilingua::kTestResponse();
+    case kColumnResult:
+        return Multilingua::kTestResult();
+    case kColumnComment:
+        return Multilingua::kComment();
+    default:
+        return QString();
+    }
+}
+
+QString effectiveDelimiter(const QString &delimiter)
+{
+    if (delimiter == kComma || delimiter == kColon || delimiter == kSemicolon)
+        return delimiter;
+    return kTab;
+}
+
+QString extensionFor(const QString &delimiter)
+{
+    return effectiveDelimiter(delimiter) == kComma ? QStringLiteral(".csv") : QStringLiteral(".txt");
+}
+
+Choices Choices::fromSettings(qint64 filter, const QString &custom, const QString &delimiter)
+{
+    Choices choices;
+    choices.filter = filter;
+    choices.columns = columnsFromSetting(custom);
+    choices.delimiter = effectiveDelimiter(delimiter);
+    return choices;
+}
+
+QString columnValue(const QString &value, const QString &delimiter)
+{
+    QString text = value;
+    blankLineBreaks(text);
+    if (delimiter == kComma) {
+        text.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+        return u'"' + text + u'"';
+    }
+    text.replace(u'\t', u' ');
+    if (delimiter != kTab)
+        text.replace(delimiter, QStringLiteral(" "));
+    return text;
+}
+
+QByteArray titleLine(const Choices &choices)
+{
+    QString line;
+    for (int column = 0; column < kColumnCount; ++column) {
+        if (!choices.columns[column])
+            continue;
+        line += columnTitle(column);
+        if (column != kColumnComment)
+            line += choices.delimiter;
+    }
+    QByteArray bytes = line.toUtf8();
+    bytes += '\n';
+    return bytes;
+}
+
+QByteArray entryLine(const Choices &choices, const EntryValues &entry)
+{
+    if (choices.sourceLines()) {
+        QByteArray bytes = sourceLine(entry.sourceRecord);
+        bytes += '\n';
+        return bytes;
+    }
+    QString line;
+    for (int column = 0; column < kColumnCount; ++column) {
+        if (!choices.columns[column])
+            continue;
+        const QString *value = nullptr;
+        QString result;
+        switch (column) {
+        case kColumnAddress:
+            value = &entry.address;
+            break;
+        case kColumnType:
+            value = &entry.type;
+            break;
+        case kColumnResponse:
+            value = &entry.response;
+            break;
+        case kColumnResult:
+            result = resultText(entry.classBit);
+            value = &result;
+            break;
+        default:
+            value = &entry.detail;
+            break;
+        }
+        line += columnValue(*value, choices.delimiter);
+        if (column != kColumnComment)
+            line += choices.delimiter;
+    }
+    QByteArray bytes = line.toUtf8();
+    bytes += '\n';
+    return bytes;
+}
+
+QByteArray sourceLine(const QString &record)
+{
+    // The Base64 alphabet is ASCII: toLatin1 turns any other character into
+    // "?" or a byte above 127, which the strict decoding refuses, so a plain
+    // text record is never taken for Base64.
+    const QByteArray::FromBase64Result decoded =
+        QByteArray::fromBase64Encoding(record.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const bool base64 = bool(decoded);
+    QByteArray line = base64 ? *decoded : record.toUtf8();
+    if (line.contains('\r') || line.contains('\n')) {
+        line.replace("\r\n", " ");
+        line.replace('\r', ' ');
+        line.replace('\n', ' ');
+    }
+    return line;
+}
+
+} // namespace resultsexport
