@@ -223,7 +223,6 @@ void Dlg_SaveResults::_CreateControls0()
     // Below the rows the list shows the rows' light grey.
     QPalette listColors = fields->palette();
     listColors.setColor(QPalette::Base, QColor(kRowColor));
-    listColors.setColor(QPalette::Text, Qt::black);
     fields->setPalette(listColors);
     auto *cells = new CellPaintDelegate(fields);
     cells->PaintCellBackground = [this](QPainter &g, const QSize &cell, int row, int column) {
