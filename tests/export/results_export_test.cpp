@@ -412,3 +412,24 @@ TEST(ExportFile, ADeviceThatRefusesWritesIsReported)
     ResultsWriter writer(choices(kClassBits, "1,1,1,1,1", ","));
     EXPECT_FALSE(writer.write(closed, list));
 }
+
+// Progress is reported for the exported rows whose index is a multiple of
+// 100, with the list's row count.
+TEST(ExportFile, ProgressComesEveryHundredExportedRows)
+{
+    QueueListModel list;
+    std::vector<Row> rows;
+    std::vector<std::string> addresses;
+    for (int i = 0; i < 350; ++i)
+        addresses.push_back("user" + std::to_string(i) + "@x.com");
+    for (int i = 0; i < 350; ++i)
+        rows.push_back({addresses[size_t(i)].c_str(), i == 200 ? "-2" : "2"});
+    fill(list, rows);
+    ResultsWriter writer(choices(kValid, "1", ","));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    std::vector<std::pair<qint64, qint64>> reports;
+    ASSERT_TRUE(writer.write(buffer, list, [&](qint64 row, qint64 count) { reports.emplace_back(row, count); }));
+    EXPECT_EQ(reports, (std::vector<std::pair<qint64, qint64>>{{0, 350}, {100, 350}, {300, 350}}));
+    EXPECT_EQ(writer.writtenCount(), 349);
+}
