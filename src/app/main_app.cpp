@@ -8,6 +8,7 @@
 #include "app/printer_settings.h"
 #include "app/progress_window.h"
 #include "app/review.h"
+#include "docfile/file_types.h"
 #include "document/dlg_main.h"
 #include "platform/process_activity.h"
 #include "texts/app_version.h"
@@ -106,6 +107,7 @@ Main::~Main() = default;
 int Main::Run()
 {
     loadCatalogueTranslation();
+    gFileTypes::_Initialize();
     const QStringList documentsToOpen = documents::documentArguments(arguments());
     QTimer::singleShot(0, this, [this, documentsToOpen] {
         Launch(documentsToOpen);
@@ -645,7 +647,22 @@ void Main::Document_Create(const QString &file, bool isNew)
     // run, and a second request for the same file meanwhile must find this
     // window instead of opening another one.
     registerDocumentWindow(window);
-    window->Document_Open();
+    if (!window->Document_Open()) {
+        // Not readable as a document (reported by the window): no window
+        // and no Open Recent entry. A launch with nothing else to show
+        // gets an untitled document instead.
+        OpenedDoc[window->DocumentNumber] = nullptr;
+        MainWindowCount -= 1;
+        if (VerifyDlg == window)
+            VerifyDlg = nullptr;
+        window->Document_Discard();
+        if (Startingup && MainWindowCount <= 0) {
+            Document_Create(QString(), true);
+            return;
+        }
+        Interface_RefreshMenus();
+        return;
+    }
     if (Startingup) {
         moReview::Ask_For_Review(window);
         Startingup = false;

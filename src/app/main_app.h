@@ -174,6 +174,8 @@ public:
     void setScreenAreasProvider(std::function<QList<reDevuvod::ScreenArea>()> provider);
     // Opens URLs instead of the desktop's browser.
     void setUrlOpener(std::function<void(const QUrl &)> opener);
+    // The screens that window placement works with.
+    QList<reDevuvod::ScreenArea> placementScreens() const;
 
     bool notify(QObject *receiver, QEvent *event) override;
 
@@ -202,7 +204,6 @@ private:
     void enableAutomatically(Menu *bar);
     void prepareShortcut(QObject *receiver, QEvent *event);
     void applicationStateChanged(Qt::ApplicationState state);
-    QList<reDevuvod::ScreenArea> placementScreens() const;
 
     MenuHandlers m_menuHandlers;
     QHash<QString, QString> m_itemCaptions;

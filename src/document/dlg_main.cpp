@@ -33,6 +33,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryFile>
 #include <QTimer>
 
 Dlg_Main::Dlg_Main(QWidget *parent) : QMainWindow(parent)
@@ -233,11 +234,6 @@ void Dlg_Main::Event_Opening()
     Interface_Init();
 }
 
-bool Dlg_Main::Event_CancelClosing()
-{
-    return false;
-}
-
 void Dlg_Main::closeEvent(QCloseEvent *event)
 {
     if (m_closed) {
@@ -318,8 +314,11 @@ void Dlg_Main::dropEvent(QDropEvent *event)
     Event_DragExit();
 }
 
+// A drag is refused while nothing may be added to the list.
 bool Dlg_Main::Event_DragEnter(const QMimeData *, Qt::DropAction)
 {
+    if (List_RefusesChange(ListChange::Add))
+        return true;
     if (DesktopCanvas *dropZone = Canvas8())
         dropZone->setBackdrop(Icon_DropZone_DragOver());
     return false;
@@ -378,24 +377,6 @@ void Dlg_Main::placeWidth(QWidget *control, int left, int width)
 {
     const QRect rect = m_anchors->rectOf(control);
     m_anchors->place(control, QRect(left, rect.top(), width, rect.height()));
-}
-
-// ---- Document ----------------------------------------------------------------------
-
-void Dlg_Main::Document_Open()
-{
-    catchAndLog(QStringLiteral("[Dlg_Main] Document_Open (method)"), CatchKinds::Common, [&] {
-        QFile file(VerifyDocumentFile);
-        if (VerifyDocumentFile.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-            reDevuvod::Interface_ShowAlert(reDevuvod::kAlertStop, GenericStrings::kError(),
-                                           GenericErrors::kError_Unexpected(),
-                                           GenericErrors::kGenericError_FileNotFoundUndefined(),
-                                           kStandardButtons::kOkBtn(), QString(), QString(), false, false, nullptr,
-                                           true);
-        }
-        // The reading of the document's records comes with the document file.
-        show();
-    });
 }
 
 // ---- Menus -----------------------------------------------------------------------
@@ -488,22 +469,7 @@ bool Dlg_Main::EditFindAgain_Action()
     return true;
 }
 
-bool Dlg_Main::FileSave_Action()
-{
-    return true;
-}
-
-bool Dlg_Main::FileSaveas_Action()
-{
-    return true;
-}
-
 bool Dlg_Main::FilePrintMenu_Action()
-{
-    return true;
-}
-
-bool Dlg_Main::EditPaste_Action()
 {
     return true;
 }

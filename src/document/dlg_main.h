@@ -61,6 +61,7 @@ class QShortcut;
 class QStackedWidget;
 class QTableWidget;
 class QTabWidget;
+class QTemporaryFile;
 class QTimer;
 class cColoredCountLabel;
 class cListBox;
@@ -74,6 +75,9 @@ class EmailField;
 class GraffitiHTMLLabel;
 class Toolbar_Main;
 class WindowSplitter;
+namespace vcard {
+class VCardData;
+}
 
 class Dlg_Main : public QMainWindow, public MenuHandlerOwner, public DocumentState {
     Q_OBJECT
@@ -311,9 +315,14 @@ public:
 
     // ---- Window methods -----------------------------------------------------------------
     // Reads the document file named by VerifyDocumentFile into the window and
-    // shows the window, also after reporting a file that is missing or cannot
-    // be read.
-    virtual void Document_Open();
+    // shows it; true then. A file that is missing, cannot be read or is not a
+    // document of ours is reported by an alert and false returned: the
+    // window stays hidden and its creator lets it go (src/docfile).
+    virtual bool Document_Open();
+    // Lets go of a window that never showed (a document that could not be
+    // read): its workers stop and it is deleted, without the closing
+    // question or the closing bookkeeping of a window the user saw.
+    void Document_Discard();
     // Centres the drop zone, the progress picture, Separator1 and the three
     // page panels horizontally in the content area, then redraws the chart
     // and the top panel.
@@ -384,6 +393,41 @@ public:
     // bookkeeping of Entry_Remove; refused like it. Returns how many rows
     // were removed.
     virtual qint64 Entry_RemoveRows(const std::vector<qint64> &rows);
+
+    // ---- Document file and import (src/docfile) --------------------------------------------
+    // Writes the whole document (geometry, mode, every entry with its cells
+    // and tags, the connection log) to VerifyDocumentFile, which the caller
+    // sets. The file is replaced only once everything is written; the
+    // previous document survives any failure, which is reported by an alert
+    // and leaves the unsaved-changes flag set. A complete save clears the
+    // flag, puts the file at the top of Open Recent and saves the preferences.
+    virtual void Document_Save();
+    // The file name Save and Save As propose: the title up to its first
+    // ".cvq", trimmed, with ".cvq" (untitled.cvq for a blank title).
+    QString Document_DefaultFileName() const;
+    // vCard import: a .vcf file (refused with an alert above the size cap),
+    // or vCard text already in memory (file names its source, not read).
+    virtual void File_ImportVCF(const QString &file);
+    virtual void List_ImportVCFData(const QString &text, const QString &file);
+    // Loads text into the list like an address file, through a private
+    // temporary file that goes once every loader has finished. False when
+    // the file cannot be made.
+    bool File_LoadText(const QString &text);
+
+    // ---- What the window's state refuses (dlg_main_busy.cpp) ---------------------------------
+    // The kinds of change to the list and the document that a run, a sort,
+    // a load or a save can stand in the way of.
+    enum class ListChange {
+        Add,     // adding rows: a dropped file, dropped or pasted text, a vCard
+        Replace, // replacing the list: Import... (a load in progress is stopped)
+        Reorder, // sorting or moving rows
+        Remove,  // removing rows
+        Run,     // starting a verification run
+        Save,    // writing the document file
+    };
+    // Whether that change must be refused now. One place for every such
+    // test, so that the commands and their enabling agree.
+    bool List_RefusesChange(ListChange change) const;
 
     // ---- Verification runs (src/run) -----------------------------------------------------
     // The run's own state (input page, typed address, attempts, reports made).
@@ -531,6 +575,14 @@ private:
 
     // Loading (dlg_main_loading.cpp).
     void Loading_ReleaseFinished();
+    // Stops and lets go every loader at once; what they have not delivered
+    // is dropped (the list they were loading into is being replaced).
+    void Loading_StopAll();
+    // The temporary files of dropped and pasted text, removed once no loader runs.
+    std::vector<std::unique_ptr<QTemporaryFile>> m_textImportFiles;
+    void Loading_ReleaseTextFiles();
+    // The vCard import proper (src/docfile).
+    void List_ImportVCard(const vcard::VCardData &data);
     void Loading_EnableCancelKeys();
     // Finish reports delivered by the loaders still held.
     qint64 m_loadingFinishedDelivered = 0;

@@ -27,7 +27,6 @@
 #include "texts/gui/notifier.h"
 #include "texts/internet.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -107,24 +106,6 @@ qint64 selectedRowCount(const QItemSelectionModel *selection)
 
 // ---- Starting a load ------------------------------------------------------------------------
 
-void Dlg_Main::File_Select()
-{
-    catchAndLog(QStringLiteral("[Dlg_Main] File_Select (method)"), CatchKinds::Common, [&] {
-        Main *main = App();
-        const QString chosen = QFileDialog::getOpenFileName(this);
-        if (!chosen.isEmpty()) {
-            FileToProcess = chosen;
-            setWindowTitle(QFileInfo(chosen).fileName());
-            // The chosen file replaces the list.
-            queueList().clear();
-            gAddressBase.clear();
-            File_Open();
-        }
-        if (main)
-            main->Interface_RefreshMenus();
-    });
-}
-
 void Dlg_Main::File_Open()
 {
     catchAndLog(QStringLiteral("[Dlg_Main] File_Open (method)"), CatchKinds::CommonPlus4, [&] {
@@ -147,23 +128,6 @@ void Dlg_Main::File_StartLoader()
         EarlierLoadFiles.push_back(std::move(LoadFile));
     LoadFile = std::move(loader);
     Loading_EnableCancelKeys();
-}
-
-// Dropped files: the first one is loaded into the list as it is (vCard
-// files and dropped text are the document import's).
-void Dlg_Main::Event_DropObject(const QMimeData *item, Qt::DropAction)
-{
-    catchAndLog(QStringLiteral("[Dlg_Main] LB_Queue.DropObject (event)"), CatchKinds::Common, [&] {
-        if (!item || item->urls().isEmpty() || !item->urls().constFirst().isLocalFile())
-            return;
-        const QFileInfo file(item->urls().constFirst().toLocalFile());
-        setWindowTitle(file.completeBaseName());
-        if (file.fileName().endsWith(QStringLiteral(".vcf"), Qt::CaseInsensitive))
-            return;
-        FileToProcess = file.filePath();
-        File_Open();
-        existing(PagePanel_Input()).setCurrentIndex(0);
-    });
 }
 
 // ---- Loaders at work --------------------------------------------------------------------------
@@ -280,6 +244,7 @@ void Dlg_Main::LoadFileInterface_LoadingFinished()
     m_loadingFinishedDelivered += 1;
     Loading_ReleaseFinished();
     Loading_EnableCancelKeys();
+    Loading_ReleaseTextFiles();
     catchAndLog(eventLocation("LoadingFinished"), CatchKinds::CommonPlus4, [&] {
         List_MirrorToArray(-1, -1);
         if (Main *main = App(); main && !main->Activated)

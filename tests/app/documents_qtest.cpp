@@ -4,6 +4,7 @@
 #include "shell_test_support.h"
 
 #include "app/menu.h"
+#include "app/progress_window.h"
 
 namespace {
 
@@ -14,11 +15,11 @@ class ReadingWindow : public Dlg_Main {
 public:
     std::function<void()> whileReading;
 
-    void Document_Open() override
+    bool Document_Open() override
     {
         if (auto request = std::exchange(whileReading, {}))
             request();
-        Dlg_Main::Document_Open();
+        return Dlg_Main::Document_Open();
     }
 };
 
@@ -67,7 +68,7 @@ private Q_SLOTS:
     void closingStoresTheBoundsAndEmptiesTheSlot();
     void sameFileOpensOnlyOneWindow();
     void sameFileRequestedWhileReadingOpensOneWindow();
-    void missingFileIsReportedAndTheWindowStillShows();
+    void missingFileIsReportedWithoutAWindow();
     void openingWithoutFileCreatesNothing();
     void firstWindowStartsAtTheUsableCorner();
     void newWindowsCascadeFromTheLastOne();
@@ -200,24 +201,36 @@ void DocumentsTest::sameFileRequestedWhileReadingOpensOneWindow()
     QCOMPARE(holding, 1);
 }
 
-void DocumentsTest::missingFileIsReportedAndTheWindowStillShows()
+void DocumentsTest::missingFileIsReportedWithoutAWindow()
 {
     const QString missing = QDir::home().filePath(QStringLiteral("nowhere/Gone.cvq"));
-    const int recent = App()->RecentMenuItem.size();
-    const qsizetype slots = App()->OpenedDoc.size();
-    shelltest::alerts().clear();
-    App()->Document_Create(missing, false);
-    QCOMPARE(shelltest::alerts().size(), 1);
-    const reDevuvod::AlertRequest alert = shelltest::alerts().first();
-    QCOMPARE(alert.icon, int(reDevuvod::kAlertStop));
-    QCOMPARE(alert.title, QStringLiteral("Error"));
-    QCOMPARE(alert.message, QStringLiteral("An unexpected error has occurred."));
-    QCOMPARE(alert.explanation, QStringLiteral("Selected file cannot be found."));
-    QCOMPARE(alert.actionCaption, QStringLiteral("OK"));
-    QVERIFY(App()->VerifyDlg->isVisible());
-    QCOMPARE(App()->VerifyDlg->windowTitle(), QStringLiteral("Gone"));
-    QCOMPARE(App()->OpenedDoc.size(), slots + 1);
-    QCOMPARE(App()->RecentMenuItem.size(), recent);
+    const QString notADocument =
+        shelltest::writeFile(shelltest::documentsFolder(QStringLiteral("plain")) + QStringLiteral("/list.txt"),
+                             QByteArrayLiteral("ann@example.com\nbob@example.org\n"));
+    for (const QString &file : {missing, notADocument}) {
+        const int recent = App()->RecentMenuItem.size();
+        const qsizetype slots = App()->OpenedDoc.size();
+        const qint64 windows = App()->MainWindowCount;
+        shelltest::alerts().clear();
+        App()->Document_Create(file, false);
+        QCOMPARE(shelltest::alerts().size(), 1);
+        const reDevuvod::AlertRequest alert = shelltest::alerts().first();
+        QCOMPARE(alert.icon, int(reDevuvod::kAlertStop));
+        QCOMPARE(alert.title, QStringLiteral("Error"));
+        QCOMPARE(alert.message, QStringLiteral("An unexpected error has occurred."));
+        QCOMPARE(alert.explanation, QStringLiteral("Selected file cannot be found."));
+        QCOMPARE(alert.actionCaption, QStringLiteral("OK"));
+        // No window: its slot is empty, nothing is left hidden, Open Recent unchanged.
+        QCOMPARE(App()->OpenedDoc.size(), slots + 1);
+        QVERIFY(App()->OpenedDoc.last().isNull());
+        QCOMPARE(App()->MainWindowCount, windows);
+        QCOMPARE(App()->RecentMenuItem.size(), recent);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            QVERIFY(!qobject_cast<Dlg_Main *>(top) || top->isVisible());
+            QVERIFY(!qobject_cast<Dlg_Progress *>(top) || !top->isVisible());
+        }
+    }
 }
 
 void DocumentsTest::openingWithoutFileCreatesNothing()

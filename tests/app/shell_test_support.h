@@ -8,7 +8,9 @@
 #include "app/core/exception_log.h"
 #include "app/core/failures.h"
 #include "app/main_app.h"
+#include "docfile/file_dialogs.h"
 #include "document/dlg_main.h"
+#include "texts/catalogue.h"
 #include "platform/syslog.h"
 #include "texts/gui/reDevuvod_gui.h"
 
@@ -30,12 +32,22 @@ inline QList<reDevuvod::AlertRequest> &alerts()
     return shown;
 }
 
+// The question asked before a window with unsaved changes closes.
+inline bool isClosingQuestion(const reDevuvod::AlertRequest &request)
+{
+    return request.message == kGenericAlerts::kAlert_SaveChangesBeforeClosing();
+}
+
+// Alerts answer "action" at once, except the closing question, which
+// answers "Don't Save": tests that close their windows lose nothing they
+// care about and open no save dialog. Save dialogs answer "cancelled".
 inline void answerAlertsSilently()
 {
     reDevuvod::setAlertPresenter([](const reDevuvod::AlertRequest &request) {
         alerts().append(request);
-        return int(reDevuvod::kAlertAction);
+        return int(isClosingQuestion(request) ? reDevuvod::kAlertAlternate : reDevuvod::kAlertAction);
     });
+    docfile::setSaveFileChooser([](QWidget *, const QString &, const QString &) { return QString(); });
 }
 
 // Records sent to the system log, kept instead of being sent.
@@ -79,7 +91,7 @@ inline void closeAllDocuments()
 }
 
 // Writes a small file and returns its absolute path.
-inline QString writeFile(const QString &path, const QByteArray &content = QByteArrayLiteral("FileVersion=\t4\n"))
+inline QString writeFile(const QString &path, const QByteArray &content = QByteArrayLiteral("FileVersion\t2\n"))
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);

@@ -128,15 +128,15 @@ TEST_F(DlgMainTest, OpeningAReadableDocumentShowsTheWindow)
     const QString path = testenv::homeFolder() + QStringLiteral("/Readable.cvq");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("FileVersion=\t4\n");
+    file.write("FileVersion\t2\n");
     file.close();
     window->VerifyDocumentFile = path;
-    window->Document_Open();
+    EXPECT_TRUE(window->Document_Open());
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(alerts.isEmpty());
 }
 
-TEST_F(DlgMainTest, MissingOrUnreadableDocumentIsReportedAndTheWindowStillShows)
+TEST_F(DlgMainTest, MissingOrUnreadableDocumentIsReportedAndTheWindowStaysHidden)
 {
     const QString unreadable = testenv::homeFolder() + QStringLiteral("/Locked.cvq");
     QFile locked(unreadable);
@@ -150,8 +150,8 @@ TEST_F(DlgMainTest, MissingOrUnreadableDocumentIsReportedAndTheWindowStillShows)
         alerts.clear();
         auto *other = new Dlg_Main;
         other->VerifyDocumentFile = path;
-        other->Document_Open();
-        EXPECT_TRUE(other->isVisible()) << qPrintable(path);
+        EXPECT_FALSE(other->Document_Open()) << qPrintable(path);
+        EXPECT_FALSE(other->isVisible()) << qPrintable(path);
         ASSERT_EQ(alerts.size(), 1) << qPrintable(path);
         EXPECT_EQ(alerts.first().icon, int(reDevuvod::kAlertStop));
         EXPECT_EQ(alerts.first().title, QStringLiteral("Error"));

@@ -1,0 +1,503 @@
+// The document window's own file: saving (Document_Save), opening
+// (Document_Open), the Save and Save As commands and the question asked
+// before a window with unsaved changes closes.
+//
+// Saving never puts the previous document at risk: the records go to a
+// temporary file beside the document (QSaveFile), which replaces the
+// document only once every record has been written and flushed to disk.
+// A failure at any point leaves the previous document as it was, shows an
+// alert and keeps the unsaved-changes flag.
+//
+// File tags: a save replaces the file, and with it the tags the desktop
+// keeps in its extended attributes; Save and the closing question read them
+// before and write them back after. Linux keeps no settable creation date
+// (a file's birth time is the file system's own), so the creation date of
+// a document is not kept across a save.
+
+#include "document/dlg_main.h"
+
+#include "app/core/failures.h"
+#include "app/documents.h"
+#include "app/main_app.h"
+#include "app/progress_window.h"
+#include "docfile/document_format.h"
+#include "docfile/file_dialogs.h"
+#include "docfile/file_types.h"
+#include "document/list_box.h"
+#include "platform/file_tags.h"
+#include "run/run_support.h"
+#include "texts/catalogue.h"
+#include "texts/gui/reDevuvod_gui.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSaveFile>
+#include <QStackedWidget>
+
+using runsupport::existing;
+
+namespace {
+
+// Documents larger than this are not read (a list of ten million entries
+// stays well below it).
+constexpr qint64 kMaximumDocumentBytes = 2000LL * 1024 * 1024;
+// The progress of a save is drawn at most this often (milliseconds).
+constexpr qint64 kSaveRedrawInterval = 100;
+
+const QString kDocumentExtension = QStringLiteral(".cvq");
+
+void stopAlert(const QString &message, const QString &explanation)
+{
+    reDevuvod::Interface_ShowAlert(reDevuvod::kAlertStop, GenericStrings::kError(), message, explanation,
+                                   kStandardButtons::kOkBtn(), QString(), QString(), false, false, nullptr, true);
+}
+
+QString folderOf(const QString &path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absolutePath()).remove(u'\\');
+}
+
+// A file the user has made read-only: no write permission for its owner.
+// (The desktop has no separate "locked" flag; a read-only file is the same
+// refusal, and also stops the administrator, who may write any file.)
+bool isLocked(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !(info.permissions() & QFileDevice::WriteOwner);
+}
+
+// Whether the document may be written: an existing file must be writable,
+// a new one needs a folder that takes files.
+bool isWritable(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return info.isFile() && info.isWritable();
+    const QFileInfo folder(info.absolutePath());
+    return folder.isDir() && folder.isWritable();
+}
+
+// The part of a name before its first ".cvq" (the whole name without one).
+QString beforeDocumentExtension(const QString &name)
+{
+    const qsizetype at = name.indexOf(kDocumentExtension, 0, Qt::CaseInsensitive);
+    return at < 0 ? name : name.left(at);
+}
+
+// The explanation of a write-error alert for the file layer's error code.
+QString explanationForCode(int code, const QString &path)
+{
+    switch (code) {
+    case 100:
+        return GenericErrors::kError_FileDoesNotExist();
+    case 101:
+        return GenericErrors::kError_FileNotFoundGeneric();
+    case 102:
+        return catalogue::replaceFirst(GenericErrors::kError_DirectoryHasWrongPrivileges(), QStringLiteral("%1"),
+                                       folderOf(path));
+    case 103:
+        return GenericErrors::kError_NotEnoughMemory();
+    case 104:
+        return GenericErrors::kError_FileInUse();
+    case 105:
+        return GenericErrors::kError_FilenameInvalid();
+    default:
+        return GenericErrors::kError_Unexpected_Relaunch();
+    }
+}
+
+// The file layer's code for a file that could not be opened for writing;
+// 0 when none of them tells the reason.
+int openFailureCode(const QSaveFile &file, const QString &path)
+{
+    const QFileInfo info(path);
+    if (!QFileInfo(info.absolutePath()).isDir())
+        return 100;
+    if (info.isDir() || info.fileName().isEmpty())
+        return 105;
+    if (file.error() == QFileDevice::PermissionsError || !QFileInfo(info.absolutePath()).isWritable())
+        return 102;
+    if (file.error() == QFileDevice::ResourceError)
+        return 103;
+    return 0;
+}
+
+void paintNow(QWidget *widget)
+{
+    if (widget && widget->isVisible())
+        widget->repaint();
+}
+
+} // namespace
+
+// ---- Saving ---------------------------------------------------------------------------------
+
+QString Dlg_Main::Document_DefaultFileName() const
+{
+    const QString part = beforeDocumentExtension(windowTitle());
+    if (part.trimmed().isEmpty())
+        return GenericStrings::kUntitled() + kDocumentExtension;
+    return (part + kDocumentExtension).trimmed();
+}
+
+void Dlg_Main::Document_Save()
+{
+    // One save of a window at a time.
+    if (Status_Saving_Document)
+        return;
+    Status_Saving_Document = true;
+    const auto endSteps = [this] {
+        Interface_UpdateStatus(GenericStatus::kStatus_Idle(), false);
+        if (QProgressBar *bar = ProgressBar_Verify())
+            bar->setVisible(false);
+        if (QLabel *items = ST_Items())
+            items->setVisible(true);
+        Status_Saving_Document = false;
+    };
+    catchAndLog(QStringLiteral("[Dlg_Main] Document_Save (method)"), CatchKinds::Common, [&] {
+        const QString path = VerifyDocumentFile;
+        if (path.isEmpty()) {
+            stopAlert(GenericErrors::kError_Unexpected(), GenericErrors::kGenericError_CreatingFileShort());
+            return;
+        }
+        if (!isWritable(path)) {
+            stopAlert(GenericErrors::kError_Unexpected(), explanationForCode(102, path));
+            return;
+        }
+        const QString log = existing(ED_Log()).toPlainText();
+
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            const int code = openFailureCode(file, path);
+            if (code == 0) {
+                stopAlert(GenericErrors::kError_Unexpected(), GenericErrors::kGenericError_CreatingFileShort());
+            } else {
+                stopAlert(GenericStrings::kError() + u' ' + QString::number(code)
+                              + GenericErrors::kGenericError_CreatingFileShort(),
+                          explanationForCode(code, path));
+            }
+            return;
+        }
+
+        QProgressBar &bar = existing(ProgressBar_Verify());
+        QLabel &items = existing(ST_Items());
+        Interface_UpdateStatus(QStringLiteral("Saving document..."), false);
+        items.setVisible(false);
+        bar.setVisible(true);
+        bar.setRange(0, 0);
+        paintNow(this);
+
+        const QueueListModel &list = queueList();
+        const qint64 rows = list.count();
+        docfile::DocumentWriter writer(file);
+        docfile::DocumentHeader header;
+        const QSize content = contentSize();
+        header.width = content.width();
+        header.height = content.height();
+        header.left = pos().x();
+        header.top = pos().y();
+        header.listMode = existing(PagePanel_Input()).currentIndex() == 0;
+        header.entryCount = rows;
+        writer.writeHeader(header);
+
+        QElapsedTimer sinceDrawn;
+        sinceDrawn.start();
+        const auto showProgress = [&](double value) {
+            if (sinceDrawn.elapsed() < kSaveRedrawInterval)
+                return;
+            bar.setValue(int(value));
+            paintNow(&bar);
+            sinceDrawn.restart();
+        };
+
+        Interface_UpdateStatus(kStatus::kStatus_SavingAddressList(), false);
+        bar.setRange(0, 100);
+        bar.setValue(0);
+        paintNow(this);
+        const std::vector<QueueEntry> &entries = list.entries();
+        for (qint64 r = 0; r < rows && !writer.failed(); ++r) {
+            writer.writeEntry(entries[size_t(r)]);
+            // A list of one row is done at its only row.
+            if (r % 100 == 0)
+                showProgress(rows > 1 ? double(r) / double(rows - 1) * 100.0 : 100.0);
+        }
+
+        Interface_UpdateStatus(kStatus::kStatus_SavingConnectionLog(), false);
+        bar.setValue(0);
+        paintNow(this);
+        const QStringList lines = docfile::logLines(log);
+        for (qsizetype i = 0; i < lines.size() && !writer.failed(); ++i) {
+            writer.writeLogLine(lines.at(i));
+            if ((i + 1) % 100 == 0)
+                showProgress(double(i + 1) / double(lines.size()) * 100.0);
+        }
+
+        // The document is replaced only now, and only when every record
+        // reached the disk.
+        if (!writer.flush() || !file.commit()) {
+            const QString reason = file.errorString();
+            file.cancelWriting();
+            stopAlert(GenericErrors::kError_Unexpected(),
+                      GenericErrors::kGenericError_CreatingFileShort()
+                          + (reason.isEmpty() ? QString() : u'\n' + reason));
+            return;
+        }
+
+        Document_HasChanged(false);
+        if (Main *main = App()) {
+            if (!documents::isOnRemoteVolume(path))
+                main->Interface_UpdateRecentItemMenu(path);
+            main->Prefs_Save();
+        }
+    });
+    endSteps();
+}
+
+// ---- Opening ------------------------------------------------------------------------------
+
+bool Dlg_Main::Document_Open()
+{
+    bool opened = false;
+    bool progressShown = false;
+    const auto failed = [] {
+        stopAlert(GenericErrors::kError_Unexpected(), GenericErrors::kGenericError_FileNotFoundUndefined());
+    };
+    catchAndLog(QStringLiteral("[Dlg_Main] Document_Open (method)"), CatchKinds::Common, [&] {
+        const QString path = VerifyDocumentFile;
+        if (path.isEmpty()) {
+            failed();
+            return;
+        }
+        Status_LoadingDocument = true;
+        QFile file(path);
+        if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) || file.size() > kMaximumDocumentBytes) {
+            Status_LoadingDocument = false;
+            failed();
+            return;
+        }
+
+        Dlg_Progress *progress = Dlg_Progress::instance();
+        progress->Show();
+        progressShown = true;
+        progress->ST_Status()->setText(QStringLiteral("Loading file \"") + QFileInfo(path).fileName()
+                                       + QStringLiteral("\"..."));
+        progress->ProgressBar1()->setValue(0);
+        progress->ProgressBar1()->setMaximumValue(100);
+
+        const qint64 size = file.size();
+        QString text = QString::fromUtf8(file.readAll());
+        const bool readWhole = file.error() == QFileDevice::NoError;
+        file.close();
+        if (!readWhole) {
+            Status_LoadingDocument = false;
+            failed();
+            return;
+        }
+
+        docfile::DocumentContent content =
+            docfile::readDocument(text, [&](qint64, qint64, qint64 charactersRead) {
+                // An empty file is read at once.
+                progress->ProgressBar1()->setValue(size > 0 ? double(charactersRead) / double(size) * 100.0
+                                                            : 100.0);
+                progress->ProgressBar1()->update();
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            });
+        text.clear();
+        // A file without the version record is not one of our documents
+        // (an address list chosen by mistake, for instance).
+        if (!content.version) {
+            Status_LoadingDocument = false;
+            failed();
+            return;
+        }
+
+        QueueListModel &list = queueList();
+        list.clear();
+        QPlainTextEdit &log = existing(ED_Log());
+        log.clear();
+
+        if (content.listMode)
+            existing(PagePanel_Input()).setCurrentIndex(*content.listMode ? 0 : 1);
+        const QSize minimum(kDesignWidth, kDesignHeight);
+        QSize size0 = contentSize();
+        if (content.width)
+            size0.setWidth(int(qBound(qint64(minimum.width()), *content.width, qint64(1 << 15))));
+        if (content.height)
+            size0.setHeight(int(qBound(qint64(minimum.height()), *content.height, qint64(1 << 15))));
+        setContentSize(size0);
+
+        for (const QueueEntry &entry : content.entries) {
+            const qint64 code = docfile::leadingInteger(entry.cell(EntryCell::kResultCode));
+            qint64 *counter = nullptr;
+            if (code == -2 || code == -1)
+                counter = &Bad_Count;
+            else if (code == 2 || code == 1)
+                counter = &Good_Count;
+            else if (code == 3)
+                counter = &Error_Count;
+            if (counter) {
+                *counter += 1;
+                Status_Verified_Count += 1;
+                Status_Lookup_Count += 1;
+            }
+            // Later imports must find these addresses already there.
+            gAddressBase.add(entry.cell(EntryCell::kAddress));
+        }
+        list.replaceEntries(std::move(content.entries));
+        log.setPlainText(content.log);
+
+        // Position and size against the screens.
+        const QList<reDevuvod::ScreenArea> screens = App() ? App()->placementScreens() : reDevuvod::screenAreas();
+        constexpr qint64 kLimit = 1 << 24;
+        int left = int(qBound(-kLimit, content.left, kLimit));
+        int top = int(qBound(-kLimit, content.top, kLimit));
+        if (reDevuvod::Screen_ValidCoordinates(left, top, screens)) {
+            QPoint place = pos();
+            place.setX(left);
+            if (*content.version >= 2 && top >= 100)
+                place.setY(top);
+            move(place);
+        }
+        const int which = reDevuvod::Screen_Which(left, top, screens);
+        if (which >= 0 && which < screens.size()) {
+            const QRect available = screens.at(which).available;
+            if (available.height() < height())
+                setContentSize(QSize(contentSize().width(), minimum.height()));
+            if (available.width() < width())
+                setContentSize(QSize(minimum.width(), contentSize().height()));
+        }
+
+        Document_HasChanged(false);
+        Status_LoadingDocument = false;
+
+        Interface_UI_To_Params();
+        Interface_UpdateResults(false);
+        show();
+        progress->Close();
+        progressShown = false;
+        if (cListBox *queue = LB_Queue())
+            queue->clearSelection();
+        opened = true;
+    });
+    if (!opened) {
+        Status_LoadingDocument = false;
+        if (progressShown)
+            Dlg_Progress::instance()->Close();
+    }
+    return opened;
+}
+
+void Dlg_Main::Document_Discard()
+{
+    m_closed = true;
+    hide();
+    Workers_Stop();
+    deleteLater();
+}
+
+// ---- Save, Save As and closing -----------------------------------------------------------------
+
+bool Dlg_Main::FileSave_Action()
+{
+    catchAndLog(QStringLiteral("[Dlg_Main] FileSave (MenuHandler)"), CatchKinds::Common, [&] {
+        if (List_RefusesChange(ListChange::Save))
+            return;
+        gFileTypes::_Initialize();
+        if (VerifyDocumentFile.isEmpty())
+            VerifyDocumentFile =
+                docfile::chooseSaveFile(this, Version::kAppDocTypeDisplayName(), Document_DefaultFileName());
+        if (VerifyDocumentFile.isEmpty()) {
+            stopAlert(GenericErrors::kError_Unexpected(), GenericErrors::kGenericError_CreatingFileShort());
+            return;
+        }
+        const QString path = VerifyDocumentFile;
+        if (isLocked(path) || !isWritable(path)) {
+            reDevuvod::Interface_ShowAlert(reDevuvod::kAlertCaution, GenericStrings::kWarning(),
+                                           GenericErrors::kError_CantSaveFile(), QString(),
+                                           kStandardButtons::kOkBtn(), QString(), QString(), false, false, nullptr,
+                                           true);
+            return;
+        }
+        setWindowTitle(beforeDocumentExtension(QFileInfo(path).fileName()));
+        if (Main *main = App())
+            main->Interface_RefreshMenus();
+        const std::optional<QStringList> tags = platform::fileTags(path);
+        Document_Save();
+        if (tags && !tags->isEmpty() && QFileInfo::exists(path))
+            platform::setFileTags(path, *tags);
+    });
+    return false;
+}
+
+bool Dlg_Main::FileSaveas_Action()
+{
+    catchAndLog(QStringLiteral("[Dlg_Main] FileSaveas (MenuHandler)"), CatchKinds::Common, [&] {
+        if (List_RefusesChange(ListChange::Save))
+            return;
+        gFileTypes::_Initialize();
+        VerifyDocumentFile =
+            docfile::chooseSaveFile(this, Version::kAppDocTypeDisplayName(), Document_DefaultFileName());
+        if (VerifyDocumentFile.isEmpty())
+            return;
+        const QString path = VerifyDocumentFile;
+        if (isLocked(path) || !isWritable(path)) {
+            reDevuvod::Interface_ShowAlert(reDevuvod::kAlertCaution, GenericStrings::kWarning(),
+                                           GenericErrors::kError_CantSaveFile(), QString(),
+                                           kStandardButtons::kOkBtn(), QString(), QString(), false, false, nullptr,
+                                           true);
+            return;
+        }
+        setWindowTitle(beforeDocumentExtension(QFileInfo(path).fileName()).trimmed());
+        if (Main *main = App())
+            main->Interface_RefreshMenus();
+        Document_Save();
+    });
+    return false;
+}
+
+// The question before a window with unsaved changes closes. A run is
+// stopped first (quitting during a run); a window that is writing its
+// document does not close. After Save the window closes only when the
+// document was written: a failed save keeps the window and its changes.
+bool Dlg_Main::Event_CancelClosing()
+{
+    if (Status_Saving_Document)
+        return true;
+    if (Status_Processing)
+        Verify_Cancel();
+    if (!isWindowModified())
+        return false;
+    const int answer = reDevuvod::Interface_ShowAlert(
+        reDevuvod::kAlertQuestion, GenericStrings::kCaution(), kGenericAlerts::kAlert_SaveChangesBeforeClosing(),
+        kGenericAlerts::kAlert_SaveChangesBeforeClosing_Explanation(), kStandardButtons::kSaveBtn(),
+        kStandardButtons::kCancelBtn(), u'&' + kStandardButtons::kDoNotSaveBtn(), true, true, this, false);
+    switch (answer) {
+    case reDevuvod::kAlertAction: {
+        if (VerifyDocumentFile.isEmpty()) {
+            gFileTypes::_Initialize();
+            VerifyDocumentFile = docfile::chooseSaveFile(this, Version::kAppDocTypeDisplayName(), windowTitle());
+        }
+        if (VerifyDocumentFile.isEmpty())
+            break;
+        const QString path = VerifyDocumentFile;
+        setWindowTitle(QFileInfo(path).fileName());
+        const std::optional<QStringList> tags = platform::fileTags(path);
+        Document_Save();
+        if (tags && !tags->isEmpty() && QFileInfo::exists(path))
+            platform::setFileTags(path, *tags);
+        break;
+    }
+    case reDevuvod::kAlertAlternate:
+        Document_HasChanged(false);
+        break;
+    default:
+        Document_HasChanged(true);
+        break;
+    }
+    return isWindowModified();
+}

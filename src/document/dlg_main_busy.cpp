@@ -1,0 +1,30 @@
+// What the document window's state refuses: the one test behind every
+// command that adds to, replaces, reorders or removes from the list, starts
+// a run or writes the document, and behind the enabling of those commands.
+//
+// The workers of a run and the sort before it hold row numbers: a list that
+// changes under them would let a result land on another address. A save
+// reads the whole list. A load appends rows while it runs: other loads may
+// add beside it, and replacing the list stops it, but nothing may reorder or
+// remove rows under it, and no run starts before it ends.
+
+#include "document/dlg_main.h"
+
+bool Dlg_Main::List_RefusesChange(ListChange change) const
+{
+    const bool running = Status_Processing || Status_Sorting;
+    const bool saving = Status_Saving_Document;
+    const bool loading = Status_LoadingDocument || Loading_isRunning();
+    switch (change) {
+    case ListChange::Add:
+    case ListChange::Replace:
+        return running || saving;
+    case ListChange::Reorder:
+    case ListChange::Remove:
+    case ListChange::Run:
+        return running || saving || loading;
+    case ListChange::Save:
+        return saving;
+    }
+    return true;
+}

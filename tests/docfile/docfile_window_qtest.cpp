@@ -1,0 +1,562 @@
+// The document file in real document windows with the application object:
+// round trips through Save and opening (every cell, tag and log line, the
+// counters, the mode and the known addresses), Save and Save As with their
+// dialogs, titles, alerts and tags, failed saves that leave the previous
+// document whole, the closing question and quitting, and the refusals while
+// a run or a save is under way.
+
+#include "app/shell_test_support.h"
+
+#include "docfile/document_format.h"
+#include "docfile/file_dialogs.h"
+#include "document/list_box.h"
+#include "platform/file_tags.h"
+#include "texts/catalogue.h"
+
+#include <QApplication>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+// A window that records the run being stopped.
+class RecordingWindow : public Dlg_Main {
+public:
+    QStringList *events = nullptr;
+    void Verify_Cancel() override
+    {
+        if (events)
+            events->append(QStringLiteral("cancel"));
+        Status_Processing = false;
+    }
+};
+
+class TestMain : public Main {
+public:
+    using Main::Main;
+
+protected:
+    Dlg_Main *newDocumentWindow() override { return new RecordingWindow; }
+};
+
+Dlg_Main *newDocument()
+{
+    App()->Document_Create(QString(), true);
+    return App()->VerifyDlg.data();
+}
+
+Dlg_Main *openDocument(const QString &path)
+{
+    App()->VerifyDlg = nullptr;
+    App()->Document_Create(path, false);
+    return App()->VerifyDlg.data();
+}
+
+QueueEntry entryFor(int i, bool multiLine)
+{
+    const QString address = QStringLiteral("user%1@d%2.example").arg(i).arg(i % 7);
+    QueueEntry entry = QueueEntry::makeNew(QString::fromLatin1(address.toUtf8().toBase64()), address,
+                                           QStringLiteral("--"), QStringLiteral("d%1.example").arg(i % 7));
+    static const char *const codes[] = {"2", "1", "-1", "-2", "3", ""};
+    entry.setCell(EntryCell::kRowNumber, QString::number(i + 1));
+    entry.setCell(EntryCell::kResultCode, QString::fromLatin1(codes[i % 6]));
+    entry.setCell(EntryCell::kLookupOutcome, QStringLiteral("Found"));
+    entry.setCell(EntryCell::kProgress, QStringLiteral("Address is Valid"));
+    entry.setCell(EntryCell::kLookupDone, QStringLiteral("Done"));
+    entry.setCell(EntryCell::kExchangers, QStringLiteral("mx.d%1.example").arg(i % 7));
+    entry.setCell(17, QStringLiteral("spare %1").arg(i));
+    entry.setTag(EntryCell::kDetail, QStringLiteral("OyA8PD4gRGlH"));
+    entry.setTag(EntryCell::kVerifierStatus,
+                 multiLine ? QStringLiteral("250-mx greets you\r\n250-PIPELINING\r\n250 2.1.5 Ok\tdone")
+                           : QStringLiteral("250 2.1.5 Ok"));
+    entry.setTag(4, QStringLiteral("tag of four"));
+    return entry;
+}
+
+void fill(Dlg_Main *window, int rows, bool multiLine, const QString &log)
+{
+    std::vector<QueueEntry> entries;
+    for (int i = 0; i < rows; ++i) {
+        entries.push_back(entryFor(i, multiLine));
+        window->gAddressBase.add(entries.back().cell(EntryCell::kAddress));
+    }
+    window->queueList().appendEntries(std::move(entries));
+    window->ED_Log()->setPlainText(log);
+    window->Document_HasChanged(true);
+}
+
+QString documentPath(const QString &name)
+{
+    return shelltest::documentsFolder(QStringLiteral("docfile")) + u'/' + name;
+}
+
+// Save dialogs answer with the given path (empty: cancelled) and count.
+struct SaveDialog {
+    QString answer;
+    int shown = 0;
+    QString proposed;
+    SaveDialog()
+    {
+        docfile::setSaveFileChooser([this](QWidget *, const QString &, const QString &name) {
+            ++shown;
+            proposed = name;
+            return answer;
+        });
+    }
+    ~SaveDialog()
+    {
+        docfile::setSaveFileChooser([](QWidget *, const QString &, const QString &) { return QString(); });
+    }
+};
+
+// Alerts answered from a list (then "action"), recorded.
+struct Answers {
+    QList<int> answers;
+    Answers()
+    {
+        reDevuvod::setAlertPresenter([this](const reDevuvod::AlertRequest &request) {
+            shelltest::alerts().append(request);
+            return answers.isEmpty() ? int(reDevuvod::kAlertAction) : answers.takeFirst();
+        });
+        shelltest::alerts().clear();
+    }
+    ~Answers() { shelltest::answerAlertsSilently(); }
+};
+
+// Writes beyond the given size fail (EFBIG) while the object lives.
+struct FileSizeLimit {
+    rlimit before{};
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &before);
+        rlimit limited = before;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &before); }
+};
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void compareDocuments(const Dlg_Main *saved, const Dlg_Main *opened)
+{
+    const QueueListModel &a = saved->queueList();
+    const QueueListModel &b = opened->queueList();
+    QCOMPARE(b.count(), a.count());
+    for (qint64 row = 0; row < a.count(); ++row) {
+        for (int c = 0; c < EntryCell::kCount; ++c) {
+            if (a.cell(row, c) != b.cell(row, c) || a.tag(row, c) != b.tag(row, c))
+                QFAIL(qPrintable(QStringLiteral("row %1 cell %2 differs").arg(row).arg(c)));
+        }
+        QCOMPARE(b.picture(row), entryPictureForResultCode(a.cell(row, EntryCell::kResultCode).toLongLong()));
+    }
+    QCOMPARE(const_cast<Dlg_Main *>(opened)->ED_Log()->toPlainText(),
+             const_cast<Dlg_Main *>(saved)->ED_Log()->toPlainText());
+}
+
+} // namespace
+
+class DocfileWindowTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup();
+    void roundTrips_data();
+    void roundTrips();
+    void openingRestoresModeSizeAndKnownAddresses();
+    void saveAskFirstThenKeepsTheFileAndItsTags();
+    void saveAlertsAndTitles();
+    void saveAsCancelledLeavesNoFile();
+    void failedSaveKeepsThePreviousDocument();
+    void closingQuestionAnswers();
+    void quittingAsksEveryWindowAndStopsARunFirst();
+    void refusalsDuringASaveAndARun();
+};
+
+void DocfileWindowTest::cleanup()
+{
+    shelltest::answerAlertsSilently();
+    shelltest::closeAllDocuments();
+}
+
+void DocfileWindowTest::roundTrips_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("multiLine");
+    QTest::addColumn<QString>("log");
+    QTest::addColumn<bool>("listMode");
+    QTest::newRow("empty") << 0 << false << QString() << true;
+    QTest::newRow("small") << 12 << false << QStringLiteral("[01] 12/14 10:00:00 Connected\n[01] 12/14 10:00:01 250 Ok")
+                           << true;
+    QTest::newRow("one row, single page") << 1 << false << QStringLiteral("x\n") << false;
+    QTest::newRow("multi-line replies") << 30 << true
+                                        << QStringLiteral("\nfirst line empty\n250-a\t250-b\n\nend\n") << true;
+    QTest::newRow("100,000 entries") << 100000 << true << QStringLiteral("log line\n").repeated(999) << true;
+}
+
+void DocfileWindowTest::roundTrips()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, multiLine);
+    QFETCH(QString, log);
+    QFETCH(bool, listMode);
+    Dlg_Main *window = newDocument();
+    fill(window, rows, multiLine, log);
+    window->PagePanel_Input()->setCurrentIndex(listMode ? 0 : 1);
+    const QString path = documentPath(QStringLiteral("round %1.cvq").arg(rows));
+    QFile::remove(path);
+    SaveDialog dialog;
+    dialog.answer = path;
+    window->menuHandlers().run(QStringLiteral("FileSave"));
+    QCOMPARE(dialog.shown, 1);
+    QVERIFY(!window->isWindowModified());
+    QVERIFY(!window->Status_Saving_Document);
+    QCOMPARE(window->windowTitle(), QStringLiteral("round %1").arg(rows));
+    QCOMPARE(App()->RecentMenuItem.first().Tag, path);
+    if (!multiLine) // plain values: the file is exactly the plain format
+        QVERIFY(!contentOf(path).contains('\x01'));
+
+    // Opened again in a window of its own (the saved window lets go of it).
+    window->VerifyDocumentFile.clear();
+    Dlg_Main *opened = openDocument(path);
+    QVERIFY(opened && opened != window);
+    QVERIFY(opened->isVisible());
+    QVERIFY(!opened->isWindowModified());
+    compareDocuments(window, opened);
+    QCOMPARE(opened->PagePanel_Input()->currentIndex(), listMode ? 0 : 1);
+    // Each row with a result counts once.
+    const qint64 good = rows / 6 * 2 + std::min(rows % 6, 2);
+    QCOMPARE(opened->Good_Count, good);
+    QCOMPARE(opened->Good_Count + opened->Bad_Count + opened->Error_Count, opened->Status_Verified_Count);
+    QCOMPARE(opened->Queue_ListCount, qint64(rows));
+    QVERIFY(!opened->LB_Queue()->selectionModel()->hasSelection());
+    // Saved again unchanged, the file is the same.
+    const QByteArray first = contentOf(path);
+    const QString again = documentPath(QStringLiteral("again.cvq"));
+    opened->VerifyDocumentFile = again;
+    opened->move(window->pos());
+    opened->setContentSize(window->contentSize());
+    opened->Document_Save();
+    QCOMPARE(contentOf(again).mid(contentOf(again).indexOf("ListTesting")),
+             first.mid(first.indexOf("ListTesting")));
+}
+
+void DocfileWindowTest::openingRestoresModeSizeAndKnownAddresses()
+{
+    // A crafted file: the domain and exchangers of its entry are not the
+    // address's, and a second entry has no address.
+    QStringList fields(docfile::kEntryFieldCount);
+    fields[0] = QStringLiteral("/emailAddress");
+    fields[1 + 2 * EntryCell::kAddress] = QStringLiteral("Ann@Example.com");
+    fields[1 + 2 * EntryCell::kDomain] = QStringLiteral("evil.example -x");
+    fields[1 + 2 * EntryCell::kExchangers] = QStringLiteral("mx.example.com,$(reboot)");
+    fields[1 + 2 * EntryCell::kResultCode] = QStringLiteral("2");
+    const QByteArray record = fields.join(u'\t').toUtf8();
+    const QString path = shelltest::writeFile(
+        documentPath(QStringLiteral("crafted.cvq")),
+        "filversion\t1\nFileVersion\t2\nWindowWidth\t10\nWindowHeight\t900\nListTesting\t0\nEmailCount\t5\n"
+            + record + "\n/emailAddress\t\t\t\t\tnot an address\n/log\tone\n/log\ttwo\n");
+    Dlg_Main *window = openDocument(path);
+    QVERIFY(window);
+    QCOMPARE(window->queueList().count(), 1);
+    QCOMPARE(window->queueList().cell(0, EntryCell::kDomain), QStringLiteral("Example.com"));
+    QVERIFY(window->queueList().cell(0, EntryCell::kExchangers).isEmpty());
+    QCOMPARE(window->Good_Count, 1);
+    QCOMPARE(window->PagePanel_Input()->currentIndex(), 1);
+    QCOMPARE(window->contentSize().width(), Dlg_Main::kDesignWidth);
+    QCOMPARE(window->ED_Log()->toPlainText(), QStringLiteral("one\ntwo"));
+    // The loaded address is known: the same address again is a duplicate.
+    QVERIFY(window->Entry_isDuplicate(QStringLiteral("ann@example.COM"), false));
+    window->Entry_Add(QStringLiteral("ann@example.com"), QString(), QStringLiteral("--"), true);
+    QCOMPARE(window->queueList().count(), 1);
+}
+
+void DocfileWindowTest::saveAskFirstThenKeepsTheFileAndItsTags()
+{
+    const QString path = documentPath(QStringLiteral("tagged.cvq"));
+    QFile::remove(path);
+    Dlg_Main *window = newDocument();
+    fill(window, 3, false, QStringLiteral("log"));
+    SaveDialog dialog;
+    dialog.answer = path;
+    window->menuHandlers().run(QStringLiteral("FileSave"));
+    QCOMPARE(dialog.shown, 1);
+    const bool tagsWork = platform::setFileTags(path, {QStringLiteral("Clients"), QStringLiteral("Q4")});
+    fill(window, 2, false, QStringLiteral("more"));
+    window->menuHandlers().run(QStringLiteral("FileSave"));
+    QCOMPARE(dialog.shown, 1); // the file is known: no second dialog
+    QVERIFY(!window->isWindowModified());
+    QVERIFY(docfile::readDocument(QString::fromUtf8(contentOf(path))).entries.size() == 5);
+    if (tagsWork)
+        QCOMPARE(platform::fileTags(path), (QStringList{"Clients", "Q4"}));
+}
+
+void DocfileWindowTest::saveAlertsAndTitles()
+{
+    Answers answers;
+    Dlg_Main *window = newDocument();
+    // Proposed names.
+    const struct {
+        const char *title, *proposed;
+    } names[] = {{"untitled 2", "untitled 2.cvq"}, {" two words ", "two words .cvq"}, {"   ", "untitled.cvq"},
+                 {".cvq", "untitled.cvq"},          {"report.cvq.cvq", "report.cvq"}};
+    for (const auto &n : names) {
+        window->setWindowTitle(QString::fromLatin1(n.title));
+        QCOMPARE(window->Document_DefaultFileName(), QString::fromLatin1(n.proposed));
+    }
+    // Untitled, dialog cancelled: the no-file error, still no file.
+    SaveDialog dialog;
+    window->menuHandlers().run(QStringLiteral("FileSave"));
+    QCOMPARE(shelltest::alerts().size(), 1);
+    QCOMPARE(shelltest::alerts().first().explanation, QStringLiteral("Error creating file!"));
+    QVERIFY(window->VerifyDocumentFile.isEmpty());
+    // A read-only document: the warning, nothing written, and again without a dialog.
+    const QString locked = shelltest::writeFile(documentPath(QStringLiteral("locked.cvq")), "FileVersion\t2\n");
+    QFile::setPermissions(locked, QFileDevice::ReadOwner);
+    dialog.answer = locked;
+    shelltest::alerts().clear();
+    fill(window, 1, false, QString());
+    window->menuHandlers().run(QStringLiteral("FileSave"));
+    window->menuHandlers().run(QStringLiteral("FileSave"));
+    QCOMPARE(dialog.shown, 2);
+    QCOMPARE(shelltest::alerts().size(), 2);
+    QCOMPARE(shelltest::alerts().first().message,
+             QStringLiteral("The file can't be saved because it is locked or read only."));
+    QCOMPARE(contentOf(locked), QByteArray("FileVersion\t2\n"));
+    QVERIFY(window->isWindowModified());
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // A file whose name holds ".cvq" twice: the title is the part before the first.
+    window->VerifyDocumentFile.clear();
+    dialog.answer = documentPath(QStringLiteral("report.cvq.cvq"));
+    window->menuHandlers().run(QStringLiteral("FileSave"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("report"));
+}
+
+void DocfileWindowTest::saveAsCancelledLeavesNoFile()
+{
+    Answers answers;
+    Dlg_Main *window = newDocument();
+    fill(window, 2, false, QString());
+    SaveDialog dialog;
+    dialog.answer = documentPath(QStringLiteral(" first .cvq"));
+    window->menuHandlers().run(QStringLiteral("FileSaveas"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("first")); // trimmed
+    const QByteArray firstContent = contentOf(dialog.answer);
+    dialog.answer.clear();
+    const QString title = window->windowTitle();
+    window->menuHandlers().run(QStringLiteral("FileSaveas"));
+    QVERIFY(shelltest::alerts().isEmpty());
+    QVERIFY(window->VerifyDocumentFile.isEmpty());
+    QCOMPARE(window->windowTitle(), title);
+    // The next Save asks again, with the title-derived name.
+    window->menuHandlers().run(QStringLiteral("FileSave"));
+    QCOMPARE(dialog.shown, 3);
+    QCOMPARE(dialog.proposed, QStringLiteral("first.cvq"));
+    QCOMPARE(contentOf(documentPath(QStringLiteral(" first .cvq"))), firstContent);
+}
+
+void DocfileWindowTest::failedSaveKeepsThePreviousDocument()
+{
+    Answers answers;
+    const QString path = documentPath(QStringLiteral("precious.cvq"));
+    QFile::remove(path);
+    Dlg_Main *window = newDocument();
+    fill(window, 5, false, QStringLiteral("before"));
+    window->VerifyDocumentFile = path;
+    window->Document_Save();
+    const QByteArray before = contentOf(path);
+    QVERIFY(!before.isEmpty());
+
+    fill(window, 20000, true, QStringLiteral("after"));
+    shelltest::alerts().clear();
+    {
+        const FileSizeLimit limit(64 * 1024);
+        window->Document_Save();
+    }
+    QCOMPARE(shelltest::alerts().size(), 1);
+    QCOMPARE(shelltest::alerts().first().icon, int(reDevuvod::kAlertStop));
+    QVERIFY(window->isWindowModified());
+    QVERIFY(!window->Status_Saving_Document);
+    QCOMPARE(contentOf(path), before);
+    // Nothing half-written is left beside it.
+    QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList({QStringLiteral("precious*")}, QDir::Files),
+             QStringList{"precious.cvq"});
+
+    // The closing question does not close after a failed save.
+    answers.answers = {int(reDevuvod::kAlertAction)};
+    QPointer<Dlg_Main> guard = window;
+    {
+        const FileSizeLimit limit(64 * 1024);
+        window->close();
+    }
+    QVERIFY(guard && guard->isVisible());
+    QVERIFY(window->isWindowModified());
+    QCOMPARE(contentOf(path), before);
+}
+
+void DocfileWindowTest::closingQuestionAnswers()
+{
+    Answers answers;
+    SaveDialog dialog;
+    // An unchanged window closes without a question.
+    QPointer<Dlg_Main> window = newDocument();
+    window->close();
+    QVERIFY(shelltest::alerts().isEmpty());
+    QVERIFY(!window || !window->isVisible());
+
+    // Cancel: stays, changed.
+    window = newDocument();
+    fill(window, 2, false, QString());
+    answers.answers = {int(reDevuvod::kAlertCancel)};
+    window->close();
+    QVERIFY(window && window->isVisible() && window->isWindowModified());
+    QCOMPARE(shelltest::alerts().size(), 1);
+    const reDevuvod::AlertRequest question = shelltest::alerts().first();
+    QCOMPARE(question.icon, int(reDevuvod::kAlertQuestion));
+    QCOMPARE(question.title, QStringLiteral("Caution"));
+    QCOMPARE(question.explanation, QStringLiteral("If you don\u2019t save, your changes will be lost."));
+    QCOMPARE(question.actionCaption, QStringLiteral("Save"));
+    QCOMPARE(question.cancelCaption, QStringLiteral("Cancel"));
+    QCOMPARE(question.alternateCaption, QStringLiteral("&Don't Save"));
+
+    // Save with the dialog cancelled: stays, changed; the bare title was offered.
+    answers.answers = {int(reDevuvod::kAlertAction)};
+    window->close();
+    QVERIFY(window && window->isVisible() && window->isWindowModified());
+    QCOMPARE(dialog.proposed, window->windowTitle());
+
+    // Save with a file: written, closed, titled with the full name on the way.
+    const QString path = documentPath(QStringLiteral("closing.cvq"));
+    QFile::remove(path);
+    dialog.answer = path;
+    answers.answers = {int(reDevuvod::kAlertAction)};
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!window);
+    QCOMPARE(docfile::readDocument(QString::fromUtf8(contentOf(path))).entries.size(), size_t(2));
+
+    // Don't Save: closes, nothing written.
+    window = newDocument();
+    fill(window, 2, false, QString());
+    window->VerifyDocumentFile = path;
+    const QByteArray kept = contentOf(path);
+    fill(window, 1, false, QString());
+    answers.answers = {int(reDevuvod::kAlertAlternate)};
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!window);
+    QCOMPARE(contentOf(path), kept);
+}
+
+void DocfileWindowTest::quittingAsksEveryWindowAndStopsARunFirst()
+{
+    Answers answers;
+    QStringList events;
+    QPointer<Dlg_Main> first = newDocument();
+    QPointer<Dlg_Main> second = newDocument();
+    QPointer<Dlg_Main> clean = newDocument();
+    fill(first, 3, false, QString());
+    fill(second, 3, false, QString());
+    static_cast<RecordingWindow *>(first.data())->events = &events;
+    first->Status_Processing = true;
+    reDevuvod::setAlertPresenter([&](const reDevuvod::AlertRequest &request) {
+        events.append(shelltest::isClosingQuestion(request) ? QStringLiteral("question") : request.message);
+        return int(reDevuvod::kAlertAlternate);
+    });
+    App()->Quit();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // One question per changed window, none for the clean one; the run
+    // stopped before its window's question.
+    QCOMPARE(events.count(QStringLiteral("question")), 2);
+    QCOMPARE(events.count(QStringLiteral("cancel")), 1);
+    QCOMPARE(events.value(events.indexOf(QStringLiteral("cancel")) + 1), QStringLiteral("question"));
+    QVERIFY(!first && !second && !clean);
+
+    // A Cancel keeps that window, and quitting stops there.
+    events.clear();
+    first = newDocument();
+    fill(first, 1, false, QString());
+    reDevuvod::setAlertPresenter([&](const reDevuvod::AlertRequest &) {
+        events.append(QStringLiteral("question"));
+        return int(reDevuvod::kAlertCancel);
+    });
+    App()->Quit();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(events.size(), 1);
+    QVERIFY(first && first->isVisible() && first->isWindowModified());
+}
+
+void DocfileWindowTest::refusalsDuringASaveAndARun()
+{
+    Answers answers;
+    Dlg_Main *window = newDocument();
+    fill(window, 2, false, QString());
+    using Change = Dlg_Main::ListChange;
+    const struct {
+        const char *state;
+        bool run, save, load;
+        bool add, replace, reorder, remove, start, saveAgain;
+    } table[] = {
+        {"idle", false, false, false, false, false, false, false, false, false},
+        {"run", true, false, false, true, true, true, true, true, false},
+        {"save", false, true, false, true, true, true, true, true, true},
+        {"load", false, false, true, false, false, true, true, true, false},
+    };
+    for (const auto &row : table) {
+        window->Status_Processing = row.run;
+        window->Status_Saving_Document = row.save;
+        window->Status_LoadingDocument = row.load;
+        QCOMPARE(window->List_RefusesChange(Change::Add), row.add);
+        QCOMPARE(window->List_RefusesChange(Change::Replace), row.replace);
+        QCOMPARE(window->List_RefusesChange(Change::Reorder), row.reorder);
+        QCOMPARE(window->List_RefusesChange(Change::Remove), row.remove);
+        QCOMPARE(window->List_RefusesChange(Change::Run), row.start);
+        QCOMPARE(window->List_RefusesChange(Change::Save), row.saveAgain);
+    }
+    window->Status_Processing = false;
+    window->Status_LoadingDocument = false;
+
+    // During a save: no second save, no import, no paste, no drop, no vCard,
+    // and the window does not close.
+    window->Status_Saving_Document = true;
+    SaveDialog dialog;
+    const QString path = documentPath(QStringLiteral("busy.cvq"));
+    QFile::remove(path);
+    window->VerifyDocumentFile = path;
+    window->Document_Save();
+    window->menuHandlers().run(QStringLiteral("FileSave"));
+    window->menuHandlers().run(QStringLiteral("FileSaveas"));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(dialog.shown, 0);
+    int opened = 0;
+    docfile::setOpenFileChooser([&](QWidget *, const QString &) {
+        ++opened;
+        return QString();
+    });
+    window->File_Select();
+    QCOMPARE(opened, 0);
+    QMimeData text;
+    text.setText(QStringLiteral("new@example.com"));
+    window->Event_DropObject(&text, Qt::CopyAction);
+    window->List_ImportVCFData(QStringLiteral("BEGIN:VCARD\nEMAIL;X=y:v@example.com\nEND:VCARD\n"), QString());
+    QVERIFY(!window->LoadFile);
+    QCOMPARE(window->queueList().count(), 2);
+    QPointer<Dlg_Main> guard = window;
+    window->close();
+    QVERIFY(guard && guard->isVisible());
+    QVERIFY(shelltest::alerts().isEmpty());
+    window->Status_Saving_Document = false;
+    docfile::setOpenFileChooser({});
+}
+
+CORVANE_SHELL_TEST_MAIN(TestMain, DocfileWindowTest)
+#include "docfile_window_qtest.moc"
