@@ -290,7 +290,7 @@ bool Dlg_Main::Document_Open()
         progress->ProgressBar1()->setMaximumValue(100);
 
         const qint64 size = file.size();
-        QString text = QString::fromUtf8(file.readAll());
+        QByteArray text = file.readAll();
         const bool readWhole = file.error() == QFileDevice::NoError;
         file.close();
         if (!readWhole) {
@@ -300,7 +300,7 @@ bool Dlg_Main::Document_Open()
         }
 
         docfile::DocumentContent content =
-            docfile::readDocument(text, [&](qint64, qint64, qint64 charactersRead) {
+            docfile::readDocument(QByteArrayView(text), [&](qint64, qint64, qint64 charactersRead) {
                 // An empty file is read at once.
                 progress->ProgressBar1()->setValue(size > 0 ? double(charactersRead) / double(size) * 100.0
                                                             : 100.0);

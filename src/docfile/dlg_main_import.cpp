@@ -342,7 +342,6 @@ void Dlg_Main::List_ImportVCard(const vcard::VCardData &data)
         picture.setBackdrop(progressPicture(100, duplicateShare, invalidShare, newShare));
         existing(PagePanel_Top()).setCurrentIndex(0);
         Interface_UpdateStatus(GenericStatus::kStatus_Idle(), false);
-        Interface_UpdateResults(false);
         Interface_UpdateListCount();
     });
 }

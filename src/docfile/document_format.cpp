@@ -224,23 +224,65 @@ bool checkEntry(QueueEntry &entry)
     return true;
 }
 
-DocumentContent readDocument(QStringView text, const ReadProgress &progress)
+namespace {
+
+// The two kinds of text the reader takes: characters, or UTF-8 bytes.
+QString valueOf(QStringView field) { return decodeValue(field); }
+QString valueOf(QByteArrayView field)
+{
+    if (!field.isEmpty() && field.front() == char(kEncodedMark))
+        return decodeValue(QString::fromLatin1(field));
+    return QString::fromUtf8(field);
+}
+char16_t unitAt(QStringView text, qsizetype i) { return text[i].unicode(); }
+char16_t unitAt(QByteArrayView text, qsizetype i) { return char16_t(uchar(text[i])); }
+qsizetype tabIn(QStringView text) { return text.indexOf(u'\t'); }
+qsizetype tabIn(QByteArrayView text) { return text.indexOf('\t'); }
+bool keyIs(QByteArrayView key, QLatin1StringView name)
+{
+    return key.size() == name.size() && qstrnicmp(key.data(), name.data(), size_t(key.size())) == 0;
+}
+
+template <class View>
+QueueEntry entryFromRecord(View rest)
+{
+    // rest: the fields after the key.
+    QueueEntry entry;
+    qsizetype start = 0;
+    for (int field = 0; field < 2 * EntryCell::kCount && start <= rest.size(); ++field) {
+        qsizetype end = start;
+        while (end < rest.size() && unitAt(rest, end) != u'\t')
+            ++end;
+        const View value = rest.sliced(start, end - start);
+        if (!value.isEmpty()) {
+            if (field % 2 == 0)
+                entry.setCell(field / 2, valueOf(value));
+            else
+                entry.setTag(field / 2, valueOf(value));
+        }
+        start = end + 1;
+    }
+    return entry;
+}
+
+template <class View>
+DocumentContent readText(View text, const ReadProgress &progress)
 {
     DocumentContent content;
 
     // The lines: one pass, CR LF, CR and LF alike; a line end as the last
     // character gives a last, empty line.
-    std::vector<QStringView> lines;
+    std::vector<View> lines;
     lines.reserve(size_t(text.size() / 200 + 16));
     {
         qsizetype start = 0;
         const qsizetype n = text.size();
         for (qsizetype i = 0; i < n; ++i) {
-            const char16_t c = text[i].unicode();
+            const char16_t c = unitAt(text, i);
             if (c != u'\r' && c != u'\n')
                 continue;
             lines.push_back(text.sliced(start, i - start));
-            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+            if (c == u'\r' && i + 1 < n && unitAt(text, i + 1) == u'\n')
                 ++i;
             start = i + 1;
         }
@@ -253,16 +295,16 @@ DocumentContent readDocument(QStringView text, const ReadProgress &progress)
     bool logStarted = false;
 
     for (qint64 index = 0; index <= lastLine; ++index) {
-        const QStringView line = lines[size_t(index)];
+        const View line = lines[size_t(index)];
         charactersRead += line.size();
         if (!line.isEmpty()) {
-            const qsizetype tab = line.indexOf(u'\t');
-            const QStringView key = tab < 0 ? line : line.first(tab);
-            const QStringView rest = tab < 0 ? QStringView() : line.sliced(tab + 1);
-            const QStringView field2 = rest.first(rest.indexOf(u'\t') < 0 ? rest.size() : rest.indexOf(u'\t'));
+            const qsizetype tab = tabIn(line);
+            const View key = tab < 0 ? line : line.first(tab);
+            const View rest = tab < 0 ? View() : line.sliced(tab + 1);
+            const qsizetype tab2 = tabIn(rest);
+            const View field2 = tab2 < 0 ? rest : rest.first(tab2);
             if (keyIs(key, QLatin1StringView("/emailAddress"))) {
-                QList<QStringView> fields = line.split(u'\t');
-                QueueEntry entry = entryFromFields(fields);
+                QueueEntry entry = entryFromRecord(rest);
                 if (checkEntry(entry))
                     content.entries.push_back(std::move(entry));
                 else
@@ -271,26 +313,38 @@ DocumentContent readDocument(QStringView text, const ReadProgress &progress)
                 // Every line counts, the leading empty ones too.
                 if (logStarted)
                     content.log += u'\n';
-                content.log += decodeValue(field2);
+                content.log += valueOf(field2);
                 logStarted = true;
             } else if (keyIs(key, QLatin1StringView("FileVersion"))) {
-                content.version = leadingInteger(field2);
+                content.version = leadingInteger(valueOf(field2));
             } else if (keyIs(key, QLatin1StringView("ListTesting"))) {
-                content.listMode = leadingInteger(field2) == 1;
+                content.listMode = leadingInteger(valueOf(field2)) == 1;
             } else if (keyIs(key, QLatin1StringView("WindowWidth"))) {
-                content.width = leadingInteger(field2);
+                content.width = leadingInteger(valueOf(field2));
             } else if (keyIs(key, QLatin1StringView("WindowHeight"))) {
-                content.height = leadingInteger(field2);
+                content.height = leadingInteger(valueOf(field2));
             } else if (keyIs(key, QLatin1StringView("WindowLeft"))) {
-                content.left = leadingInteger(field2);
+                content.left = leadingInteger(valueOf(field2));
             } else if (keyIs(key, QLatin1StringView("WindowTop"))) {
-                content.top = leadingInteger(field2);
+                content.top = leadingInteger(valueOf(field2));
             }
         }
         if (progress && (step == 0 || index % step == 0))
             progress(index, lastLine, charactersRead);
     }
     return content;
+}
+
+} // namespace
+
+DocumentContent readDocument(QStringView text, const ReadProgress &progress)
+{
+    return readText(text, progress);
+}
+
+DocumentContent readDocument(QByteArrayView utf8, const ReadProgress &progress)
+{
+    return readText(utf8, progress);
 }
 
 } // namespace docfile

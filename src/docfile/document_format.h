@@ -129,6 +129,9 @@ using ReadProgress = std::function<void(qint64 line, qint64 lastLine, qint64 cha
 // to 10 lines, else the lines whose index is a multiple of a tenth of the
 // last index (index 0 included).
 DocumentContent readDocument(QStringView text, const ReadProgress &progress = {});
+// The same on the file's bytes (UTF-8), without decoding the whole file
+// first; the progress then counts bytes instead of characters.
+DocumentContent readDocument(QByteArrayView utf8, const ReadProgress &progress = {});
 
 // One entry record (its fields after the key) as an entry: cell n from field
 // 2 + 2n, its tag from field 3 + 2n, missing fields empty, extra ones

@@ -1,0 +1,122 @@
+// The document file and the vCard import in a real document window
+// (offscreen, with the application object):
+//
+//   docfile_bench [entries ...]      (default: 100000)
+//
+// For each size: a window holding that many verified entries (every cell a
+// run writes, the DNS and mail-server replies as tags, a third of the
+// replies on several lines) and a full connection log is saved
+// (Document_Save), then the file is opened in a new window
+// (Document_Open), each timed. Then a vCard file of that many contacts
+// (name, organisation, one e-mail address each, a tenth repeated) is
+// imported (File_ImportVCF) into an empty window and timed. HOME and the XDG
+// folders point at a temporary folder while it runs.
+
+#include "app/main_app.h"
+#include "document/dlg_main.h"
+#include "support/test_env.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+void fillVerified(Dlg_Main *window, int entries)
+{
+    std::vector<QueueEntry> list;
+    list.reserve(size_t(entries));
+    for (int i = 0; i < entries; ++i) {
+        const QString domain = QStringLiteral("domain%1.example").arg(i % 97);
+        const QString address = QStringLiteral("user.%1@").arg(i) + domain;
+        QueueEntry entry = QueueEntry::makeNew(QString::fromLatin1(("Name " + address).toUtf8().toBase64()),
+                                               address, QStringLiteral("--"), domain);
+        entry.setCell(EntryCell::kLookupOutcome, QStringLiteral("Found"));
+        entry.setCell(EntryCell::kProgress, QStringLiteral("Address is Valid"));
+        entry.setCell(EntryCell::kLookupDone, QStringLiteral("Done"));
+        entry.setCell(EntryCell::kDetail, QStringLiteral("mx1.") + domain);
+        entry.setCell(EntryCell::kExchangers, QStringLiteral("mx1.%1,mx2.%1").arg(domain));
+        entry.setCell(EntryCell::kResultCode, QStringLiteral("2"));
+        entry.setTag(EntryCell::kDetail, QString::fromLatin1(("; <<>> DiG <<>> MX " + domain).toUtf8().toBase64()));
+        entry.setTag(EntryCell::kVerifierStatus,
+                     i % 3 == 0 ? QStringLiteral("250-mx1.%1\r\n250-PIPELINING\r\n250 2.1.5 <%2> Ok").arg(domain, address)
+                                : QStringLiteral("250 2.1.5 <%1> Recipient ok").arg(address));
+        list.push_back(std::move(entry));
+        window->gAddressBase.add(address);
+    }
+    window->queueList().appendEntries(std::move(list));
+    QString log;
+    for (int i = 0; i < 1000; ++i)
+        log += QStringLiteral("[%1] 12/14 10:00:%2 250 2.1.5 Recipient ok\n").arg(i % 10).arg(i % 60);
+    window->ED_Log()->setPlainText(log);
+}
+
+QString writeVCardFile(const QString &path, int contacts)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    QByteArray out;
+    for (int i = 0; i < contacts; ++i) {
+        const QByteArray n = QByteArray::number(i % (contacts - contacts / 10));
+        out += "BEGIN:VCARD\r\nVERSION:3.0\r\nN;CHARSET=UTF-8:Family" + n + ";Given" + n + ";;;\r\nORG:Firm " + n
+            + ";Unit\r\nEMAIL;TYPE=INTERNET,WORK:contact" + n + "@firm" + QByteArray::number(i % 97)
+            + ".example\r\nEND:VCARD\r\n";
+    }
+    file.write(out);
+    return path;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    testenv::isolateHome();
+    Main app(argc, argv);
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes.append(QString::fromLocal8Bit(argv[i]).toInt());
+    if (sizes.isEmpty())
+        sizes = {100000};
+    QTemporaryDir folder;
+    for (const int entries : sizes) {
+        const QString path = folder.filePath(QStringLiteral("bench-%1.cvq").arg(entries));
+        auto *saved = new Dlg_Main;
+        saved->show();
+        fillVerified(saved, entries);
+        saved->VerifyDocumentFile = path;
+        QElapsedTimer timer;
+        timer.start();
+        saved->Document_Save();
+        const qint64 saveMs = timer.elapsed();
+        const qint64 bytes = QFile(path).size();
+        delete saved;
+
+        auto *opened = new Dlg_Main;
+        opened->VerifyDocumentFile = path;
+        timer.restart();
+        const bool ok = opened->Document_Open();
+        const qint64 openMs = timer.elapsed();
+        std::printf("%d entries: save %lld ms (%.1f MB), open %lld ms (%s, %lld rows)\n", entries,
+                    static_cast<long long>(saveMs), double(bytes) / 1e6, static_cast<long long>(openMs),
+                    ok ? "read" : "FAILED", static_cast<long long>(opened->queueList().count()));
+        delete opened;
+
+        const QString cards = writeVCardFile(folder.filePath(QStringLiteral("bench-%1.vcf").arg(entries)), entries);
+        auto *importing = new Dlg_Main;
+        importing->show();
+        timer.restart();
+        importing->File_ImportVCF(cards);
+        const qint64 importMs = timer.elapsed();
+        std::printf("%d contacts: vCard import %lld ms, %lld rows\n", entries, static_cast<long long>(importMs),
+                    static_cast<long long>(importing->queueList().count()));
+        delete importing;
+        std::fflush(stdout);
+    }
+    return 0;
+}
