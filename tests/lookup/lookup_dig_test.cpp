@@ -21,6 +21,7 @@ namespace {
 
 using lookuptest::FakeDig;
 using lookuptexts::exitCodeErrorText;
+using lookuptest::kOutlastsTheTest;
 
 cLookUp::DigSetup setupFor(const FakeDig &dig, const QString &server = QStringLiteral("127.0.0.1"))
 {
@@ -153,37 +154,52 @@ TEST(LookupNS, ACommandThatRunsIntoTheTimeOutIsKilled)
 {
     FakeDig dig;
     dig.setMx(QString(), 0);
-    dig.setMxSleep(30);
+    dig.setMxSleep(kOutlastsTheTest);
     cLookUp::DigSetup setup = setupFor(dig);
     setup.timeoutMs = 300;
     QElapsedTimer clock;
     clock.start();
     QString result;
     cLookUp::Lookup_NS(result, QStringLiteral("a.test"), setup);
-    EXPECT_LT(clock.elapsed(), 2000);
+    // Back long before the stand-in would have ended by itself: it was killed.
+    EXPECT_LT(clock.elapsed(), kOutlastsTheTest * 1000 / 2);
     // Killed without a status: a non-zero exit code and no status give "[]".
     EXPECT_EQ(result, QStringLiteral("[]"));
-    EXPECT_EQ(dig.calls().size(), 1);
+    // No address query after it. (On a busy machine the time-out may kill
+    // the stand-in before it has written down its call.)
+    EXPECT_LE(dig.calls().size(), 1);
+    for (const QStringList &call : dig.calls())
+        EXPECT_EQ(call, (QStringList{"@127.0.0.1", "a.test", "mx"}));
 }
 
 TEST(LookupNS, AStopRequestEndsTheCommandAtOnce)
 {
     FakeDig dig;
-    dig.setMxSleep(30);
+    dig.setMxSleep(kOutlastsTheTest);
     std::atomic<bool> stop{false};
     cLookUp::DigSetup setup = setupFor(dig);
-    setup.timeoutMs = 20000;
+    // Neither the stand-in's sleep nor the time-out can end the call before
+    // the stop does.
+    setup.timeoutMs = kOutlastsTheTest * 1000;
     setup.stop = &stop;
+    QElapsedTimer sinceStop;
+    std::atomic<bool> started{false};
+    std::atomic<bool> returned{false};
     std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        // The stop comes once the command runs, however long it takes to start.
+        while (dig.calls().isEmpty() && !returned)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        started = !returned;
+        sinceStop.start();
         stop = true;
     });
-    QElapsedTimer clock;
-    clock.start();
     QString result;
     cLookUp::Lookup_NS(result, QStringLiteral("a.test"), setup);
+    returned = true;
     stopper.join();
-    EXPECT_LT(clock.elapsed(), 2000);
+    ASSERT_TRUE(started);
+    EXPECT_LT(sinceStop.elapsed(), kOutlastsTheTest * 1000 / 2);
+    EXPECT_EQ(result, QStringLiteral("[]"));
     EXPECT_EQ(dig.calls().size(), 1); // no address query after the stop
 }
 

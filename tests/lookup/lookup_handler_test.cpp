@@ -66,7 +66,7 @@ public:
         events.clear();
         inits.clear();
         handler.Event_Run();
-        const bool delivered = spinUntil([this] { return events.endsWith(QStringLiteral("running 0")); }, 2000);
+        const bool delivered = spinUntil([this] { return events.endsWith(QStringLiteral("running 0")); });
         EXPECT_TRUE(delivered);
         return events;
     }

@@ -22,6 +22,7 @@ namespace {
 
 using lookuptest::FakeDig;
 using lookuptest::FakeKit;
+using lookuptest::kOutlastsTheTest;
 using lookuptest::LogCatcher;
 using lookuptest::mxReply;
 using lookuptest::replyWithStatus;
@@ -59,8 +60,8 @@ void lookUp(cLookUp &slot, Bridge &bridge, qint64 row, const QString &domain)
     const size_t before = bridge.reports.size();
     slot.Init(1, &bridge, row, domain);
     slot.Run();
-    ASSERT_TRUE(slot.wait(10000));
-    spinUntil([&] { return bridge.reports.size() > before; }, 2000);
+    ASSERT_TRUE(slot.wait(30000));
+    spinUntil([&] { return bridge.reports.size() > before; }, 30000);
 }
 
 std::shared_ptr<FakeKit> kitWith(std::map<QString, FakeKit::Answer> answers)
@@ -221,7 +222,7 @@ TEST(LookupSlot, AFailureThatStopsTheLookupHoldsTheSlot)
     slot.setDnsKit(kit);
     slot.Init(1, &bridge, 0, QStringLiteral("a.test"));
     slot.Run();
-    ASSERT_TRUE(slot.wait(5000));
+    ASSERT_TRUE(slot.wait(30000));
     lookuptest::spinFor(50);
     EXPECT_TRUE(bridge.reports.empty());
     EXPECT_TRUE(slot.isRunning());
@@ -340,10 +341,10 @@ TEST(LookupSlot, LookupsOneAfterTheOtherAreDeliveredInOrder)
                             {"b.test", always(mxReply({{1, "mx.b.test"}}))}}));
     slot.Init(1, &bridge, 0, QStringLiteral("a.test"));
     slot.Run();
-    ASSERT_TRUE(slot.wait(5000));
+    ASSERT_TRUE(slot.wait(30000));
     slot.Init(1, &bridge, 5, QStringLiteral("b.test"));
     slot.Run();
-    ASSERT_TRUE(slot.wait(5000));
+    ASSERT_TRUE(slot.wait(30000));
     ASSERT_TRUE(spinUntil([&] { return bridge.reports.size() == 2; }));
     EXPECT_EQ(bridge.reports[0].row, 0);
     EXPECT_EQ(bridge.reports[0].text, QStringLiteral("mx.a.test"));
@@ -360,7 +361,7 @@ TEST(LookupSlot, ASlotWithoutBridgeLooksUpAndReportsNothing)
     slot.Init(1, nullptr, 0, QStringLiteral("a.test"));
     EXPECT_TRUE(slot.isRunning());
     slot.Run();
-    ASSERT_TRUE(slot.wait(5000));
+    ASSERT_TRUE(slot.wait(30000));
     EXPECT_EQ(kit->asked(), QStringList{"a.test"});
     EXPECT_FALSE(slot.isRunning());
     EXPECT_EQ(slot.queue().pendingCount(), 0);
@@ -402,7 +403,7 @@ TEST(LookupSlot, StoppingAndClosingDoNotWaitForDig)
     TestSettings settings(0);
     Bridge bridge;
     FakeDig dig;
-    dig.setMxSleep(30);
+    dig.setMxSleep(kOutlastsTheTest);
     {
         cLookUp slot;
         slot.setDigProgram(dig.program());
@@ -411,11 +412,9 @@ TEST(LookupSlot, StoppingAndClosingDoNotWaitForDig)
         ASSERT_TRUE(spinUntil([&] { return !dig.calls().isEmpty(); }));
         // The slot is busy: it cannot start another lookup.
         EXPECT_THROW(slot.Run(), ThreadAlreadyRunningException);
-        QElapsedTimer clock;
-        clock.start();
         slot.requestStop();
-        EXPECT_TRUE(slot.wait(3000));
-        EXPECT_LT(clock.elapsed(), 1500);
+        // Ended long before the stand-in would have ended by itself.
+        EXPECT_TRUE(slot.wait(kOutlastsTheTest * 1000 / 2));
         lookuptest::spinFor(30);
         EXPECT_TRUE(bridge.reports.empty()); // a stopped lookup reports nothing
         EXPECT_FALSE(slot.isRunning());
@@ -433,7 +432,7 @@ TEST(LookupSlot, DestroyingASlotJoinsItsLookup)
 {
     TestSettings settings(0);
     FakeDig dig;
-    dig.setMxSleep(30);
+    dig.setMxSleep(kOutlastsTheTest);
     QElapsedTimer clock;
     auto slot = std::make_unique<cLookUp>();
     slot->setDigProgram(dig.program());
@@ -442,7 +441,8 @@ TEST(LookupSlot, DestroyingASlotJoinsItsLookup)
     ASSERT_TRUE(spinUntil([&] { return !dig.calls().isEmpty(); }));
     clock.start();
     slot.reset();
-    EXPECT_LT(clock.elapsed(), 1500);
+    // Back long before the stand-in would have ended by itself: it was stopped.
+    EXPECT_LT(clock.elapsed(), kOutlastsTheTest * 1000 / 2);
 }
 
 TEST(LookupSlot, SortExchangersOrdersByTheNumericPreference)

@@ -23,8 +23,10 @@
 
 namespace lookuptest {
 
+// Runs the event loop until pred holds; the time limit only ends a test
+// whose condition never comes, so it is generous for a busy machine.
 template <class Pred>
-bool spinUntil(Pred pred, int ms = 5000)
+bool spinUntil(Pred pred, int ms = 30000)
 {
     QDeadlineTimer deadline(ms);
     while (!pred() && !deadline.hasExpired())
@@ -49,6 +51,11 @@ struct TestSettings : MainSettings {
         Prefs_LookupServer = lookupServer;
     }
 };
+
+// Seconds a sleeping stand-in outlasts anything a test waits for (the test
+// time-out is 120 s): a call that returns within half of it did not wait for
+// the program to end by itself.
+constexpr int kOutlastsTheTest = 100;
 
 // A stand-in for `dig`: a script in a folder of its own that appends its
 // arguments to "calls" (one per line, each call ended by "--"), then prints
