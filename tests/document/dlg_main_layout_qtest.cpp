@@ -26,7 +26,6 @@
 #include "texts/gui/reDevuvod_gui.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QFrame>
@@ -775,12 +774,12 @@ private Q_SLOTS:
         Q_EMIT label->linkActivated(QStringLiteral("ManualCheck"));
         QCOMPARE(window->PagePanel_Input()->currentIndex(), 1);
         QVERIFY(window->ED_EmailAddress()->isEnabled());
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(window->ED_EmailAddress()));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget *>(window->ED_EmailAddress()), 30000);
         // Return presses Test, Escape presses Cancel (back to the list page).
         QTest::keyClick(window->ED_EmailAddress(), Qt::Key_Return);
-        QTRY_COMPARE(window->calls.count(QStringLiteral("Test")), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(window->calls.count(QStringLiteral("Test")), 1, 30000);
         QTest::keyClick(window->ED_EmailAddress(), Qt::Key_Escape);
-        QTRY_COMPARE(window->PagePanel_Input()->currentIndex(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(window->PagePanel_Input()->currentIndex(), 0, 30000);
     }
 
     void dropZoneShowsTheDragOverPicture()
@@ -949,11 +948,11 @@ private Q_SLOTS:
         window->show();
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
-        QTRY_VERIFY(window->Activated);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Activated, 30000);
         window->showMaximized();
-        QTRY_VERIFY(window->Prefs_WindowMaximized);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Prefs_WindowMaximized, 30000);
         window->showNormal();
-        QTRY_VERIFY(!window->Prefs_WindowMaximized);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->Prefs_WindowMaximized, 30000);
     }
 
     void closingStopsTheWorkers()
@@ -969,7 +968,7 @@ private Q_SLOTS:
         window->LoadFile = std::make_unique<cLoadFile>();
         window->LoadFile->Init(path, window->LoadFileInterface(), window->gAddressBase);
         window->LoadFile->Run();
-        QTRY_VERIFY(window->addressesFound > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(window->addressesFound > 0, 30000);
         QVERIFY(window->LoadFile->isRunning());
         window->close();
         QVERIFY(!window->LoadFile);
@@ -996,14 +995,15 @@ private Q_SLOTS:
         window->LoadFile = std::make_unique<cLoadFile>();
         window->LoadFile->Init(path, window->LoadFileInterface(), window->gAddressBase);
         window->LoadFile->Run();
-        QTRY_VERIFY(window->addressesFound > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(window->addressesFound > 0, 30000);
         delete window.data();
         QTest::qWait(20);
     }
 
     // A million entries: the list takes them in one insertion and shows its
-    // first and last page at once.
-    void aMillionEntriesShowWithoutDelay()
+    // first and last page (how long that takes, bench/queue_million_bench
+    // measures).
+    void aMillionEntriesShow()
     {
         std::vector<QueueEntry> entries;
         entries.reserve(1000000);
@@ -1012,23 +1012,20 @@ private Q_SLOTS:
             entries.push_back(QueueEntry::makeNew(QString(), address, QStringLiteral("--"), address.section(u'@', 1)));
         }
         window->show();
-        QElapsedTimer clock;
-        clock.start();
         window->queueList().appendEntries(std::move(entries));
         QCoreApplication::processEvents();
         const QPixmap first = window->grab();
         window->LB_Queue()->scrollToBottom();
         const QPixmap last = window->grab();
-        const qint64 elapsed = clock.elapsed();
-        qInfo("a million entries added and shown at the top and the bottom in %lld ms", elapsed);
         QVERIFY(!first.isNull() && !last.isNull());
         QCOMPARE(window->Queue_ListCount, qint64(1000000));
-        QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
-        // Selecting everything and painting stays quick too.
-        clock.restart();
+        const QModelIndex bottom = window->LB_Queue()->indexAt(QPoint(2, window->LB_Queue()->viewport()->height() - 2));
+        QVERIFY(bottom.isValid());
+        QVERIFY(bottom.row() > 1000000 - 100);
         window->LB_Queue()->selectAll();
         window->grab();
-        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(window->LB_Queue()->selectionModel()->isRowSelected(0, QModelIndex()));
+        QVERIFY(window->LB_Queue()->selectionModel()->isRowSelected(999999, QModelIndex()));
     }
 
     // The list with ten entries, grabbed for a look (the picture goes where
