@@ -228,7 +228,7 @@ void MenusTest::enablingRunsBeforeAMenuShows()
     itemOf(window, "EditClear")->setEnabled(true);
 
     file->popup(QPoint(0, 0));
-    QTRY_VERIFY(file->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(file->isVisible(), 30000);
     file->hide();
     // The application's items, the window's items, and the items that enable
     // themselves because a handler answers them.
@@ -252,7 +252,7 @@ void MenusTest::enablingRunsBeforeAShortcutFires()
     itemOf(window, "FileClose")->setEnabled(false);
     QTest::keyClick(window->centralWidget() ? window->centralWidget() : window.data(), Qt::Key_W,
                     Qt::ControlModifier);
-    QTRY_VERIFY(!window || !window->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!window || !window->isVisible(), 30000);
 }
 
 void MenusTest::focusedTextFieldAnswersTheEditingItems()
@@ -263,7 +263,7 @@ void MenusTest::focusedTextFieldAnswersTheEditingItems()
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
     field->setFocus();
-    QTRY_COMPARE(window->focusWidget(), field);
+    QTRY_COMPARE_WITH_TIMEOUT(window->focusWidget(), field, 30000);
     Menu *bar = barOf(window);
 
     field->deselect();
@@ -300,7 +300,7 @@ void MenusTest::accessorsFindItemsOfTheBarInUse()
 
     // Without any document window there is no bar to look in.
     shelltest::closeAllDocuments();
-    QTRY_VERIFY(!App()->currentMenuBar());
+    QTRY_VERIFY_WITH_TIMEOUT(!App()->currentMenuBar(), 30000);
     QVERIFY(!AppleAboutMenu());
     QVERIFY(!EditSelectAllMenu());
 }
@@ -323,7 +323,7 @@ void MenusTest::exceptionInASlotIsLoggedAndTheApplicationGoesOn()
     QTimer::singleShot(0, this, [] { throw RuntimeException(QStringLiteral("slot failed"), 7); });
     QTimer::singleShot(0, this, [] { throw std::out_of_range("index 9"); });
     QTimer::singleShot(20, this, [&later] { later = true; });
-    QTRY_VERIFY(later);
+    QTRY_VERIFY_WITH_TIMEOUT(later, 30000);
     const QStringList lines = shelltest::errorLogLines();
     QCOMPARE(lines.size(), before + 2);
     QVERIFY2(lines.at(before).endsWith(QStringLiteral(" [Main] UnhandledException (event) - Error #7 - slot failed")),

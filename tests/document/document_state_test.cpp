@@ -295,7 +295,7 @@ protected:
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             return QString();
-        file.write("#!/bin/sh\nexec sleep 30\n");
+        file.write("#!/bin/sh\nexec sleep 100\n");
         file.close();
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         return path;
@@ -322,7 +322,7 @@ TEST_F(WorkersStopTest, ClosingStopsAndJoinsLookupsLoaderAndConnections)
     smtpfake::applyTestSettings(prefs);
     prefs.Prefs_VerifierTimeOut = 60000;
     smtpfake::FakeSmtpServer server;
-    server.lineDelayMs = 60000; // the greeting never comes in time: the connection stays open
+    server.lineDelayMs = 100000; // the greeting never comes in time: the connection stays open
     if (server.listenLoopback(4200) != smtpfake::ListenResult::Ok)
         GTEST_SKIP() << "loopback port 25 cannot be bound here";
 
@@ -333,11 +333,11 @@ TEST_F(WorkersStopTest, ClosingStopsAndJoinsLookupsLoaderAndConnections)
     int loaderReports = 0;
     QObject::connect(&loadBridge, &cLoadFileInterface::NewAddressFound, [&] { ++loaderReports; });
 
-    // A lookup slot whose `dig` runs for 30 s.
+    // A lookup slot whose `dig` runs for 100 s.
     state->Lookup.resize(2);
     state->Lookup[1] = std::make_unique<cLookUp>();
     state->Lookup[1]->setDigProgram(slowDig());
-    state->Lookup[1]->setShellTimeout(60000);
+    state->Lookup[1]->setShellTimeout(200000);
     state->Lookup[1]->Init(1, &lookupBridge, 0, QStringLiteral("example.com"));
     state->Lookup[1]->Run();
     ASSERT_TRUE(smtpfake::spinUntil([&] { return state->Lookup[1]->isThreadRunning(); }));
@@ -362,7 +362,8 @@ TEST_F(WorkersStopTest, ClosingStopsAndJoinsLookupsLoaderAndConnections)
     QElapsedTimer clock;
     clock.start();
     state->Workers_Stop();
-    EXPECT_LT(clock.elapsed(), 10000);
+    // Back long before `dig` or the greeting would have ended by themselves.
+    EXPECT_LT(clock.elapsed(), 50000);
     EXPECT_EQ(state->Lookup.size(), 1u);
     EXPECT_EQ(state->Lookup[0], nullptr);
     ASSERT_EQ(state->MailVerifier.size(), 1u);

@@ -97,7 +97,7 @@ public:
     }
 
     // Runs the event loop until LoadingFinished has arrived or the time is up.
-    bool waitFinished(int ms = 20000)
+    bool waitFinished(int ms = 60000)
     {
         QDeadlineTimer deadline(ms);
         while (!finished && !deadline.hasExpired())

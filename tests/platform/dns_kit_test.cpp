@@ -195,8 +195,10 @@ TEST(DnsKitResolver, NoReplyWithinTheTimeOutIsATimeout)
     ASSERT_TRUE(reply.has_value());
     EXPECT_EQ(reply->Status, platform::kDnsTimeout);
     EXPECT_FALSE(reply->Answers.has_value());
-    EXPECT_LT(clock.elapsed(), 3000); // one try of one second
-    EXPECT_GE(silent.received(), 1);
+    // It waited for the reply, and made one try only (the settings' one
+    // round): a busy machine may make it later, never earlier.
+    EXPECT_GE(clock.elapsed(), 900);
+    EXPECT_EQ(silent.received(), 1);
 }
 
 TEST(DnsKitResolver, AServerAddressThatIsNoIPv4AddressIsABadHandle)

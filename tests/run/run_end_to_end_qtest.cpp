@@ -156,7 +156,7 @@ private Q_SLOTS:
         QVERIFY(!window->ToolbarMain()->RunButton->isEnabled());
         QVERIFY(samePicture(window->CV_ConnectionStatus()->Backdrop(), IconPlugged()));
         QVERIFY(window->statuses.contains(QStringLiteral("Verifying <alice@good.test>...")));
-        QVERIFY(waitForTheEnd(10000));
+        QVERIFY(waitForTheEnd(60000));
 
         QCOMPARE(window->ST_SingleResult()->text(), QStringLiteral("Address is Valid"));
         QVERIFY(samePicture(window->StatusIcon()->Backdrop(), Icon_OK_Thick()));
@@ -174,14 +174,14 @@ private Q_SLOTS:
         // A bad address, then one whose domain has no MX record: the window
         // runs a new test each time.
         typeAndTest(QStringLiteral("bob@good.test"));
-        QVERIFY(waitForTheEnd(10000));
+        QVERIFY(waitForTheEnd(60000));
         QCOMPARE(window->ST_SingleResult()->text(), QStringLiteral("Address is bad"));
         QVERIFY(samePicture(window->StatusIcon()->Backdrop(), Icon_KO_Thick()));
         QCOMPARE(window->Bad_Count, 1);
         QCOMPARE(window->Good_Count, 0);
 
         typeAndTest(QStringLiteral("eve@nomx.test"));
-        QVERIFY(waitForTheEnd(10000));
+        QVERIFY(waitForTheEnd(60000));
         QCOMPARE(window->ST_SingleResult()->text(), QStringLiteral("Unable to test"));
         QVERIFY(samePicture(window->StatusIcon()->Backdrop(), IconAlert()));
         QCOMPARE(window->Error_Count, 1);
@@ -193,10 +193,10 @@ private Q_SLOTS:
     {
         app().Prefs_VerifierRetries = 2;
         typeAndTest(QStringLiteral("hal@silent.test"));
-        QVERIFY(spinUntil([&] { return window->ST_SingleResult()->text() == QStringLiteral("Retry [2]"); }, 5000));
+        QVERIFY(spinUntil([&] { return window->ST_SingleResult()->text() == QStringLiteral("Retry [2]"); }, 60000));
         QVERIFY(samePicture(window->StatusIcon()->Backdrop(), Icon_Refresh()));
         QCOMPARE(window->Status_Verified_Count, 0);
-        QVERIFY(waitForTheEnd(5000));
+        QVERIFY(waitForTheEnd(60000));
         QCOMPARE(window->ST_SingleResult()->text(), QStringLiteral("Timeout"));
         QVERIFY(samePicture(window->StatusIcon()->Backdrop(), IconAlert()));
         QCOMPARE(window->Error_Count, 1);
@@ -220,7 +220,7 @@ private Q_SLOTS:
         addAddresses(*window, addresses);
         window->ToolbarMain()->RunButton->trigger();
         QVERIFY(window->Status_Processing);
-        QVERIFY(waitForTheEnd(30000));
+        QVERIFY(waitForTheEnd(90000));
 
         const QString valid = QStringLiteral("Valid");
         const QString found = QStringLiteral("Found");
@@ -296,10 +296,10 @@ private Q_SLOTS:
         addAddresses(*window, {QStringLiteral("hal@silent.test"), QStringLiteral("ivy@silent.test")});
         window->ToolbarMain()->RunButton->trigger();
         QVERIFY(spinUntil([&] { return cellOf(*window, "hal@silent.test", EntryCell::kProgress) == "Retry [2]"; },
-                          10000));
+                          60000));
         QCOMPARE(cellOf(*window, "hal@silent.test", EntryCell::kRetries), QStringLiteral("2"));
         QVERIFY(window->queueList().picture(rowOf(*window, "hal@silent.test")) == EntryPicture::Icon_Refresh);
-        QVERIFY(waitForTheEnd(10000));
+        QVERIFY(waitForTheEnd(60000));
         const QString timedOut = QStringLiteral("Connection closed after 2 unsuccessful retries.");
         for (const char *address : {"hal@silent.test", "ivy@silent.test"}) {
             checkRow(QString::fromLatin1(address), {QStringLiteral("Found"), QStringLiteral("Timeout"),
@@ -318,7 +318,7 @@ private Q_SLOTS:
         app().Prefs_VerifierRetries = 2;
         addAddresses(*window, {QStringLiteral("alice@good.test"), QStringLiteral("gil@dead.test")});
         window->ToolbarMain()->RunButton->trigger();
-        QVERIFY(waitForTheEnd(15000));
+        QVERIFY(waitForTheEnd(60000));
         checkRow(QStringLiteral("alice@good.test"),
                  {QStringLiteral("Found"), QStringLiteral("Valid"), QStringLiteral("2"), EntryPicture::Icon_OK_Thick, {}});
         checkRow(QStringLiteral("gil@dead.test"), {QStringLiteral("Found"), QStringLiteral("Unable to test"),
@@ -351,7 +351,7 @@ private Q_SLOTS:
         addAddresses(*window, addresses);
         const int connectionsBefore = m_slow.connections;
         window->ToolbarMain()->RunButton->trigger();
-        QVERIFY(waitForTheEnd(20000));
+        QVERIFY(waitForTheEnd(60000));
         for (const QString &address : addresses) {
             checkRow(address,
                      {QStringLiteral("Found"), QStringLiteral("Valid"), QStringLiteral("2"), EntryPicture::Icon_OK_Thick, {}});
@@ -372,7 +372,7 @@ private Q_SLOTS:
             std::make_shared<platform::ResolverDnsKit>(platform::ResolverSettings{m_dns.address()});
         addAddresses(*window, {QStringLiteral("alice@good.test"), QStringLiteral("eve@nomx.test")});
         window->ToolbarMain()->RunButton->trigger();
-        QVERIFY(waitForTheEnd(20000));
+        QVERIFY(waitForTheEnd(60000));
         checkRow(QStringLiteral("alice@good.test"),
                  {QStringLiteral("Found"), QStringLiteral("Valid"), QStringLiteral("2"), EntryPicture::Icon_OK_Thick, {}});
         checkRow(QStringLiteral("eve@nomx.test"), {QStringLiteral("No response"), QStringLiteral("Unable to test"),
@@ -399,7 +399,7 @@ private Q_SLOTS:
             }
             return false;
         };
-        QVERIFY(spinUntil(anyResult, 20000));
+        QVERIFY(spinUntil(anyResult, 60000));
         QVERIFY(window->Status_Processing);
         window->ToolbarMain()->StopButton->trigger();
         QVERIFY(!window->Status_Processing);
@@ -444,12 +444,12 @@ private Q_SLOTS:
                                                      m_dir.filePath(QStringLiteral("fifty-rows.png")));
         window->ToolbarMain()->RunButton->trigger();
         // Under way: the progress picture's page and the counters so far.
-        QVERIFY(spinUntil([&] { return window->Status_Verified_Count >= 20; }, 40000));
+        QVERIFY(spinUntil([&] { return window->Status_Verified_Count >= 20; }, 90000));
         QVERIFY(window->Status_Processing);
         QCOMPARE(window->PagePanel_Top()->currentIndex(), 1);
         QVERIFY(window->ST_Tested()->text().endsWith(QStringLiteral("/50")));
         QVERIFY(window->grab().save(QString(picture).replace(QStringLiteral(".png"), QStringLiteral("-running.png"))));
-        QVERIFY(waitForTheEnd(40000));
+        QVERIFY(waitForTheEnd(90000));
         qint64 good = 0;
         qint64 bad = 0;
         qint64 unable = 0;

@@ -377,7 +377,7 @@ private Q_SLOTS:
         QVERIFY(window->Status_Processing);
         QCOMPARE(window->ST_SingleResult()->text(), QStringLiteral("[Error #-3260] Connection refused (!!)."));
         // The second attempt, on the second exchanger, is refused too and ends the test.
-        QVERIFY(spinUntil([&] { return !window->Status_Processing; }, 5000));
+        QVERIFY(spinUntil([&] { return !window->Status_Processing; }, 60000));
         QCOMPARE(window->Status_Verified_Count, 1);
         QCOMPARE(window->Error_Count, 1);
         const QStringList entries = consoleEntries(*window);
@@ -439,7 +439,7 @@ private Q_SLOTS:
         window->ED_EmailAddress()->setText(QStringLiteral("ann@shop.test"));
         window->Verify_Start();
         QVERIFY(window->Status_Processing);
-        QVERIFY(spinUntil([&] { return !window->Status_Processing; }, 3000));
+        QVERIFY(spinUntil([&] { return !window->Status_Processing; }, 60000));
         QCOMPARE(window->ST_SingleResult()->text(), QStringLiteral("Unable to test"));
         QCOMPARE(window->Error_Count, 1);
     }
@@ -900,7 +900,7 @@ private Q_SLOTS:
         window->ToolbarMain()->RunButton->trigger();
         QVERIFY(window->Status_Processing);
         QVERIFY(window->ED_Log()->toPlainText().isEmpty());
-        QVERIFY(spinUntil([&] { return !window->Status_Processing; }, 5000));
+        QVERIFY(spinUntil([&] { return !window->Status_Processing; }, 60000));
         for (qint64 row = 0; row < 3; ++row)
             QCOMPARE(list().cell(row, EntryCell::kResultCode), QStringLiteral("2"));
         QCOMPARE(window->Good_Count, 3);
@@ -925,7 +925,7 @@ private Q_SLOTS:
         // Switching to the list page does not turn the test into a list run.
         addAddresses(*window, kThree);
         window->PagePanel_Input()->setCurrentIndex(0);
-        QVERIFY(spinUntil([&] { return !window->Status_Processing; }, 3000));
+        QVERIFY(spinUntil([&] { return !window->Status_Processing; }, 60000));
         QVERIFY(!window->ED_EmailAddress()->isReadOnly());
         QVERIFY2(consoleEntries(*window).filter(QStringLiteral("-01|MX <ann@shop.test> -> [")).size() == 1,
                  qPrintable(consoleEntries(*window).join('\n')));

@@ -3,9 +3,9 @@
 
 #include "run/connection_log.h"
 #include "run/user_rules.h"
+#include "support/cpu_clock.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -92,11 +92,11 @@ TEST(WildcardPattern, ARunOfStarsStaysFast)
 {
     const QString value = QString(8, u'*') + QStringLiteral("@b");
     const QString address = QString(200, u'a') + QStringLiteral("@bc");
-    QElapsedTimer clock;
-    clock.start();
+    // Processor time, so that a busy machine does not change the verdict.
+    const testenv::ThreadCpuClock clock;
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(userrules::conditionHolds(QStringLiteral("2"), value, address), Outcome::DoesNotHold);
-    EXPECT_LT(clock.elapsed(), 300);
+    EXPECT_LT(clock.elapsedMs(), 300);
 }
 
 // ---- Connection log ----------------------------------------------------------------------

@@ -33,9 +33,10 @@
 namespace smtpfake {
 
 // Runs the event loop (sleeping while nothing happens) until pred holds or
-// ms have passed; returns pred().
+// ms have passed; returns pred(). The time limit only ends a test whose
+// condition never comes, so it is generous for a busy machine.
 template <class Pred>
-bool spinUntil(Pred pred, int ms = 5000)
+bool spinUntil(Pred pred, int ms = 30000)
 {
     if (pred())
         return true;

@@ -199,7 +199,7 @@ TEST_F(Scheduler, RecordsReachTheWindowByTheFlushAfterTheRun)
     ready(QStringLiteral("a@one.test"));
     handler.Run();
     EXPECT_TRUE(window.events.isEmpty());
-    ASSERT_TRUE(spinUntil([&] { return handler.queue().pendingCount() == 0; }, 1000));
+    ASSERT_TRUE(spinUntil([&] { return handler.queue().pendingCount() == 0; }));
     EXPECT_EQ(window.events.value(window.events.size() - 1), QStringLiteral("VerifierHandlerRunning|0"));
 }
 
@@ -250,7 +250,7 @@ TEST_F(ListRun, BatchesOfTheGroupSizeOnAtMostMaxConnectionsAtOnce)
     server.rcptReplies[QStringLiteral("u1@d2.test")] = "550 5.1.1 User unknown\r\n";
 
     window.startPacing(handler, 20);
-    ASSERT_TRUE(spinUntil([&] { return window.everyRowFinal(); }, 10000));
+    ASSERT_TRUE(spinUntil([&] { return window.everyRowFinal(); }, 60000));
     window.stopPacing();
 
     for (std::size_t row = 0; row < window.rows.size(); ++row)

@@ -19,9 +19,9 @@
 
 namespace {
 
-// Runs the event loop until pred holds or the time is up.
+// Runs the event loop until pred holds or the (generous) time is up.
 template <class Pred>
-bool spinUntil(Pred pred, int ms = 2000)
+bool spinUntil(Pred pred, int ms = 30000)
 {
     QDeadlineTimer deadline(ms);
     while (!pred() && !deadline.hasExpired())

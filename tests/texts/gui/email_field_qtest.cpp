@@ -162,9 +162,9 @@ void EmailFieldTest::tabMovesFocus()
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     field->setFocus();
-    QTRY_VERIFY(field->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(field->hasFocus(), 30000);
     QTest::keyClick(field, Qt::Key_Tab);
-    QTRY_VERIFY(next->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(next->hasFocus(), 30000);
 }
 
 void EmailFieldTest::shortcutsStillWork()

@@ -147,7 +147,7 @@ bool waitFor(const std::function<bool()> &condition)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!condition() && timer.elapsed() < 2000)
+    while (!condition() && timer.elapsed() < 30000)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     return condition();
 }
