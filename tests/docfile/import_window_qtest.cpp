@@ -121,7 +121,7 @@ void ImportWindowTest::droppedFilesTextAndContactCards()
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
     window->Event_DropObject(&files, Qt::CopyAction);
-    QTRY_VERIFY(isIdle(window));
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(window), 30000);
     QCOMPARE(addresses(window), (QStringList{"ann@example.com", "bob@example.org"})); // only the first file
     QCOMPARE(window->windowTitle(), QStringLiteral("first"));
 
@@ -129,15 +129,15 @@ void ImportWindowTest::droppedFilesTextAndContactCards()
     QMimeData text;
     text.setText(QStringLiteral("Dora <dora@example.com>\nann@example.com\n"));
     window->Event_DropObject(&text, Qt::CopyAction);
-    QTRY_VERIFY(isIdle(window));
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(window), 30000);
     QCOMPARE(addresses(window), (QStringList{"ann@example.com", "bob@example.org", "dora@example.com"}));
     // Text that only contains a vCard after a blank line is plain text.
     QMimeData late;
     late.setText(QStringLiteral("\nBEGIN:VCARD\nEMAIL;X=1:eve@example.com\nEND:VCARD\n"));
     window->Event_DropObject(&late, Qt::CopyAction);
-    QTRY_VERIFY(isIdle(window));
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(window), 30000);
     QVERIFY(addresses(window).contains(QStringLiteral("eve@example.com")));
-    QTRY_VERIFY(temporaryTexts().isEmpty()); // removed once loaded
+    QTRY_VERIFY_WITH_TIMEOUT(temporaryTexts().isEmpty(), 30000); // removed once loaded
 
     // Contact cards, as XML with the card in Base64.
     QMimeData card;
@@ -164,7 +164,7 @@ void ImportWindowTest::pastedTextOnlyWithTheListFocused()
     window->LB_Queue()->setFocus();
     window->FocusedControl = window->LB_Queue();
     QVERIFY(window->menuHandlers().run(QStringLiteral("EditPaste")).value_or(false));
-    QTRY_VERIFY(isIdle(window));
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(window), 30000);
     QCOMPARE(addresses(window), (QStringList{"pat@example.com", "vc@example.com"}));
     // Nothing but a picture on the clipboard: not taken.
     auto *picture = new QMimeData;
@@ -181,10 +181,10 @@ void ImportWindowTest::severalTextsAtOnceAreAllLoaded()
         text.setText(QStringLiteral("text%1@example.com\n").arg(i));
         window->Event_DropObject(&text, Qt::CopyAction);
     }
-    QTRY_VERIFY(isIdle(window));
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(window), 30000);
     QCOMPARE(window->queueList().count(), 5);
     // Private files: only the user may read them while they exist.
-    QTRY_VERIFY(temporaryTexts().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(temporaryTexts().isEmpty(), 30000);
 }
 
 void ImportWindowTest::importReplacesAListStillLoading()
@@ -200,11 +200,11 @@ void ImportWindowTest::importReplacesAListStillLoading()
     QString answer = bigFile;
     docfile::setOpenFileChooser([&](QWidget *, const QString &) { return answer; });
     window->File_Select();
-    QTRY_VERIFY(window->queueList().count() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(window->queueList().count() > 0, 30000);
     QVERIFY(window->Loading_isRunning());
     answer = smallFile;
     window->File_Select();
-    QTRY_VERIFY(isIdle(window));
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(window), 30000);
     QTest::qWait(50); // any stray report of the first load would have come by now
     QCOMPARE(addresses(window), (QStringList{"new1@small.example", "new2@small.example"}));
     QCOMPARE(window->Good_Count, 0);

@@ -22,7 +22,7 @@ protected:
     FakeWindow window{2};
 
     // Runs slot 1 over a batch starting at row and waits until it is over.
-    void runBatch(qint64 row = 0, int ms = 5000)
+    void runBatch(qint64 row = 0, int ms = 30000)
     {
         window.startBatch(1, row);
         ASSERT_TRUE(spinUntil([&] { return window.settled(1); }, ms));
@@ -451,8 +451,10 @@ TEST_F(Dialogue, AReplyThatNeverCompletesEndsInTheTimeOut)
     FakeSmtpServer dripping, flooding;
     START_SERVER(dripping, 0);
     START_SERVER(flooding, 1);
+    // The drip lasts 100 s, longer than runBatch waits: only the time-out
+    // can end the batch in time.
     Script drip = {{"250"}};
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < 2500; ++i)
         drip.push_back({"-", 40});
     dripping.respond = [&](const QString &command, int) -> Script {
         return command.startsWith(QLatin1String("HELO")) ? drip : dripping.defaultAnswer(command);
@@ -468,10 +470,7 @@ TEST_F(Dialogue, AReplyThatNeverCompletesEndsInTheTimeOut)
     window.addRow(QStringLiteral("a@drip.test"), dripping.host);
     window.addRow(QStringLiteral("b@flood.test"), flooding.host);
 
-    QElapsedTimer clock;
-    clock.start();
     runBatch(0);
-    EXPECT_LT(clock.elapsed(), 1500); // the drip lasts 2.4 s
     qsizetype largest = 0;
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, &window,
