@@ -142,7 +142,7 @@ void Dlg_Main::File_Save()
         bar.setValue(100);
 
         if (choices.removeExported() && writer.writtenCount() > 0) {
-            if (Status_Processing || Status_Sorting || Status_LoadingDocument || Loading_isRunning()) {
+            if (List_RefusesChange(ListChange::Remove)) {
                 reDevuvod::Interface_ShowAlert(reDevuvod::kAlertCaution, GenericStrings::kWarning(),
                                                Multilingua::kEntriesNotRemovedDuringRun(), QString(),
                                                kStandardButtons::kOkBtn(), QString(), QString(), false, false,
@@ -159,7 +159,7 @@ void Dlg_Main::File_Save()
 
 qint64 Dlg_Main::Entry_RemoveRows(const std::vector<qint64> &rows)
 {
-    if (Status_Processing || Status_Sorting || Status_LoadingDocument || Loading_isRunning())
+    if (List_RefusesChange(ListChange::Remove))
         return 0;
     QueueListModel &list = queueList();
     std::vector<qint64> removing;

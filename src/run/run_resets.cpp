@@ -80,12 +80,12 @@ void Dlg_Main::Verify_Reset_Errors()
     List_MirrorToArray(-1, -1);
 }
 
-// Rows are never removed while a run, a load or the sort of a run is under
-// way: the workers hold row numbers, and a removal would let results land on
-// other entries.
+// Rows are never removed while a run, a load, the sort of a run or a save is
+// under way: the workers hold row numbers, and a removal would let results
+// land on other entries.
 void Dlg_Main::Entry_Remove(qint64 row)
 {
-    if (Status_Processing || Status_Sorting || Status_LoadingDocument || Loading_isRunning())
+    if (List_RefusesChange(ListChange::Remove))
         return;
     QueueListModel &list = queueList();
     if (row == -1) {

@@ -70,7 +70,7 @@ std::unique_ptr<cLookUp> Dlg_Main::Verify_NewLookupSlot()
 
 void Dlg_Main::Verify_Start()
 {
-    if (Status_Processing || Status_LoadingDocument || Loading_isRunning())
+    if (List_RefusesChange(ListChange::Run))
         return;
     const bool started = runsupport::runGuarded(QStringLiteral("[Dlg_Main] Verify_Start (method)"), CatchKinds::Common, [&] {
         const int page = existing(PagePanel_Input()).currentIndex();

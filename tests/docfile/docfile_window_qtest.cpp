@@ -550,6 +550,12 @@ void DocfileWindowTest::refusalsDuringASaveAndARun()
     window->List_ImportVCFData(QStringLiteral("BEGIN:VCARD\nEMAIL;X=y:v@example.com\nEND:VCARD\n"), QString());
     QVERIFY(!window->LoadFile);
     QCOMPARE(window->queueList().count(), 2);
+    // Delete and Start wait for the save too.
+    window->LB_Queue()->selectAll();
+    window->Entry_Remove(-1);
+    QCOMPARE(window->queueList().count(), 2);
+    window->Verify_Start();
+    QVERIFY(!window->Status_Processing);
     QPointer<Dlg_Main> guard = window;
     window->close();
     QVERIFY(guard && guard->isVisible());
