@@ -653,6 +653,8 @@ void Main::Document_Create(const QString &file, bool isNew)
         // gets an untitled document instead.
         OpenedDoc[window->DocumentNumber] = nullptr;
         MainWindowCount -= 1;
+        // The user never saw it: the next untitled window takes its number.
+        Window_Number -= 1;
         if (VerifyDlg == window)
             VerifyDlg = nullptr;
         window->Document_Discard();

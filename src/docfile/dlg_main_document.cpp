@@ -264,20 +264,25 @@ bool Dlg_Main::Document_Open()
 {
     bool opened = false;
     bool progressShown = false;
-    const auto failed = [] {
-        stopAlert(GenericErrors::kError_Unexpected(), GenericErrors::kGenericError_FileNotFoundUndefined());
+    // The progress window goes before the alert comes.
+    const auto failed = [&progressShown](const QString &explanation) {
+        if (progressShown)
+            Dlg_Progress::instance()->Close();
+        progressShown = false;
+        stopAlert(GenericErrors::kError_Unexpected(), explanation);
     };
+    const QString notFound = GenericErrors::kGenericError_FileNotFoundUndefined();
     catchAndLog(QStringLiteral("[Dlg_Main] Document_Open (method)"), CatchKinds::Common, [&] {
         const QString path = VerifyDocumentFile;
         if (path.isEmpty()) {
-            failed();
+            failed(notFound);
             return;
         }
         Status_LoadingDocument = true;
         QFile file(path);
         if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) || file.size() > kMaximumDocumentBytes) {
             Status_LoadingDocument = false;
-            failed();
+            failed(notFound);
             return;
         }
 
@@ -295,7 +300,7 @@ bool Dlg_Main::Document_Open()
         file.close();
         if (!readWhole) {
             Status_LoadingDocument = false;
-            failed();
+            failed(notFound);
             return;
         }
 
@@ -312,7 +317,7 @@ bool Dlg_Main::Document_Open()
         // (an address list chosen by mistake, for instance).
         if (!content.version) {
             Status_LoadingDocument = false;
-            failed();
+            failed(GenericErrors::kError_NotADocument());
             return;
         }
 

@@ -218,7 +218,8 @@ void DocumentsTest::missingFileIsReportedWithoutAWindow()
         QCOMPARE(alert.icon, int(reDevuvod::kAlertStop));
         QCOMPARE(alert.title, QStringLiteral("Error"));
         QCOMPARE(alert.message, QStringLiteral("An unexpected error has occurred."));
-        QCOMPARE(alert.explanation, QStringLiteral("Selected file cannot be found."));
+        QCOMPARE(alert.explanation, file == missing ? QStringLiteral("Selected file cannot be found.")
+                                                    : QStringLiteral("This file is not a Corvane document."));
         QCOMPARE(alert.actionCaption, QStringLiteral("OK"));
         // No window: its slot is empty, nothing is left hidden, Open Recent unchanged.
         QCOMPARE(App()->OpenedDoc.size(), slots + 1);

@@ -546,6 +546,7 @@ void DocfileWindowTest::refusalsDuringASaveAndARun()
     QCOMPARE(opened, 0);
     QMimeData text;
     text.setText(QStringLiteral("new@example.com"));
+    QVERIFY(window->Event_DragEnter(&text, Qt::CopyAction)); // the drag is refused
     window->Event_DropObject(&text, Qt::CopyAction);
     window->List_ImportVCFData(QStringLiteral("BEGIN:VCARD\nEMAIL;X=y:v@example.com\nEND:VCARD\n"), QString());
     QVERIFY(!window->LoadFile);
