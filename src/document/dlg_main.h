@@ -558,6 +558,7 @@ private:
 
     // Run control (src/run).
     void listLookupResult(qint64 row, const QString &hosts, qint64 code, const QString &raw);
+    void writeLookupResult(qint64 row, const QString &hosts, qint64 code, const QString &rawTag);
     void singleLookupResult(const QString &hosts, qint64 code, const QString &raw, bool failed);
     void singleVerifyResult(const QString &text, qint64 code, const QString &response, bool isError);
     void listVerifyResult(qint64 row, const QString &text, qint64 code, const QString &response,
@@ -568,6 +569,9 @@ private:
     void countNewlyFinal(qint64 row, const QString &before);
     void restartWatchdog();
     void applyRule(qint64 row, const QString &address, qint64 rule, bool valid);
+    // Whether a list row holds the verdict of a user rule (its server cell
+    // reads "Rules" and its result is valid or bad).
+    bool holdsRuleVerdict(qint64 row) const;
     void selectListRow(qint64 row);
     bool inListDuringRun(qint64 row) const;
     cVerifier *verifierSlot(qint64 slot) const;

@@ -96,13 +96,19 @@ void cLookUpHandler::handOut(qint64 slots, const QString &previousDomain)
         if (!bridge().SendLookupIsNil(k) && Last < bridge().SendEntryGetListCount())
             bridge().SendLookupInit(k, Last);
         // Past the row, and past the rows that follow it with the domain of
-        // the row before the pass's first row.
-        do {
+        // the row before the pass's first row. These go with a lookup of
+        // their domain, but the rules are asked first: a row they decide is
+        // queued for its rules as any other.
+        for (;;) {
             ++Last;
             if (Last > bridge().SendEntryGetListCount() - 1)
                 return;
-        } while (sameText(bridge().SendEntryGetDomain(Last), previousDomain));
-        return;
+            if (!sameText(bridge().SendEntryGetDomain(Last), previousDomain))
+                return;
+            if (!sameText(bridge().SendEntryGetCellValueStr(Last, kDoneColumn), Multilingua::kDone())
+                && bridge().SendEntryCheckWithRules(Last))
+                LookupInterface_SendEntryCheckWithRulesUpdateUI(Last);
+        }
     }
 }
 

@@ -17,7 +17,9 @@
 //     row; otherwise the row's log line "> MX Lookup <address>" is queued,
 //     the window is asked to start the slot on it (LookupInit), and `Last`
 //     moves past it and past the following rows that share the domain of the
-//     row before the pass's first row. At most one lookup starts per pass;
+//     row before the pass's first row (each of those not yet done is asked
+//     the rules, and queued for them when one holds). At most one lookup
+//     starts per pass;
 //   - queues "Finish" and "LookupHandlerRunning" false and flushes its queue.
 // A failure inside a pass (a handler of the window that fails, a slot number
 // the window does not know) is logged under "[cLookUpHandler] Run (event)";

@@ -60,9 +60,11 @@ bool Dlg_Main::LookupInterface_EntryCheckWithRules(qint64 row)
     return CheckWithRules(row, Queue_Get(row, EntryCell::kAddress), false);
 }
 
+// A row that a rule has decided meanwhile (the lookup result of its domain
+// asked the rules first) is not decided twice.
 void Dlg_Main::LookupInterface_EntryCheckWithRulesUpdateUI(qint64 row)
 {
-    if (row < 0 || row >= Queue_ListCount)
+    if (row < 0 || row >= Queue_ListCount || holdsRuleVerdict(row))
         return;
     CheckWithRules(row, Queue_Get(row, EntryCell::kAddress), true);
 }
@@ -215,38 +217,48 @@ void Dlg_Main::listLookupResult(qint64 row, const QString &hosts, qint64 code, c
             0);
     const QString domain = list.cell(row, EntryCell::kDomain);
     const QString rawTag = QString::fromLatin1(raw.toUtf8().toBase64());
-    for (qint64 r = row;;) {
-        const QString before = list.cell(r, EntryCell::kResultCode);
-        if (code == kLookupResultFailed) {
-            if (const std::optional<FailureOutcome> outcome = failureOutcome(app().Prefs_LookupFailureRule)) {
-                Entry_Update(r, EntryCell::kLookupOutcome, outcome->server);
-                Entry_Update(r, EntryCell::kProgress, outcome->result);
-                Entry_Update(r, EntryCell::kResultCode, outcome->code);
-                list.setPicture(r, outcome->picture);
-                if (before.isEmpty() && !list.cell(r, EntryCell::kResultCode).isEmpty()
-                    && !Entry_Verified(list.cell(r, EntryCell::kAddress))) {
-                    Status_Verified_Count += 1;
-                    if (QProgressBar *bar = ProgressBar_Verify())
-                        bar->setValue(int(double(Status_Verified_Count) / double(list.count()) * 100.0));
-                    Document_HasChanged(true);
-                    this->*(outcome->counter) += 1;
-                    Interface_UpdateResults(false);
-                }
-            }
-        } else if (code == kLookupResultFound) {
-            Entry_Update(r, EntryCell::kLookupOutcome, Multilingua::kFound());
-            Entry_Update(r, EntryCell::kExchangers, hosts);
-        }
-        Entry_Update(r, EntryCell::kLookupDone, Multilingua::kDone());
-        Entry_Update(r, EntryCell::kDetail, hosts);
-        list.setTag(r, EntryCell::kDetail, rawTag);
-        ++r;
-        Status_Lookup_Count += 1;
-        if (r > list.count() - 1)
+    for (qint64 r = row;; ++r) {
+        // The user's rules come first, for every row of the domain: a row
+        // that holds a rule's verdict keeps it, and a row that a rule decides
+        // now gets no lookup result (and so no SMTP test).
+        if (!holdsRuleVerdict(r) && !CheckWithRules(r, list.cell(r, EntryCell::kAddress), true))
+            writeLookupResult(r, hosts, code, rawTag);
+        if (r >= list.count() - 1)
             break;
-        if (!runsupport::sameText(list.cell(r, EntryCell::kDomain), domain))
+        if (!runsupport::sameText(list.cell(r + 1, EntryCell::kDomain), domain))
             break;
     }
+}
+
+// One row's share of a domain's lookup result.
+void Dlg_Main::writeLookupResult(qint64 r, const QString &hosts, qint64 code, const QString &rawTag)
+{
+    QueueListModel &list = queueList();
+    const QString before = list.cell(r, EntryCell::kResultCode);
+    if (code == kLookupResultFailed) {
+        if (const std::optional<FailureOutcome> outcome = failureOutcome(app().Prefs_LookupFailureRule)) {
+            Entry_Update(r, EntryCell::kLookupOutcome, outcome->server);
+            Entry_Update(r, EntryCell::kProgress, outcome->result);
+            Entry_Update(r, EntryCell::kResultCode, outcome->code);
+            list.setPicture(r, outcome->picture);
+            if (before.isEmpty() && !list.cell(r, EntryCell::kResultCode).isEmpty()
+                && !Entry_Verified(list.cell(r, EntryCell::kAddress))) {
+                Status_Verified_Count += 1;
+                if (QProgressBar *bar = ProgressBar_Verify())
+                    bar->setValue(int(double(Status_Verified_Count) / double(list.count()) * 100.0));
+                Document_HasChanged(true);
+                this->*(outcome->counter) += 1;
+                Interface_UpdateResults(false);
+            }
+        }
+    } else if (code == kLookupResultFound) {
+        Entry_Update(r, EntryCell::kLookupOutcome, Multilingua::kFound());
+        Entry_Update(r, EntryCell::kExchangers, hosts);
+    }
+    Entry_Update(r, EntryCell::kLookupDone, Multilingua::kDone());
+    Entry_Update(r, EntryCell::kDetail, hosts);
+    list.setTag(r, EntryCell::kDetail, rawTag);
+    Status_Lookup_Count += 1;
 }
 
 void Dlg_Main::singleLookupResult(const QString &hosts, qint64 code, const QString &raw, bool failed)

@@ -65,6 +65,16 @@ bool Dlg_Main::CheckWithRules(qint64 row, const QString &address, bool apply)
         false);
 }
 
+bool Dlg_Main::holdsRuleVerdict(qint64 row) const
+{
+    const QueueListModel &list = queueList();
+    if (row < 0 || row >= list.count())
+        return false;
+    const QString code = list.cell(row, EntryCell::kResultCode);
+    return list.cell(row, EntryCell::kLookupOutcome) == Multilingua::kRules()
+        && (code == QLatin1String("2") || code == QLatin1String("-2"));
+}
+
 void Dlg_Main::applyRule(qint64 row, const QString &address, qint64 rule, bool valid)
 {
     const QString number = QString::number(rule);

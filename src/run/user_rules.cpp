@@ -1,5 +1,6 @@
 #include "run/user_rules.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace userrules {
@@ -32,11 +33,30 @@ QString patternError(const QString &value)
     return expression.isValid() ? QString() : expression.errorString();
 }
 
+namespace {
+
+// The compiled expression of a pattern. The rules are asked for every row of
+// a list, so each thread keeps the expressions of the patterns it has met
+// (a handful: one per wildcard rule and mode) instead of compiling them for
+// every row.
+QRegularExpression expressionOf(const QString &pattern)
+{
+    thread_local QHash<QString, QRegularExpression> compiled;
+    if (const auto found = compiled.constFind(pattern); found != compiled.constEnd())
+        return *found;
+    if (compiled.size() >= 256)
+        compiled.clear();
+    const QRegularExpression expression(pattern, QRegularExpression::CaseInsensitiveOption
+                                                     | QRegularExpression::UseUnicodePropertiesOption);
+    compiled.insert(pattern, expression);
+    return expression;
+}
+
+} // namespace
+
 Outcome wildcardSearch(const QString &address, const QString &value, int mode)
 {
-    const QRegularExpression expression(wildcardPattern(value, mode),
-                                        QRegularExpression::CaseInsensitiveOption
-                                            | QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpression expression = expressionOf(wildcardPattern(value, mode));
     if (!expression.isValid())
         return Outcome::InvalidPattern;
     return expression.match(address).hasMatch() ? Outcome::Holds : Outcome::DoesNotHold;

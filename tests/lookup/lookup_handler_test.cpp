@@ -130,6 +130,22 @@ TEST(LookupHandler, AResultNotYetArrivedStartsASecondLookupOfTheDomain)
     EXPECT_EQ(w.handler.Last, 8);
 }
 
+// The rows passed over with a second lookup of their domain are asked the
+// rules first (unless already done): a row a rule decides is queued for it.
+TEST(LookupHandler, RowsPassedOverWithALookupAreAskedTheRulesFirst)
+{
+    TestSettings settings(1);
+    ScriptedWindow w(rowsOf({"a.test", "a.test", "a.test", "a.test", "b.test", "b.test", "b.test", "b.test",
+                             "b.test", "c.test"}));
+    w.handler.Last = 5; // row 4 was handed out, its result has not arrived
+    w.busy = {1};
+    w.ruled = {6, 8, 9};
+    w.rows[8].done = true; // decided already
+    EXPECT_EQ(w.pass(), (QStringList{kStart, logLine("u5@b.test"), "rule 6", kEnd, kStop}));
+    EXPECT_EQ(w.inits, QStringList{"2 5"});
+    EXPECT_EQ(w.handler.Last, 9);
+}
+
 TEST(LookupHandler, DoneRowsArePassedOverInTheSamePass)
 {
     TestSettings settings(1);

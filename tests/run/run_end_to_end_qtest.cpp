@@ -288,6 +288,64 @@ private Q_SLOTS:
         QCOMPARE(shelltest::errorLogLines().filter(QStringLiteral("Invalid rule pattern")).size(), 1);
     }
 
+    // A rule decides every row it holds for, also rows that are not the
+    // first of their domain: they get no exchangers and no SMTP test, and a
+    // failed lookup of their domain leaves their verdict. With both lookup
+    // methods.
+    void aRuleDecidesRowsThatAreNotFirstInTheirDomain_data()
+    {
+        QTest::addColumn<bool>("kit");
+        QTest::newRow("dig") << false;
+        QTest::newRow("kit") << true;
+    }
+
+    void aRuleDecidesRowsThatAreNotFirstInTheirDomain()
+    {
+        QFETCH(bool, kit);
+        if (kit) {
+            app().Prefs_LookupType = 1;
+            window->lookupKit =
+                std::make_shared<platform::ResolverDnsKit>(platform::ResolverSettings{m_dns.address()});
+        }
+        addRule(app(), QStringLiteral("0"), QStringLiteral("noreply"), QStringLiteral("1"));
+        addAddresses(*window, {QStringLiteral("alice@good.test"), QStringLiteral("noreply@good.test"),
+                               QStringLiteral("carol@good.test"), QStringLiteral("eve@nomx.test"),
+                               QStringLiteral("noreply@nomx.test"), QStringLiteral("fay@nomx.test")});
+        const int connectionsBefore = m_good.connections;
+        window->ToolbarMain()->RunButton->trigger();
+        QVERIFY(waitForTheEnd(20000));
+        QVERIFY(rowOf(*window, "noreply@good.test") > rowOf(*window, "alice@good.test"));
+        QVERIFY(rowOf(*window, "noreply@nomx.test") > rowOf(*window, "eve@nomx.test"));
+
+        const Expected ruled{QStringLiteral("Rules"), QStringLiteral("Bad (R1)"), QStringLiteral("-2"),
+                             EntryPicture::Icon_KO_Thick, QStringLiteral("Marked as bad by rule #1")};
+        const Expected valid{QStringLiteral("Found"), QStringLiteral("Valid"), QStringLiteral("2"),
+                             EntryPicture::Icon_OK_Thick, {}};
+        const Expected noMx{QStringLiteral("No response"), QStringLiteral("Unable to test"), QStringLiteral("3"),
+                            EntryPicture::IconAlert, {}};
+        checkRow(QStringLiteral("alice@good.test"), valid);
+        checkRow(QStringLiteral("noreply@good.test"), ruled);
+        checkRow(QStringLiteral("carol@good.test"), valid);
+        checkRow(QStringLiteral("eve@nomx.test"), noMx);
+        checkRow(QStringLiteral("noreply@nomx.test"), ruled);
+        checkRow(QStringLiteral("fay@nomx.test"), noMx);
+        for (const char *address : {"noreply@good.test", "noreply@nomx.test"})
+            QCOMPARE(cellOf(*window, QString::fromLatin1(address), EntryCell::kExchangers), QString());
+        QVERIFY(serverCommandsFor(m_good, QStringLiteral("noreply@good.test")).isEmpty());
+        QVERIFY(m_good.connections > connectionsBefore);
+
+        QCOMPARE(window->Good_Count, 2);
+        QCOMPARE(window->Bad_Count, 2);
+        QCOMPARE(window->Error_Count, 2);
+        QVERIFY(window->statuses.contains(QStringLiteral("[Done] 6/6 e-mail(s) verified.")));
+        const QStringList log = consoleEntries(*window);
+        for (const char *address : {"noreply@good.test", "noreply@nomx.test"}) {
+            QCOMPARE(log.filter(QStringLiteral("|~ <%1> Marked as bad by rule #1").arg(QString::fromLatin1(address))).size(),
+                     1);
+        }
+        checkIdle();
+    }
+
     // With two retries a time-out tries the exchanger again before the
     // rows of its batch end as timed out.
     void timeOutsInAListAreRetried()

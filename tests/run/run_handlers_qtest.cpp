@@ -249,6 +249,64 @@ private Q_SLOTS:
         QCOMPARE(window->Status_Lookup_Count, 3);
     }
 
+    // The rules come before a domain's lookup result: a row that a rule
+    // decided keeps its verdict, and a following row that no pass has asked
+    // the rules about yet is asked now, so it gets neither the exchangers
+    // (nor an SMTP test) nor the failure's result.
+    void lookupResultsLeaveTheRulesVerdicts_data()
+    {
+        QTest::addColumn<qint64>("code");
+        QTest::newRow("found") << qint64(kLookupResultFound);
+        QTest::newRow("failed") << qint64(kLookupResultFailed);
+    }
+
+    void lookupResultsLeaveTheRulesVerdicts()
+    {
+        QFETCH(qint64, code);
+        addRule(app(), QStringLiteral("0"), QStringLiteral("noreply"), QStringLiteral("1"));
+        pretendListRun({QStringLiteral("ann@x.test"), QStringLiteral("noreply@x.test"), QStringLiteral("bob@x.test"),
+                        QStringLiteral("noreply2@x.test"), QStringLiteral("cat@y.test")});
+        // A pass found the rule for row 1 before the result of row 0's lookup.
+        window->LookupInterface_EntryCheckWithRulesUpdateUI(1);
+        const QString hosts = code == kLookupResultFound ? QStringLiteral("mx.x.test") : QStringLiteral("[Error] no MX");
+        window->LookupInterface_LookupResult(0, hosts, code, QString(), code == kLookupResultFailed);
+        // A pass's rule record for row 3 that arrives after the result.
+        window->LookupInterface_EntryCheckWithRulesUpdateUI(3);
+
+        for (qint64 row : {1, 3}) {
+            QCOMPARE(list().cell(row, EntryCell::kLookupOutcome), QStringLiteral("Rules"));
+            QCOMPARE(list().cell(row, EntryCell::kProgress), QStringLiteral("Bad (R1)"));
+            QCOMPARE(list().cell(row, EntryCell::kResultCode), QStringLiteral("-2"));
+            QCOMPARE(list().cell(row, EntryCell::kDetail), QStringLiteral("Marked as bad by rule #1"));
+            QCOMPARE(list().cell(row, EntryCell::kLookupDone), QStringLiteral("Done"));
+            QCOMPARE(list().cell(row, EntryCell::kExchangers), QString());
+            QCOMPARE(window->Queue.cell(row, EntryCell::kExchangers), QString());
+            QVERIFY(list().picture(row) == EntryPicture::Icon_KO_Thick);
+        }
+        for (qint64 row : {0, 2}) {
+            QCOMPARE(list().cell(row, EntryCell::kLookupDone), QStringLiteral("Done"));
+            QCOMPARE(list().cell(row, EntryCell::kDetail), hosts);
+            if (code == kLookupResultFound) {
+                QCOMPARE(list().cell(row, EntryCell::kLookupOutcome), QStringLiteral("Found"));
+                QCOMPARE(list().cell(row, EntryCell::kExchangers), hosts);
+                QCOMPARE(list().cell(row, EntryCell::kResultCode), QString());
+            } else {
+                QCOMPARE(list().cell(row, EntryCell::kLookupOutcome), QStringLiteral("No response"));
+                QCOMPARE(list().cell(row, EntryCell::kResultCode), QStringLiteral("3"));
+            }
+        }
+        QCOMPARE(list().cell(4, EntryCell::kLookupDone), QString());
+        QCOMPARE(window->Status_Lookup_Count, 2);
+        QCOMPARE(window->Bad_Count, 2);
+        QCOMPARE(window->Error_Count, code == kLookupResultFound ? 0 : 2);
+        QCOMPARE(window->Status_Verified_Count, code == kLookupResultFound ? 2 : 4);
+        // Each row's rule is logged once.
+        QCOMPARE(consoleEntries(*window),
+                 QStringList({"00|~ <noreply@x.test> Marked as bad by rule #1",
+                              QStringLiteral("00|MX Result <ann@x.test> -> [%1]").arg(hosts),
+                              "00|~ <noreply2@x.test> Marked as bad by rule #1"}));
+    }
+
     // ---- Verification results -------------------------------------------------------------
 
     void verifyResultWritesTheRowAndCountsOnce_data()
