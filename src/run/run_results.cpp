@@ -151,6 +151,9 @@ void Dlg_Main::singleVerifyResult(const QString &text, qint64 code, const QStrin
 void Dlg_Main::listVerifyResult(qint64 row, const QString &text, qint64 code, const QString &response,
                                 EntryPicture picture)
 {
+    // A user rule's verdict stands: no connection's report replaces it.
+    if (holdsRuleVerdict(row))
+        return;
     QueueListModel &list = queueList();
     selectListRow(row);
     list.setPicture(row, picture);
@@ -248,6 +251,8 @@ void Dlg_Main::singleVerifyError(qint64 errorCode, qint64 retries)
 
 void Dlg_Main::listVerifyError(qint64 row, qint64 errorCode, qint64 retries)
 {
+    if (holdsRuleVerdict(row))
+        return;
     QueueListModel &list = queueList();
     selectListRow(row);
     list.setPicture(row, EntryPicture::IconAlert);

@@ -279,17 +279,20 @@ void cVerifier::reportSocketError(qint64 errorNumber)
 }
 
 // Reports each row from the one under test while it is in the list, of the
-// batch's domain and within the group size; leaves CurrentIndex behind the
-// last row looked at.
+// batch's domain and within the group size; the batch ends before a later row
+// that already has its result (a user rule's verdict, say), as it does when
+// rows are taken one by one. Leaves CurrentIndex behind the last row looked
+// at.
 void cVerifier::walkBatch(const std::function<void(qint64 row)> &reportRow)
 {
     const QString domain = domainOf(MailToVerify);
     const qint64 group = settings().Prefs_Group;
     bool reported = true;
-    while (reported) {
+    for (bool first = true; reported; first = false) {
         reported = false;
         if (CurrentIndex < bridge().SendEntryGetListCount()
-            && sameText(bridge().SendEntryGetDomain(CurrentIndex), domain) && Counter <= group) {
+            && sameText(bridge().SendEntryGetDomain(CurrentIndex), domain) && Counter <= group
+            && (first || !VerifiedYet(CurrentIndex))) {
             reportRow(CurrentIndex);
             reported = true;
         }

@@ -289,9 +289,9 @@ private Q_SLOTS:
     }
 
     // A rule decides every row it holds for, also rows that are not the
-    // first of their domain: they get no exchangers and no SMTP test, and a
-    // failed lookup of their domain leaves their verdict. With both lookup
-    // methods.
+    // first of their domain: they get no exchangers and no SMTP test, and
+    // neither a failed lookup of their domain nor a connection of their
+    // domain that times out replaces their verdict. With both lookup methods.
     void aRuleDecidesRowsThatAreNotFirstInTheirDomain_data()
     {
         QTest::addColumn<bool>("kit");
@@ -310,12 +310,15 @@ private Q_SLOTS:
         addRule(app(), QStringLiteral("0"), QStringLiteral("noreply"), QStringLiteral("1"));
         addAddresses(*window, {QStringLiteral("alice@good.test"), QStringLiteral("noreply@good.test"),
                                QStringLiteral("carol@good.test"), QStringLiteral("eve@nomx.test"),
-                               QStringLiteral("noreply@nomx.test"), QStringLiteral("fay@nomx.test")});
+                               QStringLiteral("noreply@nomx.test"), QStringLiteral("fay@nomx.test"),
+                               QStringLiteral("ivy@silent.test"), QStringLiteral("noreply@silent.test"),
+                               QStringLiteral("jay@silent.test")});
         const int connectionsBefore = m_good.connections;
         window->ToolbarMain()->RunButton->trigger();
         QVERIFY(waitForTheEnd(20000));
         QVERIFY(rowOf(*window, "noreply@good.test") > rowOf(*window, "alice@good.test"));
         QVERIFY(rowOf(*window, "noreply@nomx.test") > rowOf(*window, "eve@nomx.test"));
+        QVERIFY(rowOf(*window, "noreply@silent.test") > rowOf(*window, "ivy@silent.test"));
 
         const Expected ruled{QStringLiteral("Rules"), QStringLiteral("Bad (R1)"), QStringLiteral("-2"),
                              EntryPicture::Icon_KO_Thick, QStringLiteral("Marked as bad by rule #1")};
@@ -329,17 +332,23 @@ private Q_SLOTS:
         checkRow(QStringLiteral("eve@nomx.test"), noMx);
         checkRow(QStringLiteral("noreply@nomx.test"), ruled);
         checkRow(QStringLiteral("fay@nomx.test"), noMx);
-        for (const char *address : {"noreply@good.test", "noreply@nomx.test"})
+        const Expected timedOut{QStringLiteral("Found"), QStringLiteral("Timeout"), QStringLiteral("3"),
+                                EntryPicture::IconAlert,
+                                QStringLiteral("Connection closed after 1 unsuccessful retries.")};
+        checkRow(QStringLiteral("ivy@silent.test"), timedOut);
+        checkRow(QStringLiteral("noreply@silent.test"), ruled);
+        checkRow(QStringLiteral("jay@silent.test"), timedOut);
+        for (const char *address : {"noreply@good.test", "noreply@nomx.test", "noreply@silent.test"})
             QCOMPARE(cellOf(*window, QString::fromLatin1(address), EntryCell::kExchangers), QString());
         QVERIFY(serverCommandsFor(m_good, QStringLiteral("noreply@good.test")).isEmpty());
         QVERIFY(m_good.connections > connectionsBefore);
 
         QCOMPARE(window->Good_Count, 2);
-        QCOMPARE(window->Bad_Count, 2);
-        QCOMPARE(window->Error_Count, 2);
-        QVERIFY(window->statuses.contains(QStringLiteral("[Done] 6/6 e-mail(s) verified.")));
+        QCOMPARE(window->Bad_Count, 3);
+        QCOMPARE(window->Error_Count, 4);
+        QVERIFY(window->statuses.contains(QStringLiteral("[Done] 9/9 e-mail(s) verified.")));
         const QStringList log = consoleEntries(*window);
-        for (const char *address : {"noreply@good.test", "noreply@nomx.test"}) {
+        for (const char *address : {"noreply@good.test", "noreply@nomx.test", "noreply@silent.test"}) {
             QCOMPARE(log.filter(QStringLiteral("|~ <%1> Marked as bad by rule #1").arg(QString::fromLatin1(address))).size(),
                      1);
         }

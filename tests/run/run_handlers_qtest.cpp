@@ -307,6 +307,26 @@ private Q_SLOTS:
                               "00|~ <noreply2@x.test> Marked as bad by rule #1"}));
     }
 
+    // Nor does a connection's report replace a rule's verdict.
+    void verificationReportsLeaveTheRulesVerdicts()
+    {
+        addRule(app(), QStringLiteral("0"), QStringLiteral("noreply"), QStringLiteral("1"));
+        pretendListRun({QStringLiteral("noreply@x.test"), QStringLiteral("ann@x.test")});
+        window->LookupInterface_EntryCheckWithRulesUpdateUI(0);
+        window->VerifierInterface_VerifyResult(0, QStringLiteral("This e-mail address is valid."), VerifyResultCode::kValid,
+                                               QStringLiteral("250 OK"));
+        window->VerifierInterface_VerifyResult(0, QString(), VerifyResultCode::kTimeOut, QString());
+        window->VerifierInterface_VerifyError(0, 102, app().Prefs_VerifierRetries + 1);
+        QCOMPARE(list().cell(0, EntryCell::kProgress), QStringLiteral("Bad (R1)"));
+        QCOMPARE(list().cell(0, EntryCell::kResultCode), QStringLiteral("-2"));
+        QCOMPARE(list().cell(0, EntryCell::kDetail), QStringLiteral("Marked as bad by rule #1"));
+        QVERIFY(list().picture(0) == EntryPicture::Icon_KO_Thick);
+        QCOMPARE(window->Bad_Count, 1);
+        QCOMPARE(window->Good_Count + window->Error_Count, 0);
+        QCOMPARE(window->Status_Verified_Count, 1);
+        QVERIFY(window->Status_Processing);
+    }
+
     // ---- Verification results -------------------------------------------------------------
 
     void verifyResultWritesTheRowAndCountsOnce_data()

@@ -443,6 +443,36 @@ TEST_F(Dialogue, TheTimeOutGivesUpForTheRestOfTheBatch)
     EXPECT_FALSE(window.slot(1).isLocked);
 }
 
+// The rows a time-out or a dropped connection gives up end before a row that
+// already has its result (a user rule decided it): that row keeps it, and the
+// rows behind it belong to another batch.
+TEST_F(Dialogue, GivingUpABatchEndsAtARowWithAResult)
+{
+    prefs.Prefs_VerifierTimeOut = 250;
+    FakeSmtpServer server;
+    START_SERVER(server, 0);
+    bool drop = false;
+    server.respond = [&](const QString &command, int) -> Script {
+        if (command.startsWith(QLatin1String("MAIL")))
+            return drop ? Script{{QByteArray(), 0, true}} : Script{}; // dropped, or silence
+        return server.defaultAnswer(command);
+    };
+    for (const char *a : {"a@example.test", "b@example.test", "c@example.test", "d@other.test", "e@other.test",
+                          "f@other.test"})
+        window.addRow(QString::fromLatin1(a), server.host);
+    window.rows[1][15] = QStringLiteral("-2");
+    window.rows[4][15] = QStringLiteral("-2");
+    runBatch(0);
+    EXPECT_EQ(results(), QStringList{result(0, QString(), 2036, QString())});
+
+    drop = true;
+    window.events.clear();
+    runBatch(3);
+    EXPECT_EQ(window.eventsNamed(QStringLiteral("VerifyError")),
+              (QStringList{QStringLiteral("VerifyError|3|102|2"), QStringLiteral("VerifyError|3|102|2")}));
+    EXPECT_TRUE(results().isEmpty());
+}
+
 // A server that never completes its reply (bytes dripping, or a reply past
 // the size limit) ends in the time-out; the buffer stays within its limit.
 TEST_F(Dialogue, AReplyThatNeverCompletesEndsInTheTimeOut)
