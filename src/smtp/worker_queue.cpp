@@ -51,8 +51,29 @@ void WorkerQueue::setDeliver(Deliver deliver)
 
 void WorkerQueue::append(const QString &name, const QStringList &fields)
 {
-    QMutexLocker lock(&m_mutex);
-    m_pending.push_back(WorkerRecord{name, fields});
+    {
+        QMutexLocker lock(&m_mutex);
+        m_pending.push_back(WorkerRecord{name, fields});
+    }
+    // Every record re-arms the delivery while it waits. From another thread
+    // one request at a time is posted; it arms for everything appended until
+    // it is carried out.
+    if (QThread::currentThread() == thread())
+        armOnOwnThread();
+    else if (!m_armPosted.exchange(true))
+        QMetaObject::invokeMethod(this, &WorkerQueue::armOnOwnThread, Qt::QueuedConnection);
+}
+
+void WorkerQueue::armOnOwnThread()
+{
+    m_armPosted = false;
+    // Repeating and single-shot timers deliver by themselves; a queue without
+    // a timer waits for its worker's first run, a closed one for none.
+    if (m_mode != TimerMode::Off || !m_timer)
+        return;
+    if (pendingCount() == 0)
+        return;
+    flushOnOwnThread();
 }
 
 int WorkerQueue::pendingCount() const
@@ -95,13 +116,13 @@ void WorkerQueue::createOnOwnThread()
         m_timer->start();
         m_mode = TimerMode::Repeating;
     } else if (m_mode == TimerMode::Closed) {
-        // A worker that runs again after its timer was closed gets it back
-        // off: its records wait for the run's closing flush, like those of
-        // any later run of the worker.
+        // A worker that runs again after its timer was closed gets it back,
+        // off: what it queues arms a quick delivery.
         m_mode = TimerMode::Off;
+        armOnOwnThread();
     }
     // An existing timer keeps its mode: repeating stays repeating, off stays
-    // off until the run's flush.
+    // off until a record or the run's flush arms it.
 }
 
 void WorkerQueue::flushOnOwnThread()

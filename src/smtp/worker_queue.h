@@ -14,8 +14,10 @@
 // repeating at the start of a run, InterfaceHandlerTimer_Flush asks for one
 // last quick delivery at the end (everything pending then, and whatever is
 // appended during that delivery, arrives in that one tick), after which it
-// stays off until the next flush. Every record of a run therefore reaches the
-// window no later than the tick that follows the run's closing flush.
+// is off. A record appended while the timer is off arms one more quick
+// delivery, so nothing waits in the queue for a flush that may never come
+// (the server's goodbye after a slot's last flush, a worker's later runs).
+// Only a closed queue (its worker is going away) keeps its records.
 
 #include <QMutex>
 #include <QObject>
@@ -23,6 +25,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 
@@ -76,6 +79,8 @@ private:
     void createOnOwnThread();
     void flushOnOwnThread();
     void closeOnOwnThread();
+    // A record waits while the timer is off: one quick delivery.
+    void armOnOwnThread();
 
     const QString m_location;
     const int m_period;
@@ -87,4 +92,5 @@ private:
     QTimer *m_timer = nullptr;       // made by the first Create, kept
     TimerMode m_mode = TimerMode::None;
     bool m_delivering = false;
+    std::atomic<bool> m_armPosted{false}; // an arm request from another thread is on its way
 };

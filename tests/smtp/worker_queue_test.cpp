@@ -94,27 +94,61 @@ TEST(WorkerQueue, CreateNeverRestartsAnExistingTimerAndFlushDeliversOnce)
     q.InterfaceHandlerTimer_Flush();
     ASSERT_TRUE(spinUntil([&] { return q.timerMode() == WorkerQueue::TimerMode::Off; }));
 
-    // A second run of the worker: the timer stays off, its records wait ...
+    // A second run of the worker: the timer is not restarted repeating ...
     q.InterfaceHandlerTimer_Create();
     EXPECT_EQ(q.timerMode(), WorkerQueue::TimerMode::Off);
-    q.append(QStringLiteral("A"));
-    q.append(QStringLiteral("B"));
-    spinFor(80);
-    EXPECT_TRUE(rec.got.empty());
-    EXPECT_EQ(q.pendingCount(), 2);
 
-    // ... until the run's closing flush, whose one tick delivers them all,
-    // including a record appended while that tick runs.
+    // ... and the run's closing flush delivers in one tick everything
+    // pending, including a record appended while that tick runs.
     q.setDeliver([&](const WorkerRecord &r) {
         rec.got.push_back(r);
         if (r.name == QLatin1String("A"))
             q.append(QStringLiteral("C"));
     });
+    q.append(QStringLiteral("A"));
+    q.append(QStringLiteral("B"));
     q.InterfaceHandlerTimer_Flush();
     ASSERT_TRUE(spinUntil([&] { return rec.got.size() == 3; }));
+    EXPECT_EQ(rec.got[0].name, QStringLiteral("A"));
+    EXPECT_EQ(rec.got[1].name, QStringLiteral("B"));
     EXPECT_EQ(rec.got[2].name, QStringLiteral("C"));
-    spinFor(40);
-    EXPECT_EQ(q.timerMode(), WorkerQueue::TimerMode::Off);
+    ASSERT_TRUE(spinUntil([&] { return q.timerMode() == WorkerQueue::TimerMode::Off; }));
+}
+
+// A record appended after the last flush has fired (a server's goodbye after
+// the slot's batch, a worker's later run) re-arms the delivery by itself:
+// nothing waits in the queue for a flush that may never come. From the
+// queue's own thread and from worker threads alike.
+TEST(WorkerQueue, ARecordAppendedWhileTheTimerIsOffIsStillDelivered)
+{
+    WorkerQueue q(QStringLiteral("[cVerifier] "), 30);
+    Recorder rec;
+    q.setDeliver(rec.fn());
+    q.InterfaceHandlerTimer_Create();
+    q.append(QStringLiteral("BeforeFlush"));
+    q.InterfaceHandlerTimer_Flush();
+    ASSERT_TRUE(spinUntil([&] { return rec.got.size() == 1 && q.timerMode() == WorkerQueue::TimerMode::Off; }));
+
+    q.append(QStringLiteral("UpdateLog"), {QStringLiteral("221 2.0.0 Bye\r"), QStringLiteral("1")});
+    ASSERT_TRUE(spinUntil([&] { return rec.got.size() == 2; }));
+    EXPECT_EQ(rec.got[1].text(0), QStringLiteral("221 2.0.0 Bye\r"));
+    ASSERT_TRUE(spinUntil([&] { return q.timerMode() == WorkerQueue::TimerMode::Off; }));
+
+    std::thread worker([&q] {
+        for (int i = 0; i < 100; ++i)
+            q.append(QStringLiteral("FromThread"), {QString::number(i)});
+    });
+    worker.join();
+    ASSERT_TRUE(spinUntil([&] { return rec.got.size() == 102; }));
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(rec.got[size_t(i) + 2].integer(0), i);
+    EXPECT_EQ(q.pendingCount(), 0);
+
+    // A closed queue (its worker is going away) keeps what it holds.
+    q.InterfaceHandlerTimer_Close();
+    q.append(QStringLiteral("AfterClose"));
+    spinFor(50);
+    EXPECT_EQ(rec.got.size(), 102u);
 }
 
 TEST(WorkerQueue, AClosedWorkerThatRunsAgainStillDeliversAtItsFlush)
