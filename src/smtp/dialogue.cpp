@@ -22,7 +22,7 @@ namespace {
 const QByteArray kCrLf = QByteArrayLiteral("\r\n");
 
 // A line of a multi-line reply that another line follows ("250-...").
-bool isContinuationLine(const QByteArray &line)
+bool isContinuationLine(QByteArrayView line)
 {
     return line.size() >= 4 && std::isdigit(uchar(line[0])) && std::isdigit(uchar(line[1]))
         && std::isdigit(uchar(line[2])) && line[3] == '-';
@@ -46,35 +46,114 @@ QString badAddressText()
 
 // ---- Reply intake -------------------------------------------------------------
 
-// Dispatches the reply that ReadBuffer holds once it is complete: the buffer
-// ends with CR LF and its last line is not a continuation line. Only the
-// reply's last line is acted on; the buffer is emptied after the dispatch.
+namespace {
+
+// The end (just behind its CR LF) of the first complete reply in the buffer
+// from position from: its lines up to the first complete line that is not a
+// continuation line; -1 while no reply is complete. Also the start of that
+// reply's last line.
+qsizetype endOfReply(const QByteArray &buffer, qsizetype from, qsizetype &lastLine)
+{
+    qsizetype start = from;
+    for (;;) {
+        const qsizetype end = buffer.indexOf(kCrLf, start);
+        if (end < 0)
+            return -1;
+        if (!isContinuationLine(QByteArrayView(buffer).sliced(start, end - start))) {
+            lastLine = start;
+            return end + 2;
+        }
+        start = end + 2;
+    }
+}
+
+} // namespace
+
+// Takes the complete replies out of ReadBuffer, in order. The reply that
+// answers the command awaited is acted on by its last line; a reply that
+// answers nothing (none awaited, or it began before the awaited command was
+// written) is logged as ignored. Once the batch has ended, the answer to
+// QUIT closes the connection.
 void cVerifier::ReadParse()
 {
     catchAndLog(QStringLiteral("[cVerifier] ReadParse (method)"), CatchKinds::Common, [&] {
-        if (!ReadBuffer.endsWith(kCrLf))
-            return;
-        const QByteArray body = ReadBuffer.chopped(2);
-        const qsizetype start = body.lastIndexOf(kCrLf);
-        const QByteArray lastLine = start < 0 ? body : body.mid(start + 2);
-        if (isContinuationLine(lastLine))
-            return; // the reply goes on
-        const QString line = QString::fromUtf8(lastLine);
-        // A complete reply is the server's sign of life; bytes that never
-        // make one up leave the time-out running.
-        resetTimeOut();
-        dispatch(replyCode(line), line);
-        ReadBuffer.clear();
+        int ignored = 0;
+        const auto noteIgnored = [&] {
+            // One note per arrival, however many replies it held; after the
+            // batch nothing more is said about them.
+            if (ignored == 1 && !isDone)
+                VerifierInterface_SendUpdateLog(QStringLiteral("~ Reply ignored: no command was waiting for it.\r"), SocketID);
+            else if (ignored > 1 && !isDone)
+                VerifierInterface_SendUpdateLog(
+                    QStringLiteral("~ %1 replies ignored: no command was waiting for them.\r").arg(ignored), SocketID);
+            ignored = 0;
+        };
+        // Replies are taken from the front; the buffer is shortened once at
+        // the end, so a burst of many short lines costs one pass.
+        qsizetype pos = 0;
+        for (;;) {
+            qsizetype lastLine = 0;
+            const qsizetype end = endOfReply(ReadBuffer, pos, lastLine);
+            if (end < 0)
+                break; // the reply goes on
+            const qsizetype length = end - pos;
+            const bool stray = m_strayBytes > 0 || !m_awaitingReply;
+            m_strayBytes = std::max<qsizetype>(0, m_strayBytes - length);
+            m_loggedReplyBytes = 0;
+            const QString line = stray ? QString() : QString::fromUtf8(ReadBuffer.sliced(lastLine, end - 2 - lastLine));
+            pos = end;
+            if (stray) {
+                ++ignored;
+                continue;
+            }
+            noteIgnored();
+            m_awaitingReply = false;
+            if (isDone) {
+                closeAfterDone();
+                return;
+            }
+            dispatch(replyCode(line), line);
+            // What is still in the buffer arrived before the command that the
+            // dispatch may have written: it cannot answer that command.
+            m_strayBytes = ReadBuffer.size() - pos;
+        }
+        ReadBuffer.remove(0, pos);
+        noteIgnored();
     });
 }
 
-// A reply to the greeting, to HELO or to MAIL FROM that refuses: it says
-// nothing about the recipient.
-bool cVerifier::isSessionRejection(int code) const
+// A reply that refuses the session rather than the address: the greeting
+// when it is not a 2xx SMTP reply, a 4xx or 5xx to HELO, MAIL FROM or RSET,
+// a 421 (the server closes the channel) or a 530 (authentication first) at
+// any point. No address of the batch can be tested on this connection: every
+// row left gets the refusal's result and the slot says QUIT. A 553 or 554
+// that blames the client keeps its blacklisting result.
+bool cVerifier::refusesSession(int code, const QString &line)
 {
+    using namespace VerifyResultCode;
     const int kind = code / 100;
-    return (kind == 4 || kind == 5)
-        && (m_lastCommand == Command::None || m_lastCommand == Command::Helo || m_lastCommand == Command::MailFrom);
+    bool refused = code == 421 || code == 530;
+    switch (m_lastCommand) {
+    case Command::None:
+        refused = refused || kind != 2;
+        break;
+    case Command::Helo:
+    case Command::MailFrom:
+    case Command::Rset:
+        refused = refused || kind == 4 || kind == 5;
+        break;
+    default:
+        break;
+    }
+    if (!refused)
+        return false;
+    if ((code == 553 || code == 554) && isBlacklistingReply(line))
+        refuseBatch(kLooksValid, kErrors::kError_AddressLooksValidButBlocked(), line);
+    else if (code == 421)
+        refuseBatch(kUnableToTest, kErrors_ESMTP_Short::kError_ESMTP_Short_432(), line);
+    else
+        refuseBatch(kUnableToTest, kErrors::kError_ImpossibleToVerifyAddress(), line);
+    return true;
 }
 
 void cVerifier::dispatch(int code, const QString &line)
@@ -88,15 +167,10 @@ void cVerifier::dispatch(int code, const QString &line)
             reportSocketError(kConnectionDroppedError);
         return;
     }
+    if (refusesSession(code, line))
+        return;
     if (code == 553 || code == 554) {
         HandleBlacklisting(line);
-        return;
-    }
-    if (isSessionRejection(code) || code == 530) {
-        report(kUnableToTest,
-               code == 421 ? kErrors_ESMTP_Short::kError_ESMTP_Short_432() : kErrors::kError_ImpossibleToVerifyAddress(),
-               line);
-        GoToNext();
         return;
     }
     switch (code) {
@@ -119,14 +193,6 @@ void cVerifier::dispatch(int code, const QString &line)
     case 251:
         report(kValid, kErrors::kError_AddressValid(), line);
         GoToNext();
-        return;
-    case 421:
-        if (Stage == 0) {
-            report(kUnableToTest, kErrors_ESMTP_Short::kError_ESMTP_Short_432(), line);
-            GoToNext();
-        } else {
-            Stage1_Dispatch(line);
-        }
         return;
     case 445:
     case 450:
@@ -169,9 +235,6 @@ void cVerifier::HandleBlacklisting(const QString &line)
     if (isBlacklistingReply(line)) {
         report(VerifyResultCode::kLooksValid, kErrors::kError_AddressLooksValidButBlocked(), line);
         GoToNext();
-    } else if (isSessionRejection(replyCode(line))) {
-        report(VerifyResultCode::kUnableToTest, kErrors::kError_ImpossibleToVerifyAddress(), line);
-        GoToNext();
     } else {
         Stage1_Dispatch(line);
     }
@@ -207,15 +270,12 @@ void cVerifier::report(qint64 code, const QString &text, const QString &response
 void cVerifier::GoToNext()
 {
     catchAndLog(QStringLiteral("[cVerifier] GoToNext (method)"), CatchKinds::Common, [&] {
-        for (;;) {
+        do {
             if (!takeNextRow()) {
                 SendQuit();
                 return;
             }
-            if (isSafeCommandArgument(MailToVerify))
-                break;
-            report(VerifyResultCode::kBad, badAddressText(), QString());
-        }
+        } while (!screenAddress());
         sendFirstCommandForAddress();
     });
 }
@@ -256,18 +316,42 @@ void cVerifier::sendFirstCommandForAddress()
         sendCommand(Command::RcptTo); // joins the mail transaction of the previous address
 }
 
+// Whether the address under test can be sent: an address holding a control
+// character is reported bad, one whose part before the "@" is not ASCII (a
+// plain session cannot carry it) or whose domain has no ASCII form is
+// reported unable to test. False when it was reported.
+bool cVerifier::screenAddress()
+{
+    using smtp_engine::CommandAddress;
+    if (!isSafeCommandArgument(MailToVerify)) {
+        report(VerifyResultCode::kBad, badAddressText(), QString());
+        return false;
+    }
+    QString sent;
+    switch (smtp_engine::addressForCommand(MailToVerify, sent)) {
+    case CommandAddress::Ok:
+        return true;
+    case CommandAddress::LocalPartNotAscii:
+        report(VerifyResultCode::kUnableToTest, kErrors::kError_LocalPartNotAscii(), QString());
+        return false;
+    case CommandAddress::DomainNotAscii:
+        report(VerifyResultCode::kUnableToTest, kErrors::kError_ImpossibleToVerifyAddress(), QString());
+        return false;
+    }
+    return false;
+}
+
 // Before a batch connects: nothing of it is ever sent that could not be sent
-// safely. Rows whose address holds a control character are reported bad
-// and passed over; when the HELO name or the sender cannot be sent, no row
-// can be tested. False when nothing is left to test.
+// safely. Rows whose address cannot be sent are reported and passed over;
+// when the HELO name or the sender cannot be sent, no row can be tested.
+// False when nothing is left to test.
 bool cVerifier::screenBatchStart()
 {
     if (!isSafeCommandArgument(heloName()) || !isSafeCommandArgument(senderAddress())) {
-        refuseBatch();
+        refuseBatch(VerifyResultCode::kUnableToTest, kErrors::kError_ImpossibleToVerifyAddress(), QString());
         return false;
     }
-    while (!isSafeCommandArgument(MailToVerify)) {
-        report(VerifyResultCode::kBad, badAddressText(), QString());
+    while (!screenAddress()) {
         if (!takeNextRow()) {
             Finish();
             return false;
@@ -276,18 +360,16 @@ bool cVerifier::screenBatchStart()
     return true;
 }
 
-// The rest of the batch cannot be tested: unable to test for each row.
-void cVerifier::refuseBatch()
+// The rest of the batch cannot be tested on this connection: each row left
+// gets the same result, and the slot says QUIT when it is connected.
+void cVerifier::refuseBatch(qint64 code, const QString &text, const QString &response)
 {
-    const auto refuse = [&](qint64 row) {
-        VerifierInterface_SendVerifyResult(row, kErrors::kError_ImpossibleToVerifyAddress(),
-                                           VerifyResultCode::kUnableToTest, QString());
-    };
+    const auto refuse = [&](qint64 row) { VerifierInterface_SendVerifyResult(row, text, code, response); };
     if (CurrentIndex == -1)
         refuse(-1);
     else
         walkBatch(refuse);
-    if (mConnected)
+    if (m_socket->state() == QAbstractSocket::ConnectedState)
         SendQuit();
     else
         Finish();
@@ -305,9 +387,19 @@ QString cVerifier::heloName() const
     return domainOf(prefs.Prefs_SenderEmail);
 }
 
+// The sender and the recipient go with their domains in ASCII form.
 QString cVerifier::senderAddress() const
 {
-    return settings().Prefs_SenderEmail;
+    QString sent;
+    smtp_engine::addressForCommand(settings().Prefs_SenderEmail, sent);
+    return sent;
+}
+
+QString cVerifier::recipientAddress() const
+{
+    QString sent;
+    smtp_engine::addressForCommand(MailToVerify, sent);
+    return sent;
 }
 
 // Writes one command in one write, with its connection-log line (none for
@@ -322,7 +414,7 @@ bool cVerifier::sendCommand(Command command)
         stage = 0;
         break;
     case Command::Vrfy:
-        text = QStringLiteral("VRFY ") + MailToVerify;
+        text = QStringLiteral("VRFY ") + recipientAddress();
         stage = 1;
         break;
     case Command::MailFrom:
@@ -330,7 +422,7 @@ bool cVerifier::sendCommand(Command command)
         stage = 2;
         break;
     case Command::RcptTo:
-        text = QStringLiteral("RCPT TO:<") + MailToVerify + u'>';
+        text = QStringLiteral("RCPT TO:<") + recipientAddress() + u'>';
         stage = 3;
         break;
     case Command::Rset:
@@ -348,7 +440,8 @@ bool cVerifier::sendCommand(Command command)
             report(VerifyResultCode::kBad, badAddressText(), QString());
             GoToNext();
         } else {
-            refuseBatch(); // a setting changed since the batch began
+            // a setting changed since the batch began
+            refuseBatch(VerifyResultCode::kUnableToTest, kErrors::kError_ImpossibleToVerifyAddress(), QString());
         }
         return false;
     }
@@ -357,5 +450,6 @@ bool cVerifier::sendCommand(Command command)
         VerifierInterface_SendUpdateLog(QStringLiteral("> ") + text + u'\r', SocketID);
     m_socket->write((text + QStringLiteral("\r\n")).toUtf8());
     m_lastCommand = command;
+    m_awaitingReply = true;
     return true;
 }

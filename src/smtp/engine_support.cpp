@@ -18,6 +18,37 @@ QString domainOf(const QString &address)
     return reDevuvod::Internet_GetDomainNameFromEmailAddress(address, true);
 }
 
+namespace {
+
+bool isAscii(QStringView text)
+{
+    for (const QChar ch : text) {
+        if (ch.unicode() > 0x7F)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+CommandAddress addressForCommand(const QString &address, QString &out)
+{
+    out = address;
+    const qsizetype at = address.indexOf(u'@');
+    if (!isAscii(at < 0 ? QStringView(address) : QStringView(address).left(at)))
+        return CommandAddress::LocalPartNotAscii;
+    if (at < 0)
+        return CommandAddress::Ok;
+    const QString domain = domainOf(address);
+    if (isAscii(domain))
+        return CommandAddress::Ok;
+    const QString ace = reDevuvod::Internet_HostNameToAce(domain);
+    if (ace.isEmpty())
+        return CommandAddress::DomainNotAscii;
+    out = address.left(at + 1) + ace + address.mid(at + 1 + domain.size());
+    return CommandAddress::Ok;
+}
+
 bool isSafeCommandArgument(const QString &text)
 {
     for (const QChar ch : text) {

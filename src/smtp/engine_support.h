@@ -36,6 +36,15 @@ bool isSafeCommandArgument(const QString &text);
 // The domain of an address: all of it after the first "@" (up to a second one).
 QString domainOf(const QString &address);
 
+// How an address goes on a command line of a plain (not SMTPUTF8) session:
+// the domain in its ASCII (ACE) form, the part before the "@" as it is.
+enum class CommandAddress {
+    Ok,
+    LocalPartNotAscii, // the part before the "@" holds non-ASCII characters
+    DomainNotAscii,    // a non-ASCII domain without an ACE form
+};
+CommandAddress addressForCommand(const QString &address, QString &out);
+
 // Letter case is ignored when the engine compares domains and texts.
 inline bool sameText(const QString &a, const QString &b)
 {

@@ -5,6 +5,10 @@
 #include "texts/catalogue.h"
 
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <algorithm>
+#include <limits>
 
 using smtp_engine::domainOf;
 using smtp_engine::guardEvent;
@@ -15,6 +19,19 @@ using smtp_engine::settings;
 namespace {
 
 const QString kCr = QStringLiteral("\r");
+const QByteArray kCrLf = QByteArrayLiteral("\r\n");
+
+// The longest head of a chunk of at most max bytes that does not end inside
+// a UTF-8 sequence.
+qsizetype utf8Head(const QByteArray &bytes, qsizetype max)
+{
+    qsizetype n = std::min(max, bytes.size());
+    if (n == bytes.size())
+        return n;
+    while (n > 0 && (uchar(bytes[n]) & 0xC0) == 0x80)
+        --n; // bytes[n] continues a sequence: cut before its lead byte
+    return n;
+}
 
 } // namespace
 
@@ -23,6 +40,7 @@ const QString kCr = QStringLiteral("\r");
 cVerifier::cVerifier(QObject *parent)
     : QObject(parent),
       m_socket(new QTcpSocket(this)),
+      m_quitTimer(new QTimer(this)),
       m_queue(QStringLiteral("[cVerifier] "), 100),
       m_logDecoder(QStringDecoder::Utf8)
 {
@@ -34,6 +52,8 @@ cVerifier::cVerifier(QObject *parent)
     connect(m_socket, &QTcpSocket::bytesWritten, this, &cVerifier::Event_SendComplete);
     connect(m_socket, &QTcpSocket::readyRead, this, &cVerifier::Event_DataAvailable);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &cVerifier::Event_Error);
+    m_quitTimer->setSingleShot(true);
+    connect(m_quitTimer, &QTimer::timeout, this, [this] { closeAfterDone(); });
 }
 
 cVerifier::~cVerifier()
@@ -81,6 +101,7 @@ void cVerifier::Init(qint64 slot, cVerifierInterface *bridge, qint64 row, const 
         InterfaceHandlerTimer_Create();
         isLocked = true;
         isDone = false;
+        m_quitTimer->stop();
         ReadBuffer.clear();
         SocketID = slot;
         replaceTimeOut();
@@ -123,11 +144,23 @@ void cVerifier::Connect()
         return; // the batch ended before a connection was needed
     if (m_socket->state() != QAbstractSocket::UnconnectedState)
         m_socket->abort();
+    resetConnectionState();
+    m_socket->connectToHost(m_host, kSmtpPort);
+}
+
+// A new connection: nothing received yet, the greeting awaited.
+void cVerifier::resetConnectionState()
+{
+    m_quitTimer->stop();
     ReadBuffer.clear();
     m_overflow = false;
     m_lastCommand = Command::None;
+    m_awaitingReply = true;
+    m_strayBytes = 0;
+    m_loggedReplyBytes = 0;
+    m_bytesAfterDone = 0;
+    m_closing = false;
     m_logDecoder = QStringDecoder(QStringDecoder::Utf8);
-    m_socket->connectToHost(m_host, kSmtpPort);
 }
 
 void cVerifier::Disconnect()
@@ -156,6 +189,24 @@ void cVerifier::SendQuit()
 {
     sendCommand(Command::Quit);
     Finish();
+    // A server that never answers QUIT does not keep the connection open.
+    if (m_socket->state() != QAbstractSocket::UnconnectedState) {
+        m_quitTimer->setInterval(
+            int(std::clamp<qint64>(settings().Prefs_VerifierTimeOut, 0, std::numeric_limits<int>::max())));
+        m_quitTimer->start();
+    }
+}
+
+// The batch has ended and the server has nothing more to say that matters:
+// the connection is given up.
+void cVerifier::closeAfterDone()
+{
+    m_quitTimer->stop();
+    if (m_closing)
+        return;
+    m_closing = true;
+    ReadBuffer.clear();
+    m_socket->abort();
 }
 
 void cVerifier::SelectMXServerAdress()
@@ -216,6 +267,10 @@ void cVerifier::Event_SendComplete()
 void cVerifier::Event_DataAvailable()
 {
     guardEvent(QStringLiteral("[cVerifier] DataAvailable (event)"), CatchKinds::Common, [&] {
+        if (isDone) {
+            takeInAfterDone(m_socket->readAll());
+            return;
+        }
         if (VerifiedYet(CurrentIndex))
             return; // left in the socket
         const QByteArray chunk = m_socket->readAll();
@@ -228,17 +283,51 @@ void cVerifier::Event_DataAvailable()
             return;
         }
         logReceived(chunk);
-        if (isDone)
-            return; // the batch is over: a late reply (the 221 after QUIT) changes nothing
+        // Each reply line the server completes is a sign of life (the lines
+        // of a slow multi-line reply among them); bytes that never make up a
+        // line leave the time-out running.
+        const bool completesALine = chunk.contains(kCrLf)
+            || (chunk.startsWith('\n') && ReadBuffer.endsWith('\r'));
         ReadBuffer += chunk;
+        if (completesALine)
+            resetTimeOut();
         ReadParse();
     });
 }
 
+// What arrives once the batch has ended changes no row: it is logged, up to
+// a limit, and the server's answer to QUIT (or too much data) closes the
+// connection.
+void cVerifier::takeInAfterDone(const QByteArray &chunk)
+{
+    if (m_closing || chunk.isEmpty())
+        return;
+    m_bytesAfterDone += chunk.size();
+    if (m_bytesAfterDone > kMaxReplyBytes) {
+        VerifierInterface_SendUpdateLog(QStringLiteral("~ More data after the end of the batch: connection closed.") + kCr,
+                                        SocketID);
+        closeAfterDone();
+        return;
+    }
+    logReceived(chunk);
+    ReadBuffer += chunk;
+    ReadParse();
+}
+
 void cVerifier::logReceived(const QByteArray &chunk)
 {
-    QString text = m_logDecoder.decode(chunk);
+    // One reply goes to the log up to a limit; the rest of it is marked cut.
+    const qsizetype room = kMaxLoggedReplyBytes - m_loggedReplyBytes;
+    m_loggedReplyBytes += chunk.size();
+    if (room <= 0)
+        return;
+    const bool cut = chunk.size() > room;
+    QString text = m_logDecoder.decode(cut ? chunk.left(utf8Head(chunk, room)) : chunk);
     text.replace(QStringLiteral("\r\n"), kCr);
+    if (cut) {
+        text += QStringLiteral(" [... cut: the rest of this reply is not logged]") + kCr;
+        m_logDecoder = QStringDecoder(QStringDecoder::Utf8);
+    }
     VerifierInterface_SendUpdateLog(text, SocketID);
 }
 

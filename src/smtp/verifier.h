@@ -38,8 +38,12 @@ class cVerifier : public QObject {
 public:
     static constexpr quint16 kSmtpPort = 25;
     // The most bytes one reply may take; past it the reply is dropped and the
-    // reply time-out deals with the server.
+    // reply time-out deals with the server. Also the most a slot takes in
+    // after its batch has ended before it closes the connection.
     static constexpr qsizetype kMaxReplyBytes = 64 * 1024;
+    // The most bytes of one reply that go to the connection log; the rest
+    // of a longer reply is marked as cut.
+    static constexpr qsizetype kMaxLoggedReplyBytes = 4 * 1024;
     // The error number of a connection closed by the server.
     static constexpr qint64 kConnectionDroppedError = 102;
 
@@ -82,6 +86,9 @@ public:
     // Ends the connection's work (free, done); delivers the waiting records.
     // Does not touch the socket.
     void Finish();
+    // Writes QUIT and ends the connection's work. The connection is closed
+    // when the server answers, or when it has not answered within the reply
+    // time-out.
     void SendQuit();
     // The time-out's reports: 2036 for the rest of the batch, 1007 for the row.
     void SendTimeOut();
@@ -137,26 +144,42 @@ private:
     cVerifierInterface &bridge() const;
 
     void dispatch(int code, const QString &line);
-    bool isSessionRejection(int code) const;
+    bool refusesSession(int code, const QString &line);
     void report(qint64 code, const QString &text, const QString &response);
     void classifyAndMoveOn(const QString &line);
     bool takeNextRow();
     bool screenBatchStart();
+    bool screenAddress();
     void sendFirstCommandForAddress();
     bool sendCommand(Command command);
     QString heloName() const;
     QString senderAddress() const;
-    void refuseBatch();
+    QString recipientAddress() const;
+    void refuseBatch(qint64 code, const QString &text, const QString &response);
     void reportSocketError(qint64 errorNumber);
     void walkBatch(const std::function<void(qint64 row)> &reportRow);
     void logReceived(const QByteArray &chunk);
+    void takeInAfterDone(const QByteArray &chunk);
+    void closeAfterDone();
+    void resetConnectionState();
     void replaceTimeOut();
     void resetTimeOut();
 
     QTcpSocket *m_socket = nullptr;
+    QTimer *m_quitTimer = nullptr;         // closes the connection when QUIT goes unanswered
     WorkerQueue m_queue;
     QString m_host;
     Command m_lastCommand = Command::None; // on this connection; None before the greeting
+    // Replies are paired with the command that asked for them: a reply is
+    // awaited from the connection (the greeting) and after each command.
+    // A complete reply that arrives while none is awaited, or that began
+    // arriving before the awaited command was written, answers nothing and
+    // is ignored.
+    bool m_awaitingReply = false;
+    qsizetype m_strayBytes = 0;            // leading bytes of ReadBuffer received before the last command
     bool m_overflow = false;               // the reply exceeded kMaxReplyBytes
+    qsizetype m_loggedReplyBytes = 0;      // bytes of the reply under way seen by the log
+    qsizetype m_bytesAfterDone = 0;        // taken in since the batch ended
+    bool m_closing = false;                // the connection is being closed after the batch
     QStringDecoder m_logDecoder;
 };

@@ -79,8 +79,6 @@ TEST_F(Dialogue, RepliesToRcptGiveTheirResults)
         {"554 5.7.1 Client host [127.0.0.1] blocked using zen.spamhaus.org", 501, kBlockedText},
         {"553 5.1.3 mailbox name not allowed", 213, QStringLiteral("Bad destination mailbox address syntax")},
         {"251 2.1.5 user not local; will forward", 500, kValidText},
-        {"421 4.3.2 shutting down soon", 5000, QStringLiteral("System not accepting network messages")},
-        {"530 5.7.0 Authentication required", 5000, kImpossibleText},
         {"555 5.5.4 badrcptto", 213, QStringLiteral("[Bad Address] 555 5.5.4 badrcptto")},
         {"571 not for you", 501, QStringLiteral("Undefined result")},
         // Tabs and a code in a reply stay inside the response.
@@ -269,21 +267,28 @@ TEST_F(Dialogue, TheSingleAddressEndsWithQuitAfterItsResult)
     EXPECT_EQ(window.slot(1).CurrentIndex, -1);
 }
 
-// A refusal of the session (greeting, HELO, MAIL FROM) or a demand to
-// authenticate says nothing about the recipient: unable to test. A 553 or
-// 554 that blames the client stays "looks valid but blacklisted".
-TEST_F(Dialogue, RefusedSessionsAreUnableToTest)
+// A refusal of the session (a greeting that is not a 2xx SMTP reply, a
+// refused HELO, MAIL FROM or RSET, a 421 or a demand to authenticate at any
+// point) says nothing about the recipients: no row of the batch is tested
+// on that connection. Every row left gets the refusal's result (unable to
+// test; "looks valid but blacklisted" when a 553 or 554 blames the client)
+// and the slot says QUIT. Batches of three rows.
+TEST_F(Dialogue, ARefusedSessionLeavesEveryRowOfTheBatchUntested)
 {
     struct Case {
-        const char *stage; // "greeting", "HELO" or "MAIL"
+        const char *stage; // the command refused, or "greeting"
         const char *reply;
         qint64 code;
         QString text;
+        int tested = 0; // rows tested before the refusal
     };
+    const QString notAccepting = QStringLiteral("System not accepting network messages");
     const Case cases[] = {
         {"greeting", "554 5.7.1 go away", 5000, kImpossibleText},
-        {"greeting", "421 4.3.2 too busy", 5000, QStringLiteral("System not accepting network messages")},
+        {"greeting", "421 4.3.2 too busy", 5000, notAccepting},
         {"greeting", "554 5.7.1 You are blocked", 501, kBlockedText},
+        {"greeting", "SSH-2.0-OpenSSH_9.2p1 Debian-2+deb12u3", 5000, kImpossibleText}, // not SMTP at all
+        {"greeting", "HTTP/1.1 400 Bad Request", 5000, kImpossibleText},
         {"HELO", "550 5.7.1 HELO name refused", 5000, kImpossibleText},
         {"HELO", "501 5.5.4 Invalid HELO argument", 5000, kImpossibleText},
         {"MAIL", "553 5.1.8 sender domain does not exist", 5000, kImpossibleText},
@@ -291,34 +296,225 @@ TEST_F(Dialogue, RefusedSessionsAreUnableToTest)
         {"MAIL", "450 4.7.1 sender greylisted", 5000, kImpossibleText},
         {"MAIL", "554 5.7.1 rejected: your IP is on a blocklist", 501, kBlockedText},
         {"MAIL", "530 5.7.0 Must issue a STARTTLS command first", 5000, kImpossibleText},
+        {"RCPT", "421 4.3.2 shutting down soon", 5000, notAccepting},
+        {"RCPT", "530 5.7.0 Authentication required", 5000, kImpossibleText},
+        {"RSET", "503 5.5.1 Error: RSET not allowed now", 5000, kImpossibleText, 1},
     };
-    prefs.Prefs_Group = 1;
+    prefs.Prefs_Group = 3;
     FakeSmtpServer server;
     START_SERVER(server, 0);
-    server.greeting.clear();
     server.respond = [&](const QString &command, int connection) -> Script {
         const Case &c = cases[connection];
         const QByteArray reply = QByteArray(c.reply) + "\r\n";
-        if (command.startsWith(QLatin1String("HELO")) && qstrcmp(c.stage, "HELO") == 0)
-            return {{reply}};
-        if (command.startsWith(QLatin1String("MAIL")) && qstrcmp(c.stage, "MAIL") == 0)
+        if (command.startsWith(QLatin1String(c.stage)))
             return {{reply}};
         return server.defaultAnswer(command);
     };
-    // One connection per case; its greeting is scripted by the case.
+    // One connection (a batch of three rows of a domain) per case.
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case &c = cases[i];
         server.greeting = {{qstrcmp(c.stage, "greeting") == 0 ? QByteArray(c.reply) + "\r\n"
                                                                 : QByteArray("220 fake.test ready\r\n")}};
-        window.addRow(QStringLiteral("x%1@example.test").arg(i), server.host);
-        runBatch(qint64(i));
+        for (int k = 0; k < 3; ++k)
+            window.addRow(QStringLiteral("r%1@case%2.test").arg(k).arg(i), server.host);
+        runBatch(qint64(3 * i));
     }
-    ASSERT_EQ(results().size(), qsizetype(std::size(cases)));
-    for (std::size_t i = 0; i < std::size(cases); ++i)
-        EXPECT_EQ(results()[i], result(qint64(i), cases[i].text, cases[i].code, QString::fromLatin1(cases[i].reply)))
-            << cases[i].stage << ": " << cases[i].reply;
-    // No recipient was ever asked for.
-    EXPECT_FALSE(server.commands.join(u'\n').contains(QLatin1String("RCPT")));
+
+    ASSERT_EQ(results().size(), qsizetype(3 * std::size(cases)));
+    ASSERT_EQ(server.byConnection.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case &c = cases[i];
+        for (int k = 0; k < 3; ++k) {
+            const qint64 row = qint64(3 * i) + k;
+            if (k < c.tested)
+                EXPECT_EQ(results()[row], result(row, kValidText, 500, QStringLiteral("250 2.1.5 Recipient OK")));
+            else
+                EXPECT_EQ(results()[row], result(row, c.text, c.code, QString::fromLatin1(c.reply)))
+                    << c.stage << ": " << c.reply << ", row " << k;
+        }
+        const QStringList &commands = server.byConnection[i];
+        EXPECT_EQ(commands.value(commands.size() - 1), QStringLiteral("QUIT")) << c.reply;
+        // No recipient is asked for after the refusal.
+        const qsizetype asked = commands.filter(QStringLiteral("RCPT")).size();
+        EXPECT_EQ(asked, qstrcmp(c.stage, "RCPT") == 0 ? 1 : c.tested) << c.reply;
+        EXPECT_TRUE(commands.filter(QStringLiteral("RSET")).size() <= c.tested) << c.reply;
+    }
+}
+
+// A reply is acted on only when it answers the command waiting for it.
+// Lines that a server sends beyond its reply (in the same read as the reply)
+// answer nothing: they are logged as ignored and shift no later result onto
+// the wrong command.
+TEST_F(Dialogue, ExtraReplyLinesAreIgnoredAndShiftNothing)
+{
+    FakeSmtpServer server;
+    START_SERVER(server, 0);
+    window.addRow(QStringLiteral("gone@example.test"), server.host);
+    window.addRow(QStringLiteral("here@example.test"), server.host);
+    window.addRow(QStringLiteral("lost@example.test"), server.host);
+    server.respond = [&](const QString &command, int) -> Script {
+        if (command.startsWith(QLatin1String("HELO")))
+            return {{"250 fake.test Hello\r\n250 2.0.0 and hello again\r\n"}};
+        if (command == QLatin1String("RCPT TO:<gone@example.test>"))
+            return {{"550 5.1.1 No such user\r\n250 2.1.5 OK anyway\r\n"}};
+        if (command == QLatin1String("RCPT TO:<lost@example.test>"))
+            return {{"550 5.1.1 No such user\r\n"}};
+        if (command.startsWith(QLatin1String("RSET")))
+            // A multi-line extra reply whose last line comes later.
+            return {{"250 2.0.0 Reset OK\r\n250-2.0.0 also\r\n"}, {"250 2.0.0 done\r\n", 30}};
+        return server.defaultAnswer(command);
+    };
+    runBatch();
+
+    EXPECT_EQ(results(), (QStringList{result(0, QStringLiteral("Unknown address"), 213, QStringLiteral("550 5.1.1 No such user")),
+                                      result(1, kValidText, 500, QStringLiteral("250 2.1.5 Recipient OK")),
+                                      result(2, QStringLiteral("Unknown address"), 213, QStringLiteral("550 5.1.1 No such user"))}));
+    const QString mail = QStringLiteral("MAIL FROM:<probe@sender.test>");
+    EXPECT_EQ(server.commands, (QStringList{QStringLiteral("HELO [127.0.0.1]"), mail, QStringLiteral("RCPT TO:<gone@example.test>"),
+                                            QStringLiteral("RSET"), mail, QStringLiteral("RCPT TO:<here@example.test>"),
+                                            QStringLiteral("RSET"), mail, QStringLiteral("RCPT TO:<lost@example.test>"),
+                                            QStringLiteral("QUIT")}));
+    EXPECT_GE(window.eventsNamed(QStringLiteral("UpdateLog"))
+                  .filter(QStringLiteral("Reply ignored: no command was waiting for it."))
+                  .size(),
+              2);
+}
+
+// Every line of a reply is a sign of life: a greeting of several lines that
+// comes slowly, each line well within the time-out but the whole of it not,
+// is waited for.
+TEST_F(Dialogue, ASlowMultiLineGreetingIsWaitedFor)
+{
+    prefs.Prefs_VerifierTimeOut = 1500;
+    FakeSmtpServer server;
+    START_SERVER(server, 0);
+    server.greeting = {{"220-fake.test first line\r\n"},
+                       {"220-second line\r\n", 700},
+                       {"220-third line\r\n", 700},
+                       {"220-fourth line\r\n", 700},
+                       {"220 ready\r\n", 700}};
+    window.addRow(QStringLiteral("alice@example.test"), server.host);
+    runBatch(0, 10000);
+
+    EXPECT_EQ(server.connections, 1);
+    EXPECT_EQ(results(), (QStringList{result(0, kValidText, 500, QStringLiteral("250 2.1.5 Recipient OK"))}));
+}
+
+// Once its batch has ended the slot keeps little: what the server sends after
+// QUIT is logged up to a limit, the answer to QUIT closes the connection,
+// and so does a server that never answers it (after the reply time-out) or
+// sends too much. The goodbye reaches the window's log without any further
+// delivery being asked for.
+TEST_F(Dialogue, AfterQuitTheSlotKeepsLittleAndClosesTheConnection)
+{
+    struct Case {
+        const char *name;
+        Script answer; // to QUIT
+    };
+    Script goodbyeThenFlood = {{"221 2.0.0 Bye\r\n", 50}};
+    Script floodWithoutLineEnd;
+    for (int i = 0; i < 64; ++i) {
+        goodbyeThenFlood.push_back({QByteArray(32 * 1024, 'x') + "\r\n"});
+        floodWithoutLineEnd.push_back({QByteArray(32 * 1024, 'y')});
+    }
+    const Case cases[] = {
+        {"goodbye, then 2 MiB", goodbyeThenFlood},
+        {"2 MiB without a line end", floodWithoutLineEnd},
+        {"silence", {}},
+    };
+    prefs.Prefs_VerifierTimeOut = 300;
+    FakeSmtpServer server;
+    START_SERVER(server, 0);
+    std::size_t current = 0;
+    server.respond = [&](const QString &command, int) -> Script {
+        if (command == QLatin1String("QUIT"))
+            return cases[current].answer;
+        return server.defaultAnswer(command);
+    };
+    for (current = 0; current < std::size(cases); ++current) {
+        window.events.clear();
+        window.addRow(QStringLiteral("a@case%1.test").arg(current), server.host);
+        runBatch(qint64(current));
+        ASSERT_TRUE(spinUntil([&] { return server.openNow == 0; }, 10000)) << cases[current].name;
+
+        // Everything logged after the result.
+        const QStringList events = window.events;
+        const qsizetype last = events.indexOf(upToLastResult(events).value(upToLastResult(events).size() - 1));
+        qsizetype logged = 0;
+        for (const QString &e : events.mid(last + 1))
+            logged += e.size();
+        EXPECT_LE(logged, 4096 + 200) << cases[current].name;
+        EXPECT_TRUE(window.slot(1).ReadBuffer.size() <= 64 * 1024) << cases[current].name;
+    }
+    // The goodbye of the first case was delivered by itself, 50 ms after the
+    // batch's last delivery.
+    window.events.clear();
+    current = 0;
+    window.addRow(QStringLiteral("b@case0.test"), server.host);
+    runBatch(qint64(std::size(cases)));
+    EXPECT_TRUE(spinUntil([&] { return window.events.contains(QStringLiteral("UpdateLog|1|221 2.0.0 Bye\r")); }));
+}
+
+// One reply goes to the connection log up to 4 KiB; the rest of it is marked
+// as cut. The reply is still acted on whole.
+TEST_F(Dialogue, ALongReplyIsCutInTheLog)
+{
+    FakeSmtpServer server;
+    START_SERVER(server, 0);
+    const QByteArray longReply = "550 5.1.1 No such user " + QByteArray(20000, 'z');
+    // Sent in pieces: the cut holds for the reply, not for each read.
+    server.respond = [&](const QString &command, int) -> Script {
+        if (command.startsWith(QLatin1String("RCPT")))
+            return {{longReply.left(3000)}, {longReply.mid(3000, 3000), 20}, {longReply.mid(6000) + "\r\n", 20}};
+        return server.defaultAnswer(command);
+    };
+    window.addRow(QStringLiteral("gone@example.test"), server.host);
+    runBatch();
+
+    EXPECT_EQ(results(), (QStringList{result(0, QStringLiteral("Unknown address"), 213, QString::fromLatin1(longReply))}));
+    qsizetype logged = 0;
+    for (const QString &e : window.eventsNamed(QStringLiteral("UpdateLog")).filter(QStringLiteral("zzz")))
+        logged += e.size();
+    EXPECT_LE(logged, 4096 + 100);
+    EXPECT_EQ(window.eventsNamed(QStringLiteral("UpdateLog")).filter(QStringLiteral("[... cut: the rest of this reply is not logged]")).size(), 1);
+}
+
+// Internationalised addresses on a plain session: the domain goes in its
+// ASCII form; an address whose part before the "@" is not ASCII cannot be
+// carried at all and is unable to test, never bad.
+TEST_F(Dialogue, InternationalAddressesAreSentInAsciiOrLeftUntested)
+{
+    prefs.Prefs_TryVRFY = 1;
+    prefs.Prefs_TryRCPT = 1;
+    FakeSmtpServer server;
+    START_SERVER(server, 0);
+    // Like a server without SMTPUTF8: anything not ASCII is refused.
+    server.respond = [&](const QString &command, int) -> Script {
+        for (const QChar ch : command) {
+            if (ch.unicode() > 0x7F)
+                return {{"553 5.1.3 Non-ASCII address not allowed\r\n"}};
+        }
+        if (command.startsWith(QLatin1String("VRFY")))
+            return {{"252 2.5.2 Cannot VRFY user\r\n"}};
+        return server.defaultAnswer(command);
+    };
+    window.addRow(QString::fromUtf8("anna@b\xc3\xbc" "cher.test"), server.host);
+    window.addRow(QString::fromUtf8("j\xc3\xbcrgen@b\xc3\xbc" "cher.test"), server.host);
+    window.addRow(QString::fromUtf8("otto@B\xc3\x9c" "CHER.test"), server.host);
+    runBatch();
+
+    const QString ace = QStringLiteral("xn--bcher-kva.test");
+    const QString notAscii = QStringLiteral(
+        "Impossible to verify this e-mail address: the part before the @ holds non-ASCII characters, which a mail "
+        "server accepts only over SMTPUTF8.");
+    EXPECT_EQ(results(), (QStringList{result(0, kValidText, 500, QStringLiteral("250 2.1.5 Recipient OK")),
+                                      result(1, notAscii, 5000, QString()),
+                                      result(2, kValidText, 500, QStringLiteral("250 2.1.5 Recipient OK"))}));
+    EXPECT_TRUE(server.commands.contains(QStringLiteral("VRFY anna@") + ace));
+    EXPECT_TRUE(server.commands.contains(QStringLiteral("RCPT TO:<anna@") + ace + u'>'));
+    EXPECT_TRUE(server.commands.contains(QStringLiteral("RCPT TO:<otto@") + ace + u'>'));
+    EXPECT_TRUE(server.commands.filter(QStringLiteral("rgen")).isEmpty());
+    EXPECT_TRUE(server.commands.filter(QStringLiteral("553")).isEmpty());
 }
 
 // An address, sender or HELO name holding a control character is never sent:
