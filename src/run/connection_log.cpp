@@ -51,6 +51,27 @@ QString withNativeLineEnds(const QString &text)
     return out;
 }
 
+QString escapeControls(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u == u'\n') {
+            out += ch;
+        } else if (u == u'\t') {
+            out += QStringLiteral("\\t");
+        } else if (u < 0x20 || u == 0x7F) {
+            out += QStringLiteral("\\x") + QString::number(int(u), 16).rightJustified(2, u'0').toUpper();
+        } else if ((u >= 0x80 && u <= 0x9F) || u == 0x2028 || u == 0x2029) {
+            out += QStringLiteral("\\u") + QString::number(int(u), 16).rightJustified(4, u'0').toUpper();
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
 QString fileName(const QDate &day)
 {
     return QStringLiteral("Connection Log ") + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".log");
@@ -78,7 +99,8 @@ void Dlg_Main::ShowLog(const QString &text, qint64 channel)
 {
     catchAndLog(QStringLiteral("[Dlg_Main] ShowLog (method)"), CatchKinds::Common, [&] {
         const QDateTime now = QDateTime::currentDateTime();
-        const QString line = connectionlog::prefix(channel, now) + connectionlog::withNativeLineEnds(text);
+        const QString line =
+            connectionlog::prefix(channel, now) + connectionlog::escapeControls(connectionlog::withNativeLineEnds(text));
 
         const Main *main = App();
         if (!main)

@@ -847,6 +847,27 @@ private Q_SLOTS:
         QCOMPARE(QString::fromUtf8(file.readAll()), window->ED_Log()->toPlainText());
     }
 
+    // A server's text may hold anything: control characters other than its
+    // line ends are shown escaped, in the console and in the file alike, so
+    // they can neither act on a terminal that shows the file nor break a
+    // line of the console.
+    void controlCharactersOfServerTextAreShownEscaped()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("logs-escaped"));
+        app().Folder_ConnectionLogs = folder;
+        const QString text = QStringLiteral("220 \x1b[31mred\x1b[0m\tand\x07" "bell\x7f\x01") + QChar(0x85) + QChar(0x2028)
+            + QChar(0x2029) + QStringLiteral("end\r\n250 next\r");
+        window->ShowLog(text, 1);
+        QCOMPARE(consoleEntries(*window),
+                 QStringList({QStringLiteral("01|220 \\x1B[31mred\\x1B[0m\\tand\\x07bell\\x7F\\x01\\u0085\\u2028\\u2029end"),
+                              QStringLiteral("?|250 next")}));
+        QFile file(QDir(folder).filePath(connectionlog::fileName(QDate::currentDate())));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(file.readAll()), window->ED_Log()->toPlainText());
+        QCOMPARE(connectionlog::escapeControls(QStringLiteral("plain text, \u00fc and \\ stay")),
+                 QStringLiteral("plain text, \u00fc and \\ stay"));
+    }
+
     void aLogFileThatCannotBeWrittenLosesNoConsoleLine()
     {
         QFile blocker(m_dir.filePath(QStringLiteral("not-a-folder")));
