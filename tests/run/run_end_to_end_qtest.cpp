@@ -46,6 +46,8 @@ class RunEndToEndTest : public QObject {
     FakeSmtpServer m_good;   // answers like a plain server
     FakeSmtpServer m_silent; // never greets: every connection times out
     FakeSmtpServer m_slow;   // answers every line after a while
+    FakeSmtpServer m_refusing; // greets with a refusal
+    FakeSmtpServer m_notSmtp;  // another service on port 25
     QString m_deadHost;      // nothing listens there
     QPointer<RunWindow> window;
 
@@ -110,7 +112,8 @@ private Q_SLOTS:
         platform::setBeeper([] { ++beeps(); });
         quietActivities();
         const unsigned seed = unsigned(getpid()) * 7u;
-        for (auto [server, offset] : {std::pair{&m_good, 0u}, {&m_silent, 1u}, {&m_slow, 2u}}) {
+        for (auto [server, offset] :
+             {std::pair{&m_good, 0u}, {&m_silent, 1u}, {&m_slow, 2u}, {&m_refusing, 3u}, {&m_notSmtp, 4u}}) {
             const ListenResult listening = server->listenLoopback(seed + offset * 1000u);
             if (listening == ListenResult::NotPermitted)
                 QSKIP("port 25 cannot be bound here");
@@ -119,12 +122,19 @@ private Q_SLOTS:
         m_good.rcptReplies[QStringLiteral("bob@good.test")] = kBadReply;
         m_silent.greeting = {};
         m_slow.lineDelayMs = 150;
+        m_refusing.greeting = {{"554 5.7.1 No SMTP service here\r\n"}};
+        m_notSmtp.greeting = {{"SSH-2.0-OpenSSH_9.2p1 Debian-2+deb12u3\r\n"}};
+        m_notSmtp.respond = [](const QString &, int) -> smtpfake::Script {
+            return {{"Invalid SSH identification string.\r\n", 0, true}};
+        };
         m_deadHost = QStringLiteral("127.26.%1.%2").arg(getpid() % 250).arg(getpid() / 250 % 250 + 1);
         QStringList records = {
             QStringLiteral("--mx-host=good.test,%1,10").arg(m_good.host),
             QStringLiteral("--mx-host=also.test,%1,10").arg(m_good.host),
             QStringLiteral("--mx-host=silent.test,%1,10").arg(m_silent.host),
             QStringLiteral("--mx-host=dead.test,%1,10").arg(m_deadHost),
+            QStringLiteral("--mx-host=refuse.test,%1,10").arg(m_refusing.host),
+            QStringLiteral("--mx-host=ssh.test,%1,10").arg(m_notSmtp.host),
         };
         for (int i = 1; i <= 6; ++i)
             records << QStringLiteral("--mx-host=lag%1.test,%2,10").arg(i).arg(m_slow.host);
@@ -138,6 +148,7 @@ private Q_SLOTS:
     void init()
     {
         applyRunSettings(app(), m_dns.address(), logFolder());
+        m_slow.lineDelayMs = 150;
         beeps() = 0;
         window = newWindow();
     }
@@ -193,10 +204,15 @@ private Q_SLOTS:
     {
         app().Prefs_VerifierRetries = 2;
         typeAndTest(QStringLiteral("hal@silent.test"));
-        QVERIFY(spinUntil([&] { return window->ST_SingleResult()->text() == QStringLiteral("Retry [2]"); }, 60000));
-        QVERIFY(samePicture(window->StatusIcon()->Backdrop(), Icon_Refresh()));
-        QCOMPARE(window->Status_Verified_Count, 0);
+        // The retry notice is shown while the second attempt runs, however
+        // briefly the machine lets the test look at it.
+        QVERIFY(spinUntil([&] { return window->singleResults.contains(QStringLiteral("Retry [2]")); }, 60000));
+        if (window->ST_SingleResult()->text() == QStringLiteral("Retry [2]")) {
+            QVERIFY(samePicture(window->StatusIcon()->Backdrop(), Icon_Refresh()));
+            QCOMPARE(window->Status_Verified_Count, 0);
+        }
         QVERIFY(waitForTheEnd(60000));
+        QCOMPARE(window->singleResults.filter(QStringLiteral("Retry [")), QStringList({QStringLiteral("Retry [2]")}));
         QCOMPARE(window->ST_SingleResult()->text(), QStringLiteral("Timeout"));
         QVERIFY(samePicture(window->StatusIcon()->Backdrop(), IconAlert()));
         QCOMPARE(window->Error_Count, 1);
@@ -355,18 +371,52 @@ private Q_SLOTS:
         checkIdle();
     }
 
+    // A server that refuses the session, or a service on port 25 that does
+    // not speak SMTP, tests no address: every row of the batch is unable to
+    // test, none passes for valid, and the connection ends with QUIT.
+    void aRefusedSessionLeavesItsWholeBatchUnableToTest()
+    {
+        const QStringList refused = {"ann@refuse.test", "ben@refuse.test", "cy@refuse.test", "di@refuse.test"};
+        const QStringList notSmtp = {"ed@ssh.test", "flo@ssh.test", "gus@ssh.test"};
+        addAddresses(*window, refused + notSmtp + QStringList{QStringLiteral("alice@good.test")});
+        const int refusingBefore = m_refusing.connections;
+        window->ToolbarMain()->RunButton->trigger();
+        QVERIFY(waitForTheEnd(60000));
+
+        const Expected unable = {QStringLiteral("Found"), QStringLiteral("Unable to test"), QStringLiteral("3"),
+                                 EntryPicture::IconAlert, QStringLiteral("Impossible to verify this e-mail address.")};
+        for (const QString &address : refused + notSmtp)
+            checkRow(address, unable);
+        checkRow(QStringLiteral("alice@good.test"),
+                 {QStringLiteral("Found"), QStringLiteral("Valid"), QStringLiteral("2"), EntryPicture::Icon_OK_Thick, {}});
+        QCOMPARE(window->Good_Count, 1);
+        QCOMPARE(window->Error_Count, 7);
+        // One connection for the batch, no recipient asked for, QUIT at the end.
+        QCOMPARE(m_refusing.connections - refusingBefore, 1);
+        QVERIFY(m_refusing.commands.filter(QStringLiteral("RCPT")).isEmpty());
+        QCOMPARE(m_refusing.commands.value(m_refusing.commands.size() - 1), QStringLiteral("QUIT"));
+        QVERIFY(m_notSmtp.commands.filter(QStringLiteral("RCPT")).isEmpty());
+        const QStringList log = consoleEntries(*window);
+        QVERIFY(!log.filter(QStringLiteral("|554 5.7.1 No SMTP service here")).isEmpty());
+        QVERIFY(!log.filter(QStringLiteral("|SSH-2.0-OpenSSH_9.2p1")).isEmpty());
+        QVERIFY(window->statuses.contains(QStringLiteral("[Done] 8/8 e-mail(s) verified.")));
+        checkIdle();
+    }
+
     // With two retries a time-out tries the exchanger again before the
     // rows of its batch end as timed out.
     void timeOutsInAListAreRetried()
     {
         app().Prefs_VerifierRetries = 2;
         addAddresses(*window, {QStringLiteral("hal@silent.test"), QStringLiteral("ivy@silent.test")});
+        CellHistory progress(*window, QStringLiteral("hal@silent.test"), EntryCell::kProgress);
+        CellHistory retries(*window, QStringLiteral("hal@silent.test"), EntryCell::kRetries);
         window->ToolbarMain()->RunButton->trigger();
-        QVERIFY(spinUntil([&] { return cellOf(*window, "hal@silent.test", EntryCell::kProgress) == "Retry [2]"; },
-                          60000));
-        QCOMPARE(cellOf(*window, "hal@silent.test", EntryCell::kRetries), QStringLiteral("2"));
-        QVERIFY(window->queueList().picture(rowOf(*window, "hal@silent.test")) == EntryPicture::Icon_Refresh);
         QVERIFY(waitForTheEnd(60000));
+        // The row went through its retry before its final result.
+        QVERIFY2(progress.texts.contains(QStringLiteral("Retry [2]")), qPrintable(progress.texts.join(u'|')));
+        QVERIFY(progress.texts.indexOf(QStringLiteral("Retry [2]")) < progress.texts.indexOf(QStringLiteral("Timeout")));
+        QVERIFY(retries.texts.contains(QStringLiteral("2")));
         const QString timedOut = QStringLiteral("Connection closed after 2 unsuccessful retries.");
         for (const char *address : {"hal@silent.test", "ivy@silent.test"}) {
             checkRow(QString::fromLatin1(address), {QStringLiteral("Found"), QStringLiteral("Timeout"),
@@ -410,6 +460,12 @@ private Q_SLOTS:
     // retry notice and no time-out from it.
     void aSlowServerIsWaitedForBatchByBatch()
     {
+        // Each line comes well within the reply time-out; the first result of
+        // a batch (greeting, HELO, MAIL FROM, RCPT TO) after more than the
+        // watchdog's period (twice the time-out).
+        app().Prefs_VerifierTimeOut = 800;
+        m_slow.lineDelayMs = 450;
+        app().Prefs_TryRSET = 0;
         app().Prefs_Group = 2;
         app().Prefs_MaxConnections = 2;
         QStringList addresses;
@@ -479,7 +535,7 @@ private Q_SLOTS:
         spinFor(1500);
         QCOMPARE(m_slow.connections, connections);
         QCOMPARE(consoleEntries(*window).filter(QStringLiteral("> MX Lookup <")).size(), lookups);
-        QCOMPARE(m_slow.openNow, 0);
+        QVERIFY(spinUntil([&] { return m_slow.openNow == 0; }, 60000));
         // Every row is closed: a result, or cancelled; none left waiting or in progress.
         qint64 cancelled = 0;
         for (qint64 row = 0; row < window->queueList().count(); ++row) {

@@ -33,17 +33,24 @@ namespace runtest {
 using smtpfake::spinFor;
 using smtpfake::spinUntil;
 
-// A document window that keeps every text given to its status line, and
-// whose lookup slots may ask another DNS kit.
+// A document window that keeps every text given to its status line and its
+// single-address result line, and whose lookup slots may ask another DNS kit.
 class RunWindow : public Dlg_Main {
 public:
     QStringList statuses;
+    QStringList singleResults; // every text given to the typed address's result line
     std::shared_ptr<platform::DnsKit> lookupKit;
 
     void Interface_UpdateStatus(const QString &text, bool isError) override
     {
         statuses << text;
         Dlg_Main::Interface_UpdateStatus(text, isError);
+    }
+
+    void Interface_UpdateSingleResult(const QString &text, bool isError) override
+    {
+        singleResults << text;
+        Dlg_Main::Interface_UpdateSingleResult(text, isError);
     }
 
     std::unique_ptr<cLookUp> Verify_NewLookupSlot() override
@@ -139,6 +146,31 @@ inline QString cellOf(const Dlg_Main &window, const QString &address, int cell)
     const qint64 row = rowOf(window, address);
     return row < 0 ? QStringLiteral("<no row>") : window.queueList().cell(row, cell);
 }
+
+// Every text that a cell of the list takes, in order, while it records: a
+// passing state (a retry notice) is seen however briefly it lasts.
+class CellHistory : public QObject {
+public:
+    QStringList texts;
+
+    CellHistory(Dlg_Main &window, const QString &address, int cell) : m_window(window), m_address(address), m_cell(cell)
+    {
+        connect(&window.queueList(), &QAbstractItemModel::dataChanged, this, [this] { record(); });
+        record();
+    }
+
+private:
+    void record()
+    {
+        const QString text = cellOf(m_window, m_address, m_cell);
+        if (texts.isEmpty() || texts.last() != text)
+            texts << text;
+    }
+
+    Dlg_Main &m_window;
+    QString m_address;
+    int m_cell;
+};
 
 inline QStringList consoleLines(Dlg_Main &window)
 {
