@@ -29,6 +29,13 @@ protected:
     }
 
     QStringList results() const { return window.eventsNamed(QStringLiteral("VerifyResult")); }
+
+    // The server has read n QUITs: a slot writes QUIT as its batch ends, and
+    // the server reads it a moment later.
+    static void waitForQuits(const FakeSmtpServer &server, qsizetype n = 1)
+    {
+        ASSERT_TRUE(spinUntil([&] { return server.commands.count(QStringLiteral("QUIT")) >= n; }));
+    }
 };
 
 QString result(qint64 row, const QString &text, qint64 code, const QString &response)
@@ -43,6 +50,7 @@ TEST_F(Dialogue, AValidAddressGivesTheRecordsInOrder)
     START_SERVER(server, 0);
     window.addRow(QStringLiteral("alice@example.test"), server.host);
     runBatch();
+    waitForQuits(server);
 
     EXPECT_EQ(server.commands, (QStringList{QStringLiteral("HELO [127.0.0.1]"),
                                             QStringLiteral("MAIL FROM:<probe@sender.test>"),
@@ -138,6 +146,7 @@ TEST_F(Dialogue, VrfyThatSettlesTheAddress)
     window.addRow(QStringLiteral("a@example.test"), server.host);
     window.addRow(QStringLiteral("b@example.test"), server.host);
     runBatch();
+    waitForQuits(server);
 
     EXPECT_EQ(server.commands,
               (QStringList{QStringLiteral("HELO [127.0.0.1]"), QStringLiteral("VRFY a@example.test"),
@@ -156,6 +165,7 @@ TEST_F(Dialogue, VrfyNotSupportedFallsBackToRcpt)
     window.addRow(QStringLiteral("a@example.test"), server.host);
     window.addRow(QStringLiteral("b@example.test"), server.host);
     runBatch();
+    waitForQuits(server);
 
     // After the fall-back the next address joins the open mail transaction.
     EXPECT_EQ(server.commands,
@@ -188,6 +198,7 @@ TEST_F(Dialogue, RsetBetweenAddressesWhenOn)
     for (const char *a : {"a@example.test", "b@example.test", "c@example.test"})
         window.addRow(QString::fromLatin1(a), server.host);
     runBatch();
+    waitForQuits(server);
 
     const QString mail = QStringLiteral("MAIL FROM:<probe@sender.test>");
     EXPECT_EQ(server.commands,
@@ -213,6 +224,7 @@ TEST_F(Dialogue, NoRsetWhenOff)
     for (const char *a : {"a@example.test", "b@example.test", "c@example.test"})
         window.addRow(QString::fromLatin1(a), server.host);
     runBatch();
+    waitForQuits(server);
 
     EXPECT_EQ(server.commands,
               (QStringList{QStringLiteral("HELO [127.0.0.1]"), QStringLiteral("MAIL FROM:<probe@sender.test>"),
@@ -235,6 +247,7 @@ TEST_F(Dialogue, ABatchEndsAtTheGroupSizeAnotherDomainOrARowWithAResult)
     prefs.Prefs_Group = 10;
     window.rows[4][15].clear(); // e is tested again: f has a result
     runBatch(4);
+    waitForQuits(server, 4);
 
     ASSERT_EQ(server.byConnection.size(), 4u);
     const auto rcpts = [&](int connection) {
@@ -259,6 +272,7 @@ TEST_F(Dialogue, TheSingleAddressEndsWithQuitAfterItsResult)
     START_SERVER(server, 0);
     window.startSingle(QStringLiteral("me@example.test"), server.host);
     ASSERT_TRUE(spinUntil([&] { return window.settled(1); }));
+    waitForQuits(server);
 
     EXPECT_EQ(server.commands.value(server.commands.size() - 1), QStringLiteral("QUIT"));
     EXPECT_EQ(results(), (QStringList{result(-1, kValidText, 500, QStringLiteral("250 2.1.5 Recipient OK"))}));
@@ -320,6 +334,7 @@ TEST_F(Dialogue, ARefusedSessionLeavesEveryRowOfTheBatchUntested)
         runBatch(qint64(3 * i));
     }
 
+    waitForQuits(server, qsizetype(std::size(cases)));
     ASSERT_EQ(results().size(), qsizetype(3 * std::size(cases)));
     ASSERT_EQ(server.byConnection.size(), std::size(cases));
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -365,6 +380,7 @@ TEST_F(Dialogue, ExtraReplyLinesAreIgnoredAndShiftNothing)
         return server.defaultAnswer(command);
     };
     runBatch();
+    waitForQuits(server);
 
     EXPECT_EQ(results(), (QStringList{result(0, QStringLiteral("Unknown address"), 213, QStringLiteral("550 5.1.1 No such user")),
                                       result(1, kValidText, 500, QStringLiteral("250 2.1.5 Recipient OK")),

@@ -240,7 +240,9 @@ TEST_F(ListRun, BatchesOfTheGroupSizeOnAtMostMaxConnectionsAtOnce)
     prefs.Prefs_Group = 2;
     FakeSmtpServer server;
     START_SERVER(server, 0);
-    server.lineDelayMs = 30;
+    // Each batch lasts long enough for the scheduler's ticks to hand out
+    // the next ones meanwhile, also on a busy machine.
+    server.lineDelayMs = 80;
     FakeWindow window(3);
     cVerifierHandler handler(&window.VerifierInterface);
     for (int d = 0; d < 4; ++d) {
