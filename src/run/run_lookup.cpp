@@ -230,11 +230,15 @@ void Dlg_Main::listLookupResult(qint64 row, const QString &hosts, qint64 code, c
     }
 }
 
-// One row's share of a domain's lookup result.
+// One row's share of a domain's lookup result. A row whose test has ended
+// keeps its cells: a second lookup of the domain (started while the first
+// one's answer was on its way) may answer after the rows' verdicts.
 void Dlg_Main::writeLookupResult(qint64 r, const QString &hosts, qint64 code, const QString &rawTag)
 {
     QueueListModel &list = queueList();
     const QString before = list.cell(r, EntryCell::kResultCode);
+    if (!before.isEmpty())
+        return;
     if (code == kLookupResultFailed) {
         if (const std::optional<FailureOutcome> outcome = failureOutcome(app().Prefs_LookupFailureRule)) {
             Entry_Update(r, EntryCell::kLookupOutcome, outcome->server);

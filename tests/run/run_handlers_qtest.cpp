@@ -198,6 +198,34 @@ private Q_SLOTS:
         QCOMPARE(list().tag(2, EntryCell::kDetail), QString());
     }
 
+    // A domain looked up twice (its first answer was still on its way when
+    // the scheduler reached its next row) can answer again after its rows
+    // have their verdicts: those rows keep every cell, the failure of the
+    // second lookup included.
+    void aLateSecondLookupResultLeavesFinishedRowsAlone()
+    {
+        addAddresses(*window, kThree);
+        window->Status_Processing = true;
+        window->LookupInterface_LookupResult(0, QStringLiteral("mx.x.test"), kLookupResultFound, QString(), false);
+        window->VerifierInterface_VerifyResult(0, QStringLiteral("Impossible to verify this e-mail address."), 5000,
+                                               QStringLiteral("554 5.7.1 go away"));
+        QCOMPARE(list().cell(0, EntryCell::kResultCode), QStringLiteral("3"));
+        const auto snapshot = [&] {
+            QStringList cells;
+            for (int cell = 0; cell < EntryCell::kCount; ++cell)
+                cells << list().cell(0, cell);
+            return cells << list().tag(0, EntryCell::kDetail) << QString::number(int(list().picture(0)));
+        };
+        const QStringList before = snapshot();
+        window->LookupInterface_LookupResult(0, QStringLiteral("other.x.test"), kLookupResultFound, QString(), false);
+        app().Prefs_LookupFailureRule = -2;
+        window->LookupInterface_LookupResult(0, QStringLiteral("[Error] no MX"), kLookupResultFailed, QString(), false);
+        QCOMPARE(snapshot(), before);
+        QCOMPARE(window->Bad_Count, 1); // row 1 only, which had no verdict yet
+        QCOMPARE(list().cell(1, EntryCell::kProgress), QStringLiteral("Bad"));
+        window->Status_Processing = false;
+    }
+
     void lookupFailureFollowsTheFailureRule_data()
     {
         QTest::addColumn<int>("rule");
