@@ -148,6 +148,9 @@ private Q_SLOTS:
     void init()
     {
         applyRunSettings(app(), m_dns.address(), logFolder());
+        // Servers that answer at once are never timed out, however busy the
+        // machine; the tests of time-outs set a short one of their own.
+        app().Prefs_VerifierTimeOut = 3000;
         m_slow.lineDelayMs = 150;
         beeps() = 0;
         window = newWindow();
@@ -202,6 +205,7 @@ private Q_SLOTS:
 
     void aTypedAddressTimesOutAfterItsRetries()
     {
+        app().Prefs_VerifierTimeOut = 300;
         app().Prefs_VerifierRetries = 2;
         typeAndTest(QStringLiteral("hal@silent.test"));
         // The retry notice is shown while the second attempt runs, however
@@ -225,6 +229,7 @@ private Q_SLOTS:
 
     void aListIsVerifiedAcrossItsDomains()
     {
+        app().Prefs_VerifierTimeOut = 1000; // the silent exchanger's rows time out
         addRule(app(), QStringLiteral("5"), QStringLiteral("@ruled.test"), QStringLiteral("0"));
         addRule(app(), QStringLiteral("4"), QStringLiteral("spam*"), QStringLiteral("1"));
         addRule(app(), QStringLiteral("0"), QStringLiteral("(*"), QStringLiteral("0")); // no valid pattern
@@ -407,6 +412,7 @@ private Q_SLOTS:
     // rows of its batch end as timed out.
     void timeOutsInAListAreRetried()
     {
+        app().Prefs_VerifierTimeOut = 300;
         app().Prefs_VerifierRetries = 2;
         addAddresses(*window, {QStringLiteral("hal@silent.test"), QStringLiteral("ivy@silent.test")});
         CellHistory progress(*window, QStringLiteral("hal@silent.test"), EntryCell::kProgress);
@@ -432,6 +438,7 @@ private Q_SLOTS:
     // sends the row round again until it gives up and ends the run.
     void theWatchdogSendsARefusedRowRoundUntilItGivesUp()
     {
+        app().Prefs_VerifierTimeOut = 600; // the watchdog fires after twice that
         app().Prefs_VerifierRetries = 2;
         addAddresses(*window, {QStringLiteral("alice@good.test"), QStringLiteral("gil@dead.test")});
         window->ToolbarMain()->RunButton->trigger();
