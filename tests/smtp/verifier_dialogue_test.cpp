@@ -410,7 +410,7 @@ TEST_F(Dialogue, ASlowMultiLineGreetingIsWaitedFor)
                        {"220-fourth line\r\n", 700},
                        {"220 ready\r\n", 700}};
     window.addRow(QStringLiteral("alice@example.test"), server.host);
-    runBatch(0, 10000);
+    runBatch();
 
     EXPECT_EQ(server.connections, 1);
     EXPECT_EQ(results(), (QStringList{result(0, kValidText, 500, QStringLiteral("250 2.1.5 Recipient OK"))}));
@@ -451,7 +451,7 @@ TEST_F(Dialogue, AfterQuitTheSlotKeepsLittleAndClosesTheConnection)
         window.events.clear();
         window.addRow(QStringLiteral("a@case%1.test").arg(current), server.host);
         runBatch(qint64(current));
-        ASSERT_TRUE(spinUntil([&] { return server.openNow == 0; }, 10000)) << cases[current].name;
+        ASSERT_TRUE(spinUntil([&] { return server.openNow == 0; })) << cases[current].name;
 
         // Everything logged after the result.
         const QStringList events = window.events;
