@@ -323,6 +323,7 @@ private Q_SLOTS:
     void aRuleDecidesRowsThatAreNotFirstInTheirDomain()
     {
         QFETCH(bool, kit);
+        app().Prefs_VerifierTimeOut = 1000; // the silent exchanger's rows time out
         if (kit) {
             app().Prefs_LookupType = 1;
             window->lookupKit =
@@ -336,7 +337,7 @@ private Q_SLOTS:
                                QStringLiteral("jay@silent.test")});
         const int connectionsBefore = m_good.connections;
         window->ToolbarMain()->RunButton->trigger();
-        QVERIFY(waitForTheEnd(20000));
+        QVERIFY(waitForTheEnd(60000));
         QVERIFY(rowOf(*window, "noreply@good.test") > rowOf(*window, "alice@good.test"));
         QVERIFY(rowOf(*window, "noreply@nomx.test") > rowOf(*window, "eve@nomx.test"));
         QVERIFY(rowOf(*window, "noreply@silent.test") > rowOf(*window, "ivy@silent.test"));
