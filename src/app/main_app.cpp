@@ -11,6 +11,7 @@
 #include "docfile/file_types.h"
 #include "document/dlg_main.h"
 #include "platform/process_activity.h"
+#include "prefs_window/dlg_prefs.h"
 #include "texts/app_version.h"
 #include "texts/catalogue.h"
 #include "texts/gui/notifier.h"
@@ -426,7 +427,7 @@ void Main::showAboutWindow()
 
 void Main::showPreferencesWindow()
 {
-    // The preferences window comes with its own part of the program.
+    Dlg_Prefs::showModal();
 }
 
 void Main::showSupportChatWindow()

@@ -183,10 +183,12 @@ protected:
     // Makes a new, hidden document window.
     virtual Dlg_Main *newDocumentWindow();
 
+    // Shows the preferences window modally (Dlg_Prefs::showModal).
+    virtual void showPreferencesWindow();
+
     // --- Windows that come with later parts of the program ----------------------
     // Each does nothing yet.
     virtual void showAboutWindow();
-    virtual void showPreferencesWindow();
     virtual void showSupportChatWindow();
     virtual void startUpdateCheck(bool interactive);
 

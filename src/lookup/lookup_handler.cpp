@@ -65,7 +65,8 @@ void cLookUpHandler::pass()
     if (!settings)
         throw NilObjectException(QStringLiteral("no application settings"));
     const qint64 type = settings->Prefs_LookupType;
-    const qint64 slots = type == 0 || type == 1 ? settings->Prefs_MaxConnections : 0;
+    const qint64 count = Slots >= 0 ? Slots : settings->Prefs_MaxConnections;
+    const qint64 slots = type == 0 || type == 1 ? count : 0;
 
     // Rows found done are passed over at once instead of one per pass.
     while (Last < bridge().SendEntryGetListCount()) {

@@ -41,6 +41,10 @@ public:
     // The next list row to examine; the window sets it to 0 when a list run
     // starts.
     qint64 Last = 0;
+    // The lookup slots of the list run in progress, fixed by the window when
+    // the run starts (a new connection count applies from the next run); -1
+    // reads the application's setting.
+    qint64 Slots = -1;
 
     // One pass. Does nothing when called while a pass runs.
     void Event_Run();

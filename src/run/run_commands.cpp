@@ -6,6 +6,7 @@
 #include "document/desktop_canvas.h"
 #include "document/list_box.h"
 #include "document/toolbar_main.h"
+#include "prefs_window/dlg_prefs.h"
 #include "run/run_support.h"
 
 #include <QItemSelectionModel>
@@ -40,6 +41,8 @@ void Dlg_Main::ToolbarMain_Pressed(QAction *item)
             File_Select();
         } else if (name == QLatin1String("ButtonExport")) {
             File_Save();
+        } else if (name == QLatin1String("PreferencesButton")) {
+            Dlg_Prefs::showModal();
         }
     });
 }

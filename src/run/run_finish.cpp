@@ -27,7 +27,7 @@ constexpr qint64 kRunEndedIconID = 128;
 // Finishes every verifier slot of the run and closes its connection.
 void Dlg_Main::finishVerifierSlots()
 {
-    for (qint64 slot = 1; slot <= app().Prefs_MaxConnections && slot < qint64(MailVerifier.size()); ++slot) {
+    for (qint64 slot = 1; slot < qint64(MailVerifier.size()); ++slot) {
         cVerifier *verifier = MailVerifier[size_t(slot)].get();
         if (!verifier)
             continue;

@@ -156,6 +156,11 @@ void Dlg_Main::Verify_File()
             return;
         existing(VerifierHandler.get()).Last = 0;
         existing(LookUpHandler.get()).Last = 0;
+        // The run keeps the slots it was given, whatever the preferences say
+        // while it goes on.
+        const qint64 slots = std::max<qint64>(qint64(std::min(MailVerifier.size(), Lookup.size())) - 1, 0);
+        existing(VerifierHandler.get()).Slots = slots;
+        existing(LookUpHandler.get()).Slots = slots;
         Status_Verified_Count = 0;
         Status_Lookup_Count = 0;
         LookupRunning = false;

@@ -45,7 +45,7 @@ void Dlg_Main::VerifierTimeout_Action()
             Verify_Finish();
             return;
         }
-        for (qint64 slot = 1; slot <= app().Prefs_MaxConnections && slot < qint64(MailVerifier.size()); ++slot) {
+        for (qint64 slot = 1; slot < qint64(MailVerifier.size()); ++slot) {
             if (cVerifier *verifier = MailVerifier[size_t(slot)].get()) {
                 verifier->mConnected = false;
                 verifier->isLocked = false;

@@ -7,6 +7,7 @@
 #include "smtp/engine_support.h"
 #include "smtp/verifier_timeout.h"
 #include "texts/catalogue.h"
+#include "texts/internet.h"
 
 #include <QTcpSocket>
 
@@ -380,8 +381,13 @@ void cVerifier::refuseBatch(qint64 code, const QString &text, const QString &res
 QString cVerifier::heloName() const
 {
     const MainSettings &prefs = settings();
-    if (prefs.Prefs_UseCustomHelo != 0)
-        return prefs.Prefs_CustomHeloStr;
+    // A custom name is sent only when it is a host name or an address
+    // literal; otherwise the greeting uses the default name.
+    if (prefs.Prefs_UseCustomHelo != 0) {
+        const QString custom = reDevuvod::Internet_HeloName(prefs.Prefs_CustomHeloStr);
+        if (!custom.isEmpty())
+            return custom;
+    }
     if (!prefs.Prefs_HostName.isEmpty())
         return prefs.Prefs_HostName;
     return domainOf(prefs.Prefs_SenderEmail);

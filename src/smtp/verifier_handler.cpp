@@ -86,9 +86,14 @@ bool cVerifierHandler::isReady(qint64 row) const
         && !bridge().SendEntryGetCellValueStr(row, kCellExchangers).isEmpty();
 }
 
+qint64 cVerifierHandler::slotCount() const
+{
+    return Slots >= 0 ? Slots : settings().Prefs_MaxConnections;
+}
+
 void cVerifierHandler::sweepSlots()
 {
-    for (qint64 slot = 1; slot <= settings().Prefs_MaxConnections; ++slot) {
+    for (qint64 slot = 1; slot <= slotCount(); ++slot) {
         if (bridge().SendVerifierIsNil(slot))
             continue;
         if (bridge().SendVerifierIsConnected(slot))
@@ -100,7 +105,7 @@ void cVerifierHandler::sweepSlots()
 
 bool cVerifierHandler::takeFreeSlot()
 {
-    for (qint64 slot = 1; slot <= settings().Prefs_MaxConnections; ++slot) {
+    for (qint64 slot = 1; slot <= slotCount(); ++slot) {
         if (Last < bridge().SendEntryGetListCount() && !bridge().SendVerifierIsNil(slot)
             && !bridge().SendVerifierIsLocked(slot)) {
             takeSlot(slot);

@@ -30,6 +30,10 @@ public:
     // The row the next run examines; the window sets it to 0 when a list run
     // starts and when its watchdog sends the unfinished rows round again.
     qint64 Last = 0;
+    // The connection slots of the list run in progress, fixed by the window
+    // when the run starts (a new connection count applies from the next
+    // run); -1 reads the application's setting.
+    qint64 Slots = -1;
     QPointer<cVerifierInterface> VerifierInterface;
 
     // One run (the thread body of the original design). Failures of the
@@ -59,6 +63,7 @@ private:
     cVerifierInterface &bridge() const;
     bool isUnderWayOrFinished(qint64 row) const;
     bool isReady(qint64 row) const;
+    qint64 slotCount() const;
     void sweepSlots();
     bool takeFreeSlot();
     void takeSlot(qint64 slot);

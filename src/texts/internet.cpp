@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include <arpa/inet.h>
+
 namespace reDevuvod {
 
 namespace {
@@ -130,6 +132,41 @@ QString Internet_HostNameToAce(const QString &name)
 bool Internet_isValidHostName(const QString &name)
 {
     return !Internet_HostNameToAce(name).isEmpty();
+}
+
+bool Internet_isPlainIPv4Address(const QString &text)
+{
+    int fields = 0;
+    for (QStringView field : QStringView(text).tokenize(u'.')) {
+        if (++fields > 4 || !isDecimalOctet(field) || (field.size() > 1 && field.startsWith(u'0')))
+            return false;
+    }
+    return fields == 4;
+}
+
+QString Internet_HeloName(const QString &name)
+{
+    if (name.startsWith(u'[') && name.endsWith(u']') && name.size() > 2) {
+        const QString inner = name.mid(1, name.size() - 2);
+        if (Internet_isPlainIPv4Address(inner))
+            return name;
+        const QLatin1StringView ipv6Tag("IPv6:");
+        if (inner.startsWith(ipv6Tag, Qt::CaseInsensitive) && isAscii(inner)) {
+            const QByteArray address = inner.mid(ipv6Tag.size()).toLatin1();
+            in6_addr parsed{};
+            if (!address.isEmpty() && inet_pton(AF_INET6, address.constData(), &parsed) == 1)
+                return name;
+        }
+        return {};
+    }
+    // No trailing dot, and no all-digit last label: a bare address such as
+    // "192.0.2.1" is sent as a literal or not at all.
+    if (name.endsWith(u'.'))
+        return {};
+    const QStringView lastLabel = QStringView(name).mid(name.lastIndexOf(u'.') + 1);
+    if (!lastLabel.isEmpty() && std::all_of(lastLabel.begin(), lastLabel.end(), isAsciiDigit))
+        return {};
+    return Internet_HostNameToAce(name);
 }
 
 } // namespace reDevuvod

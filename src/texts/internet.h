@@ -33,4 +33,17 @@ QString Internet_HostNameToAce(const QString &name);
 // True when Internet_HostNameToAce accepts the name.
 bool Internet_isValidHostName(const QString &name);
 
+// True when the text, exactly as it is (no blanks around it), is a dotted
+// IPv4 address in its plain form: four decimal fields of 1 to 3 ASCII
+// digits, each 0 to 255, none with a leading zero ("010" could be read as
+// octal by other programs).
+bool Internet_isPlainIPv4Address(const QString &text);
+
+// The form in which a name may be sent after HELO, or the empty text when it
+// may not: a host name (converted to its ASCII form as for the resolver,
+// without a trailing dot, its last label not all digits), or an address literal "[" plain IPv4 "]" or
+// "[IPv6:" IPv6 address "]". Nothing else, blanks and control characters
+// included, is taken.
+QString Internet_HeloName(const QString &name);
+
 } // namespace reDevuvod

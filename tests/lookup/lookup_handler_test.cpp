@@ -172,6 +172,25 @@ TEST(LookupHandler, AllSlotsBusyLeavesTheRow)
     EXPECT_EQ(w.handler.Last, 0);
 }
 
+// A list run keeps the lookup slots it started with, whatever the setting
+// says meanwhile.
+TEST(LookupHandler, TheRunKeepsItsSlotsWhateverTheSettingSays)
+{
+    TestSettings settings(1, 1);
+    ScriptedWindow w(rowsOf({"a.test", "b.test"}));
+    w.handler.Slots = 3;
+    w.busy = {1, 2};
+    w.pass();
+    EXPECT_EQ(w.inits, QStringList{"3 0"});
+
+    settings.Prefs_MaxConnections = 10;
+    ScriptedWindow v(rowsOf({"a.test", "b.test"}));
+    v.handler.Slots = 1;
+    v.busy = {1};
+    v.pass();
+    EXPECT_TRUE(v.inits.isEmpty());
+}
+
 TEST(LookupHandler, RulesDecideRowsAndTheNextSlotTakesTheNextRow)
 {
     TestSettings settings(1);

@@ -779,6 +779,32 @@ private Q_SLOTS:
         QVERIFY(!window->Timer1()->isActive());
     }
 
+    // The preferences may change the connection count while a list runs: the
+    // run keeps the slots it started with, and its end still closes them all.
+    void aNewConnectionCountAppliesFromTheNextRun()
+    {
+        addAddresses(*window, kThree);
+        app().Prefs_MaxConnections = 3;
+        window->MailVerifier.resize(4);
+        window->Lookup.resize(4);
+        for (size_t slot = 1; slot <= 3; ++slot) {
+            window->MailVerifier[slot] = std::make_unique<cVerifier>();
+            window->Lookup[slot] = window->Verify_NewLookupSlot();
+        }
+        window->RunControl.page = 0;
+        window->Verify_File();
+        window->Timer1()->stop();
+        QCOMPARE(window->VerifierHandler->Slots, 3);
+        QCOMPARE(window->LookUpHandler->Slots, 3);
+
+        app().Prefs_MaxConnections = 1;
+        window->MailVerifier[3]->isLocked = true; // a connection in use on the last slot
+        window->Verify_Finish();
+        QVERIFY(window->MailVerifier[3]->isDone);
+        QVERIFY(!window->MailVerifier[3]->isLocked);
+        QVERIFY(!window->Status_Processing);
+    }
+
     // ---- Resets and removal ------------------------------------------------------------------------
 
     void thePreRunResetKeepsFinalResultsAndCountsThem()

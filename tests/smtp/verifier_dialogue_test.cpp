@@ -566,45 +566,53 @@ TEST_F(Dialogue, AnUnsafeOnlyRowNeverConnects)
     EXPECT_EQ(results(), (QStringList{result(0, QStringLiteral("[Bad Address]"), 213, QString())}));
 }
 
-TEST_F(Dialogue, AnUnsafeHeloNameOrSenderLeavesTheBatchUntested)
+TEST_F(Dialogue, AnUnsafeSenderLeavesTheBatchUntested)
 {
     FakeSmtpServer server;
     START_SERVER(server, 0);
     window.addRow(QStringLiteral("a@example.test"), server.host);
     window.addRow(QStringLiteral("b@example.test"), server.host);
-    prefs.Prefs_UseCustomHelo = 1;
-    prefs.Prefs_CustomHeloStr = QStringLiteral("me\r\nRSET");
-    runBatch(0);
-    prefs.Prefs_UseCustomHelo = 0;
     prefs.Prefs_SenderEmail = QStringLiteral("probe@sender.test\n");
-    window.addRow(QStringLiteral("c@other.test"), server.host);
-    runBatch(2);
+    runBatch(0);
     spinFor(50);
 
     EXPECT_EQ(server.connections, 0);
-    EXPECT_EQ(results(), (QStringList{result(0, kImpossibleText, 5000, QString()), result(1, kImpossibleText, 5000, QString()),
-                                      result(2, kImpossibleText, 5000, QString())}));
+    EXPECT_EQ(results(), (QStringList{result(0, kImpossibleText, 5000, QString()),
+                                      result(1, kImpossibleText, 5000, QString())}));
 }
 
+// A custom HELO name is sent only when it is a host name or an address
+// literal; any other text (an empty one, one with a line break) gives way to
+// the default name.
 TEST_F(Dialogue, TheHeloName)
 {
     FakeSmtpServer server;
     START_SERVER(server, 0);
     prefs.Prefs_Group = 1;
-    for (int i = 0; i < 3; ++i)
+    const QStringList custom = {QStringLiteral("relay.example.org"), QStringLiteral("[192.0.2.1]"),
+                                QStringLiteral("me\r\nRSET"), QString(), QStringLiteral("not a name")};
+    for (int i = 0; i < custom.size() + 2; ++i)
         window.addRow(QStringLiteral("r%1@example.test").arg(i), server.host);
     prefs.Prefs_UseCustomHelo = 1;
-    prefs.Prefs_CustomHeloStr.clear(); // sent as it is, even empty
-    runBatch(0);
+    for (int i = 0; i < custom.size(); ++i) {
+        prefs.Prefs_CustomHeloStr = custom.at(i);
+        runBatch(i);
+    }
     prefs.Prefs_UseCustomHelo = 0;
+    prefs.Prefs_CustomHeloStr = QStringLiteral("relay.example.org");
     prefs.Prefs_HostName.clear(); // falls back to the sender's domain
-    runBatch(1);
+    runBatch(int(custom.size()));
     prefs.Prefs_HostName = QStringLiteral("host.test");
-    runBatch(2);
-    ASSERT_EQ(server.byConnection.size(), 3u);
-    EXPECT_EQ(server.byConnection[0].value(0), QStringLiteral("HELO "));
-    EXPECT_EQ(server.byConnection[1].value(0), QStringLiteral("HELO sender.test"));
-    EXPECT_EQ(server.byConnection[2].value(0), QStringLiteral("HELO host.test"));
+    runBatch(int(custom.size()) + 1);
+    ASSERT_EQ(server.byConnection.size(), 7u);
+    const QStringList expected = {QStringLiteral("HELO relay.example.org"), QStringLiteral("HELO [192.0.2.1]"),
+                                  QStringLiteral("HELO [127.0.0.1]"),       QStringLiteral("HELO [127.0.0.1]"),
+                                  QStringLiteral("HELO [127.0.0.1]"),       QStringLiteral("HELO sender.test"),
+                                  QStringLiteral("HELO host.test")};
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(server.byConnection[i].value(0), expected.at(i)) << i;
+    for (const QString &command : server.commands)
+        EXPECT_FALSE(command.contains(QLatin1String("RSET")) && command.startsWith(QLatin1String("HELO")));
 }
 
 // ---- Time-out, dropped connections, socket errors --------------------------------

@@ -127,6 +127,31 @@ TEST_F(Scheduler, TheSweepPollsConnectedSlotsAndClosesFinishedOnes)
     EXPECT_TRUE(window.events.contains(QStringLiteral("VerifierInit|3|0")));
 }
 
+// The slots of a run are the ones it started with: a connection count
+// changed in the preferences meanwhile neither strands a busy slot nor hands
+// out one the run does not have.
+TEST_F(Scheduler, TheRunKeepsItsSlotsWhateverTheSettingSays)
+{
+    ready(QStringLiteral("a@one.test"));
+    handler.Slots = 3;
+    prefs.Prefs_MaxConnections = 1;
+    window.slot(1).isLocked = true;
+    window.slot(2).isLocked = true;
+    window.slot(3).isDone = true;
+    run();
+    EXPECT_TRUE(window.events.contains(QStringLiteral("VerifierClose|3")));
+    run();
+    EXPECT_TRUE(window.events.contains(QStringLiteral("VerifierInit|3|0")));
+
+    ready(QStringLiteral("b@two.test"));
+    window.slot(2).isLocked = false;
+    handler.Slots = 1;
+    prefs.Prefs_MaxConnections = 3;
+    window.events.clear();
+    run();
+    EXPECT_TRUE(window.eventsNamed(QStringLiteral("VerifierInit")).isEmpty());
+}
+
 TEST_F(Scheduler, ABatchMarksItsFollowingRowsUpToTheGroupSize)
 {
     prefs.Prefs_Group = 5;

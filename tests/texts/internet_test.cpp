@@ -182,4 +182,57 @@ TEST(Internet_HostNameToAce, GivesTheNameForTheResolver)
     EXPECT_EQ(u8(reDevuvod::Internet_HostNameToAce(u"b\u00FC cher.de"_s)), "");
 }
 
+TEST(Internet_isPlainIPv4Address, FourDecimalFieldsWithoutLeadingZeros)
+{
+    const ValidityRow rows[] = {
+        {u"1.2.3.4"_s, true},
+        {u"0.0.0.0"_s, true},
+        {u"255.255.255.255"_s, true},
+        {u"10.0.0.100"_s, true},
+        {u"010.0.0.1"_s, false},         // octal for some readers
+        {u"10.0.0.00"_s, false},
+        {u" 1.2.3.4"_s, false},          // taken as it is, not trimmed
+        {u"1.2.3"_s, false},
+        {u"1.2.3.4.5"_s, false},
+        {u"1..3.4"_s, false},
+        {u"1.2.3.256"_s, false},
+        {u"+1.2.3.4"_s, false},
+        {u"0x1.2.3.4"_s, false},
+        {u"\uFF11.2.3.4"_s, false},
+        {u""_s, false},
+    };
+    for (const ValidityRow &row : rows)
+        EXPECT_EQ(reDevuvod::Internet_isPlainIPv4Address(row.text), row.valid) << u8(row.text);
+}
+
+TEST(Internet_HeloName, HostNamesAndAddressLiteralsOnly)
+{
+    const struct {
+        QString name;
+        QString sent;
+    } rows[] = {
+        {u"mail.example.org"_s, u"mail.example.org"_s},
+        {u"localhost"_s, u"localhost"_s},
+        {u"b\u00FCcher.de"_s, u"xn--bcher-kva.de"_s},   // sent in its ASCII form
+        {u"[192.0.2.1]"_s, u"[192.0.2.1]"_s},
+        {u"[IPv6:2001:db8::1]"_s, u"[IPv6:2001:db8::1]"_s},
+        {u"[ipv6:::1]"_s, u"[ipv6:::1]"_s},
+        {u""_s, u""_s},
+        {u"mail.example.org."_s, u""_s},                  // trailing dot
+        {u"192.0.2.1"_s, u""_s},                          // a bare address
+        {u"mail example.org"_s, u""_s},
+        {u"mail.example.org\r\nQUIT"_s, u""_s},
+        {u"mail_1.example.org"_s, u""_s},
+        {u"[192.0.2.01]"_s, u""_s},
+        {u"[192.0.2.1"_s, u""_s},
+        {u"[]"_s, u""_s},
+        {u"[IPv6:]"_s, u""_s},
+        {u"[IPv6:2001:db8::g]"_s, u""_s},
+        {u"[IPv6:1.2.3.4]"_s, u""_s},
+        {u"[mail.example.org]"_s, u""_s},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(u8(reDevuvod::Internet_HeloName(row.name)), u8(row.sent)) << u8(row.name);
+}
+
 } // namespace
