@@ -287,16 +287,22 @@ void MakerServer::addRoutes()
                      if (request.body().size() > Limits::kRequestBody)
                          return errorReply(Status::PayloadTooLarge);
                      const QUrlQuery form(QString::fromUtf8(request.body()));
-                     const QString conversation = form.queryItemValue(QStringLiteral("conversation"), QUrl::FullyDecoded);
-                     const std::optional<QString> message = utf8Field(
-                         form.queryItemValue(QStringLiteral("message"), QUrl::FullyDecoded).toUtf8(), Limits::kChatMessage);
-                     if (!ProductData::isPlainWord(conversation) || !message || message->trimmed().isEmpty()
-                         || !m_store.addChatMessage(conversation, *message))
+                     const auto value = [&form](const char *key) {
+                         return form.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded).toUtf8();
+                     };
+                     const QString conversation = QString::fromUtf8(value("conversation"));
+                     const std::optional<QString> message = utf8Field(value("message"), Limits::kChatMessage);
+                     const std::optional<QString> email = utf8Field(value("email"), Limits::kEmail);
+                     if (!ProductData::isPlainWord(conversation) || !message || message->trimmed().isEmpty() || !email
+                         || !m_store.addChatMessage(conversation, email->trimmed(), *message))
                          return errorReply(Status::BadRequest);
                      QJsonObject reply;
                      reply.insert(QStringLiteral("reply"),
-                                  QStringLiteral("Thank you, your message has reached the Corvane support team. "
-                                                 "We answer within one working day."));
+                                  email->trimmed().isEmpty()
+                                      ? QStringLiteral("Thank you, your message has reached the Corvane support team. "
+                                                       "Leave your e-mail address with your message if you would like an answer.")
+                                      : QStringLiteral("Thank you, your message has reached the Corvane support team. "
+                                                       "We answer by e-mail within one working day."));
                      reply.insert(QStringLiteral("messages"), m_store.chatMessageCount(conversation));
                      QHttpServerResponse response("application/json", QJsonDocument(reply).toJson(QJsonDocument::Compact));
                      response.addHeader("Cache-Control", "no-store");

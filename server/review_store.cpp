@@ -82,6 +82,7 @@ bool ReviewStore::open(const QString &path, QString *whyNot)
         "CREATE TABLE IF NOT EXISTS support_messages ("
         " id INTEGER PRIMARY KEY,"
         " conversation TEXT NOT NULL,"
+        " email TEXT NOT NULL,"
         " message TEXT NOT NULL,"
         " created TEXT NOT NULL)",
     };
@@ -129,12 +130,13 @@ RatingSummary ReviewStore::summary(const QString &sku)
     return result;
 }
 
-bool ReviewStore::addChatMessage(const QString &conversation, const QString &message)
+bool ReviewStore::addChatMessage(const QString &conversation, const QString &email, const QString &message)
 {
     QSqlQuery query(QSqlDatabase::database(m_connection));
-    query.prepare(QStringLiteral(
-        "INSERT INTO support_messages (conversation, message, created) VALUES (:conversation, :message, :created)"));
+    query.prepare(QStringLiteral("INSERT INTO support_messages (conversation, email, message, created)"
+                                 " VALUES (:conversation, :email, :message, :created)"));
     query.bindValue(QStringLiteral(":conversation"), conversation);
+    query.bindValue(QStringLiteral(":email"), email);
     query.bindValue(QStringLiteral(":message"), message);
     query.bindValue(QStringLiteral(":created"), nowUtc());
     return query.exec();

@@ -46,8 +46,9 @@ public:
     // Average score and number of reviews of a product.
     RatingSummary summary(const QString &sku);
 
-    // Stores one message of a support-chat conversation.
-    bool addChatMessage(const QString &conversation, const QString &message);
+    // Stores one message of a support-chat conversation, with the address
+    // the writer wants the answer at (may be empty).
+    bool addChatMessage(const QString &conversation, const QString &email, const QString &message);
     // The number of messages stored for the conversation.
     qint64 chatMessageCount(const QString &conversation);
 

@@ -177,12 +177,15 @@ TEST_F(MakerServerTest, RefusedReviewsAreNotStored)
 TEST_F(MakerServerTest, SupportChatMessagesAreStored)
 {
     const QString url = m_server.baseUrl() + QStringLiteral("/store/support_chat_message.php");
-    const Answer sent = fetch(m_network, url, "POST", "conversation=abc123&message=Hello%20there",
+    const Answer sent = fetch(m_network, url, "POST", "conversation=abc123&email=me%40example.org&message=Hello%20there",
                               "application/x-www-form-urlencoded");
     EXPECT_EQ(sent.status, 200);
     EXPECT_TRUE(sent.body.contains("\"messages\":1")) << sent.body.constData();
-    EXPECT_TRUE(fetch(m_network, url, "POST", "conversation=abc123&message=Again", "application/x-www-form-urlencoded")
-                    .body.contains("\"messages\":2"));
+    EXPECT_TRUE(sent.body.contains("We answer by e-mail")) << sent.body.constData();
+    const Answer again =
+        fetch(m_network, url, "POST", "conversation=abc123&message=Again", "application/x-www-form-urlencoded");
+    EXPECT_TRUE(again.body.contains("\"messages\":2"));
+    EXPECT_TRUE(again.body.contains("Leave your e-mail address")) << "no address, no answer promised";
     EXPECT_EQ(fetch(m_network, url, "POST", "conversation=a%2Fb&message=x", "application/x-www-form-urlencoded").status,
               400);
     EXPECT_EQ(fetch(m_network, url, "POST", "conversation=abc&message=%20", "application/x-www-form-urlencoded").status,
