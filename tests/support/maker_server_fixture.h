@@ -48,6 +48,11 @@ public:
 
     // The test authority's certificate (PEM file).
     QString caCertificateFile() const;
+    // The server's address ("127.0.0.x"), certificate and key: another test
+    // server of this process may listen on the same address with them.
+    QString address() const { return m_address; }
+    QString certificateFile() const { return m_folder + QStringLiteral("/tls/server.pem"); }
+    QString keyFile() const { return m_folder + QStringLiteral("/tls/server.key"); }
 
     // Lets Qt's network access of this process trust the test authority.
     void trustInProcess() const;
