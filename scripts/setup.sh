@@ -6,11 +6,13 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-5compat-dev
+  qt6-httpserver-dev libqt6sql6-sqlite qt6-webengine-dev
   libgtest-dev libgmock-dev
   libc6-dev
   bind9-dnsutils dnsmasq-base
   fonts-dejavu-core
   xvfb xauth
+  openssl libnss3-tools
 )
 
 missing=()

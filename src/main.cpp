@@ -1,8 +1,14 @@
 // Corvane: checks lists of e-mail addresses without sending mail.
 #include "app/main_app.h"
+#include "info/info_install.h"
 
 int main(int argc, char **argv)
 {
+    // The embedded web views of the web windows share their drawing contexts
+    // with the rest of the program; this must be set before the application
+    // object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     Main app(argc, argv);
+    info::installInto(app);
     return app.Run();
 }

@@ -8,6 +8,7 @@
 #include "app/printer_settings.h"
 #include "app/progress_window.h"
 #include "app/review.h"
+#include "app/update_launch_check.h"
 #include "docfile/file_types.h"
 #include "document/dlg_main.h"
 #include "platform/process_activity.h"
@@ -18,6 +19,7 @@
 #include "texts/version_text.h"
 
 #include <QAction>
+#include <QDate>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -415,14 +417,21 @@ void Main::setUrlOpener(std::function<void(const QUrl &)> opener)
     m_urlOpener = std::move(opener);
 }
 
+void Main::setInfoWindows(InfoWindowHooks hooks)
+{
+    m_info = std::move(hooks);
+}
+
 void Main::ShowWhatsNew()
 {
-    // The version-history window comes with the web windows.
+    if (m_info.showWhatsNew)
+        m_info.showWhatsNew();
 }
 
 void Main::showAboutWindow()
 {
-    // The about window comes with the about and web windows.
+    if (m_info.showAbout)
+        m_info.showAbout();
 }
 
 void Main::showPreferencesWindow()
@@ -432,21 +441,57 @@ void Main::showPreferencesWindow()
 
 void Main::showSupportChatWindow()
 {
-    // The support-chat window comes with the web windows.
+    if (!m_info.supportChatWindow)
+        return;
+    QWidget *chat = m_info.supportChatWindow();
+    if (!chat)
+        throw NilObjectException(QStringLiteral("No support-chat window."));
+    chat->show();
+    chat->raise();
+    chat->activateWindow();
+}
+
+void Main::Support_ShowForDocument(QWidget *documentWindow)
+{
+    ParentWindow = documentWindow;
+    if (!m_info.supportChatWindow)
+        return;
+    QWidget *chat = m_info.supportChatWindow();
+    if (!chat)
+        throw NilObjectException(QStringLiteral("No support-chat window."));
+    if (Prefs_KnowledgeBaseWindow_Left == 0 || Prefs_KnowledgeBaseWindow_Top == 0) {
+        ShowDialog(chat, documentWindow, false);
+    } else {
+        chat->show();
+    }
+    chat->raise();
+    chat->activateWindow();
 }
 
 void Main::startUpdateCheck(bool interactive)
 {
-    // The update check comes with the about and web windows.
+    if (m_info.startUpdateCheck)
+        m_info.startUpdateCheck(interactive);
 }
 
 void Main::Prefs_CheckForUpdates()
 {
-    // The daily check at launch comes with the update check.
+    updatecheck::LaunchCheck(*this, reDevuvod::Date_ConvertToNumber(QDate::currentDate()),
+                             [this](bool interactive) { startUpdateCheck(interactive); });
+}
+
+void Main::factorySettingsRestored()
+{
+    for (cRecentMenuItem &entry : RecentMenuItem)
+        entry.Visible = false;
+    RecentMenuItem.clear();
+    recentEntriesChanged();
+    Interface_RefreshMenus();
 }
 
 void Main::ShowDialog(QWidget *dialog, QWidget *documentWindow, bool modal)
 {
+    ParentWindow = documentWindow;
     catchAndLog(QStringLiteral("[Main] ShowDialog (method)"), CatchKinds::Common,
                 [&] { moReview::Show_Dialog(dialog, documentWindow, modal); });
 }

@@ -38,6 +38,22 @@ class QLineEdit;
 class QMenu;
 class QUrl;
 
+// The about window, the update check and the web windows live in a library of
+// their own (they bring the embedded web engine); the program installs these
+// hooks at start-up (Main::setInfoWindows). Until then the items that use them
+// do nothing.
+struct InfoWindowHooks {
+    // Shows the about window (one instance), not modal.
+    std::function<void()> showAbout;
+    // The support-chat window (one instance, created on first use), shown
+    // by the caller.
+    std::function<QWidget *()> supportChatWindow;
+    // Starts an update check; interactive for the menu item and Check Now.
+    std::function<void(bool interactive)> startUpdateCheck;
+    // Opens a new version-history window ("What's new?"), not modal.
+    std::function<void()> showWhatsNew;
+};
+
 class Main : public QApplication, public MainSettings {
     Q_OBJECT
 public:
@@ -64,6 +80,7 @@ public:
 
     // --- State ---------------------------------------------------------------
     QPointer<Dlg_Main> VerifyDlg;   // the document window created last (cleared when a window closes)
+    QPointer<QWidget> ParentWindow; // the document window a dialog was last shown for
     bool Startingup = false;        // from Event_Opening until the first document window exists
     qint64 Window_Number = 0;       // document windows created since start-up, from -1
     bool Activated = false;         // the application is the active one
@@ -142,6 +159,9 @@ public:
     void ShowWhatsNew();
     // The daily update check at launch.
     void Prefs_CheckForUpdates();
+    // The toolbar's Help button of a document window: the support-chat
+    // window, centred on that window unless its place is stored.
+    void Support_ShowForDocument(QWidget *documentWindow);
     // The address of a page of the maker's web server.
     static QUrl makerPage(const QString &path);
 
@@ -176,6 +196,8 @@ public:
     void setUrlOpener(std::function<void(const QUrl &)> opener);
     // The screens that window placement works with.
     QList<reDevuvod::ScreenArea> placementScreens() const;
+    // The about, update and web windows (see InfoWindowHooks).
+    void setInfoWindows(InfoWindowHooks hooks);
 
     bool notify(QObject *receiver, QEvent *event) override;
 
@@ -186,13 +208,14 @@ protected:
     // Shows the preferences window modally (Dlg_Prefs::showModal).
     virtual void showPreferencesWindow();
 
-    // --- Windows that come with later parts of the program ----------------------
-    // Each does nothing yet.
+    // --- Windows of other parts of the program --------------------------------------
+    // The about, support-chat and update-check ones go through InfoWindowHooks.
     virtual void showAboutWindow();
     virtual void showSupportChatWindow();
     virtual void startUpdateCheck(bool interactive);
 
     void legacyMoveProgress(int value, int maximum) override;
+    void factorySettingsRestored() override;
     void legacyMoveDone() override;
 
 private:
@@ -215,6 +238,7 @@ private:
     std::function<void(const QString &)> m_startupObserver;
     std::function<QList<reDevuvod::ScreenArea>()> m_screenAreas;
     std::function<void(const QUrl &)> m_urlOpener;
+    InfoWindowHooks m_info;
 };
 
 // The application object, or nullptr while none exists (or when the

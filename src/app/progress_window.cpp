@@ -74,6 +74,11 @@ Dlg_Progress *Dlg_Progress::instance()
     return gOpenWindow;
 }
 
+Dlg_Progress *Dlg_Progress::existing()
+{
+    return gOpenWindow;
+}
+
 Dlg_Progress::Dlg_Progress()
     : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint)
 {

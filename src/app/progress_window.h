@@ -47,6 +47,8 @@ public:
     // Once a window is closed the next call makes a fresh one (isCancelled()
     // false again).
     static Dlg_Progress *instance();
+    // The progress window that is open, or nullptr (never makes one).
+    static Dlg_Progress *existing();
 
     cProgressBar *ProgressBar1() const { return m_bar; }
     // The status line; it shows its text as plain text.

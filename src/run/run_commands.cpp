@@ -3,6 +3,7 @@
 
 #include "document/dlg_main.h"
 
+#include "app/main_app.h"
 #include "document/desktop_canvas.h"
 #include "document/list_box.h"
 #include "document/toolbar_main.h"
@@ -43,6 +44,10 @@ void Dlg_Main::ToolbarMain_Pressed(QAction *item)
             File_Save();
         } else if (name == QLatin1String("PreferencesButton")) {
             Dlg_Prefs::showModal();
+        } else if (name == QLatin1String("HelpButton")) {
+            // The support chat, centred on this window unless its place is stored.
+            if (Main *app = App())
+                app->Support_ShowForDocument(this);
         }
     });
 }

@@ -9,6 +9,7 @@
 #include "texts/catalogue.h"
 #include "texts/internet.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <variant>
@@ -93,6 +94,7 @@ std::vector<Binding> storedValues(MainSettings &s)
         {L("CustomHeloStr="), Form::Text, &s.Prefs_CustomHeloStr},
         {L("SaveResultFilter="), Form::Integer, &s.Prefs_SaveResultFilter},
         {L("SaveConnectionLog="), Form::Integer, &s.Prefs_SaveConnectionLog},
+        {L("MakerWebServer="), Form::Text, &s.Prefs_MakerWebServer},
     };
 }
 
@@ -230,6 +232,7 @@ void MainSettings::applyDefaults()
     Prefs_CustomHeloStr.clear();
     Prefs_SaveResultFilter = 67;
     Prefs_SaveConnectionLog = 1;
+    Prefs_MakerWebServer.clear();
     CustomRules.reset(0, kRuleColumns);
 }
 
@@ -318,6 +321,41 @@ void MainSettings::migrate(qint64 version, bool needsSave)
         Prefs_Save();
 }
 
+// --- Factory settings ---------------------------------------------------------
+
+bool MainSettings::Prefs_RestoreFactorySettings()
+{
+    const bool deleted = catchAndLog(
+        QStringLiteral("[Main] Prefs_RestoreFactorySettings (method)"), kStoreCatches,
+        [this] {
+            const QString path = Prefs_FilePath();
+            if (path.isEmpty())
+                throw NilObjectException(QStringLiteral("no preferences folder"));
+            if (prefsfiles::itemExists(path) && !QFile::remove(path))
+                throw IOException(QStringLiteral("the preferences file could not be deleted"));
+            return true;
+        },
+        false);
+    applyDefaults();
+    SetDefaultRules();
+    DNSServers.reset(0, kDNSColumns);
+    Prefs_PrinterSettings.clear();
+    Prefs_Window_Left = Prefs_Window_Top = Prefs_Window_Height = Prefs_Window_Width = 0;
+    Prefs_KnowledgeBaseWindow_Top = Prefs_KnowledgeBaseWindow_Left = 0;
+    Prefs_KnowledgeBaseWindow_Width = Prefs_KnowledgeBaseWindow_Height = 0;
+    Prefs_KnowledgeBaseWindow_Splitter_Top = 0;
+    moReview::LaunchCount = 0;
+    moReview::Reviewed = false;
+    moReview::Review_Title.clear();
+    moReview::Review_Text.clear();
+    // Nothing of the old file is left to protect: a later save writes the
+    // factory settings.
+    if (deleted)
+        m_prefsReadOk = true;
+    factorySettingsRestored();
+    return deleted;
+}
+
 // --- Saving ------------------------------------------------------------------
 
 bool MainSettings::Prefs_Save()
@@ -340,8 +378,12 @@ QByteArray MainSettings::saveContent()
 {
     const std::vector<Binding> bindings = storedValues(*this);
     QString text;
-    for (const Binding &b : bindings)
+    for (const Binding &b : bindings) {
+        // The maker's web server is written only when it is not the built-in one.
+        if (b.key == QLatin1StringView("MakerWebServer=") && Prefs_MakerWebServer.isEmpty())
+            continue;
         text += record(b.key, {valueText(b)});
+    }
     text += tableRecords(DNSServers, kDNSServersKey, kDNSColumns);
     text += tableRecords(CustomRules, kCustomRulesKey, kRuleColumns);
     const QStringList tags = recentDocumentTags();

@@ -68,6 +68,9 @@ public:
     QString Prefs_CustomHeloStr;
     qint64 Prefs_SaveResultFilter = 0;   // bit mask of the results export
     qint64 Prefs_SaveConnectionLog = 0;  // also append the connection log to the daily file
+    // The maker's web server ("https://host[:port]") when it is not the
+    // built-in one; empty for the built-in one. Only the file sets it.
+    QString Prefs_MakerWebServer;
 
     // The user's rules, one per row from row 1: column 1 the condition code,
     // 2 the value, 3 the mark, 4 the active flag ("1"/"0"); row 0 and column 0
@@ -113,6 +116,15 @@ public:
     bool Prefs_FileReadOk() const { return m_prefsReadOk; }
     // The path of the preferences file, or empty while Folder_Prefs is unknown.
     QString Prefs_FilePath() const;
+
+    // Restore Factory Settings: deletes the preferences file and puts every
+    // stored setting back to its factory value in memory (the defaults, the
+    // built-in rules, no DNS servers, no review state, an empty Open Recent
+    // through factorySettingsRestored()), so that a later save writes the
+    // factory settings and not the old ones. Returns false (logged under
+    // "[Main] Prefs_RestoreFactorySettings (method)") when an existing file
+    // could not be deleted; the settings in memory are reset either way.
+    bool Prefs_RestoreFactorySettings();
 
     // Appends the fourteen built-in rules (an address at a large free-mail
     // provider is valid) after the last row of CustomRules.
@@ -161,6 +173,9 @@ public:
     // kept their "Connection Logs" and "Error Logs" folders; empty when
     // unknown (then no legacy log folder is looked for).
     virtual QString legacyApplicationFolder() const;
+    // The settings were put back to their factory values: the shell empties
+    // Open Recent.
+    virtual void factorySettingsRestored() { }
 
 private:
     void loadPrefs();

@@ -248,3 +248,75 @@ TEST_F(SaveTest, NothingIsSavedBeforeTheFileWasRead)
 }
 
 } // namespace
+
+TEST_F(SaveTest, TheMakerWebServerLineIsWrittenOnlyWhenSet)
+{
+    usePrefsFolder();
+    settings->Prefs_Load();
+    EXPECT_TRUE(settings->Prefs_MakerWebServer.isEmpty());
+    ASSERT_TRUE(settings->Prefs_Save());
+    EXPECT_FALSE(readBytes(prefsPath()).contains("MakerWebServer="));
+
+    settings->Prefs_MakerWebServer = QStringLiteral("https://127.0.0.1:8443");
+    ASSERT_TRUE(settings->Prefs_Save());
+    EXPECT_TRUE(readBytes(prefsPath()).contains("\nMakerWebServer=\thttps://127.0.0.1:8443\n"));
+    RecordingSettings reread;
+    reread.Folder_Prefs = settings->Folder_Prefs;
+    reread.Prefs_Load();
+    EXPECT_EQ(reread.Prefs_MakerWebServer, QStringLiteral("https://127.0.0.1:8443"));
+}
+
+class FactoryReset : public PrefsTest {};
+
+TEST_F(FactoryReset, DeletesTheFileAndALaterSaveWritesTheFactorySettings)
+{
+    usePrefsFolder();
+    settings->Prefs_Load();
+    settings->Prefs_MaxConnections = 3;
+    settings->Prefs_SenderEmail = QStringLiteral("me@example.org");
+    settings->Prefs_Window_Width = 900;
+    settings->Prefs_MakerWebServer = QStringLiteral("https://127.0.0.1:8443");
+    settings->CustomRules.reset(0, 4);
+    settings->DNSServers.reset(0, 2);
+    settings->DNSServers.appendRow({QStringLiteral("8.8.8.8"), QStringLiteral("1")});
+    settings->recent = {home(QStringLiteral("Documents/a.cvq"))};
+    moReview::Reviewed = true;
+    moReview::Review_Title = QStringLiteral("Draft");
+    ASSERT_TRUE(settings->Prefs_Save());
+
+    struct Observer : RecordingSettings {
+        int restored = 0;
+        void factorySettingsRestored() override
+        {
+            ++restored;
+            recent.clear();
+        }
+    };
+    // The same store, seen through a subclass that records the shell's hook.
+    Observer observed;
+    observed.Folder_Prefs = settings->Folder_Prefs;
+    observed.Prefs_Load();
+    ASSERT_EQ(observed.Prefs_MaxConnections, 3);
+
+    EXPECT_TRUE(observed.Prefs_RestoreFactorySettings());
+    EXPECT_FALSE(QFileInfo::exists(prefsPath()));
+    EXPECT_EQ(observed.restored, 1);
+    EXPECT_EQ(observed.Prefs_MaxConnections, 10);
+    EXPECT_EQ(observed.Prefs_SenderEmail, QStringLiteral("name@example.com"));
+    EXPECT_EQ(observed.Prefs_Window_Width, 0);
+    EXPECT_TRUE(observed.Prefs_MakerWebServer.isEmpty());
+    EXPECT_EQ(observed.DNSServers.rowBound(), 0);
+    EXPECT_EQ(observed.CustomRules.rowBound(), 14) << "the built-in rules";
+    EXPECT_FALSE(moReview::Reviewed);
+    EXPECT_TRUE(moReview::Review_Title.isEmpty());
+
+    // A later save (closing a window, for one) writes the factory settings,
+    // not the old ones.
+    ASSERT_TRUE(observed.Prefs_Save());
+    const QByteArray saved = readBytes(prefsPath());
+    EXPECT_TRUE(saved.contains("\nMaxConnections=\t10\n"));
+    EXPECT_FALSE(saved.contains("me@example.org"));
+    EXPECT_FALSE(saved.contains("8.8.8.8"));
+    EXPECT_FALSE(saved.contains("/Recent_Document="));
+    EXPECT_FALSE(saved.contains("MakerWebServer="));
+}

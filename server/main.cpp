@@ -1,0 +1,39 @@
+// corvane-maker-server: the maker's web server of Corvane (update check,
+// downloads, release notes, licence, support chat, ratings and reviews).
+//
+//   corvane-maker-server <configuration file>
+//
+// Prints one line "Listening on <address>" once it accepts connections;
+// exits with 2 for a bad configuration and 3 when it cannot start.
+#include "maker_server.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("corvane-maker-server"));
+    QTextStream err(stderr);
+    const QStringList arguments = app.arguments();
+    if (arguments.size() != 2 || arguments.at(1).startsWith(u'-')) {
+        err << "usage: corvane-maker-server <configuration file>\n";
+        return 2;
+    }
+    makerserver::ServerConfig config;
+    QString whyNot;
+    if (!makerserver::loadServerConfig(arguments.at(1), &config, &whyNot)) {
+        err << "corvane-maker-server: " << whyNot << '\n';
+        return 2;
+    }
+    makerserver::MakerServer server(config);
+    if (!server.start(&whyNot)) {
+        err << "corvane-maker-server: " << whyNot << '\n';
+        return 3;
+    }
+    std::printf("Listening on %s\n", qPrintable(server.publicUrl()));
+    std::fflush(stdout);
+    return app.exec();
+}

@@ -1,0 +1,361 @@
+#include "maker_server.h"
+
+#include "multipart.h"
+#include "version_order.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpServerRequest>
+#include <QHttpServerResponse>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QStringDecoder>
+#include <QUrlQuery>
+
+namespace makerserver {
+
+namespace {
+
+using Status = QHttpServerResponse::StatusCode;
+
+const QByteArray kTextPlain = "text/plain; charset=utf-8";
+const QByteArray kTextHtml = "text/html; charset=utf-8";
+
+QString queryValue(const QHttpServerRequest &request, const char *key)
+{
+    return request.query().queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded);
+}
+
+QByteArray headerValue(const QHttpServerRequest &request, const QByteArray &name)
+{
+    for (const auto &header : request.headers()) {
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0)
+            return header.second;
+    }
+    return QByteArray();
+}
+
+QHttpServerResponse textReply(const QByteArray &text, Status status = Status::Ok)
+{
+    QHttpServerResponse response(kTextPlain, text, status);
+    response.addHeader("Cache-Control", "no-store");
+    return response;
+}
+
+QHttpServerResponse errorReply(Status status = Status::NotFound)
+{
+    return textReply("ERROR", status);
+}
+
+QString escapeHtml(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+
+// A whole page around a part of an HTML body that comes from the data folder.
+QHttpServerResponse htmlPage(const QString &title, const QByteArray &body)
+{
+    QByteArray page = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+                      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+                      "<title>";
+    page += escapeHtml(title).toUtf8();
+    page += "</title><style>"
+            "body{font-family:'DejaVu Sans',Arial,Helvetica,sans-serif;font-size:14px;color:#333;margin:0;"
+            "background:#fff}"
+            "header{background:#2d5382;color:#fff;padding:14px 24px;font-size:18px;font-weight:bold}"
+            "main{padding:8px 24px 24px 24px;line-height:1.45}"
+            "h2{color:#2d5382;font-size:16px;border-bottom:1px solid #dde3ea;padding-bottom:4px;margin-top:22px}"
+            "ul{padding-left:22px}li{margin:3px 0}"
+            ".muted{color:#717980}"
+            "</style></head><body><header>";
+    page += escapeHtml(title).toUtf8();
+    page += "</header><main>\n";
+    page += body;
+    page += "\n</main></body></html>\n";
+    QHttpServerResponse response(kTextHtml, page, Status::Ok);
+    response.addHeader("Cache-Control", "no-store");
+    return response;
+}
+
+// The text of a UTF-8 value, or nothing when it is not valid UTF-8 or holds
+// more than maxLength characters.
+std::optional<QString> utf8Field(const QByteArray &bytes, int maxLength)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder(bytes);
+    if (decoder.hasError() || text.size() > maxLength)
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+// ---- Configuration ---------------------------------------------------------------
+
+bool loadServerConfig(const QString &path, ServerConfig *config, QString *whyNot)
+{
+    const auto fail = [whyNot](const QString &reason) {
+        if (whyNot)
+            *whyNot = reason;
+        return false;
+    };
+    if (!QFileInfo(path).isReadable())
+        return fail(QStringLiteral("cannot read the configuration file %1").arg(path));
+    QSettings settings(path, QSettings::IniFormat);
+    if (settings.status() != QSettings::NoError)
+        return fail(QStringLiteral("the configuration file %1 is not a valid INI file").arg(path));
+    settings.beginGroup(QStringLiteral("server"));
+    const QDir base = QFileInfo(path).absoluteDir();
+    const auto pathValue = [&](const char *key) {
+        const QString value = settings.value(QString::fromLatin1(key)).toString();
+        return value.isEmpty() ? QString() : QDir::cleanPath(base.absoluteFilePath(value));
+    };
+    ServerConfig c;
+    const QString address = settings.value(QStringLiteral("address"), QStringLiteral("127.0.0.1")).toString();
+    if (!c.address.setAddress(address))
+        return fail(QStringLiteral("address: not an IP address: %1").arg(address));
+    bool portOk = false;
+    const uint port = settings.value(QStringLiteral("port"), 443).toUInt(&portOk);
+    if (!portOk || port == 0 || port > 65535)
+        return fail(QStringLiteral("port: not a port number"));
+    c.port = quint16(port);
+    c.certificateFile = pathValue("certificate");
+    c.keyFile = pathValue("key");
+    c.dataFolder = pathValue("data");
+    c.databaseFile = pathValue("database");
+    if (c.certificateFile.isEmpty() || c.keyFile.isEmpty())
+        return fail(QStringLiteral("certificate and key: both are needed (PEM files)"));
+    if (c.dataFolder.isEmpty() || !QFileInfo(c.dataFolder).isDir())
+        return fail(QStringLiteral("data: not a folder"));
+    if (c.databaseFile.isEmpty())
+        return fail(QStringLiteral("database: a file name is needed"));
+    c.publicUrl = settings.value(QStringLiteral("public_url")).toString();
+    if (c.publicUrl.isEmpty()) {
+        QString host = c.address.toString();
+        if (c.address.protocol() == QAbstractSocket::IPv6Protocol)
+            host = u'[' + host + u']';
+        c.publicUrl = QStringLiteral("https://") + host + (c.port == 443 ? QString() : u':' + QString::number(c.port));
+    }
+    while (c.publicUrl.endsWith(u'/'))
+        c.publicUrl.chop(1);
+    if (!c.publicUrl.startsWith(QStringLiteral("https://")))
+        return fail(QStringLiteral("public_url: must begin with https://"));
+    *config = c;
+    return true;
+}
+
+// ---- Listener ------------------------------------------------------------------------
+
+CappedSslServer::CappedSslServer(QObject *parent) : QSslServer(parent)
+{
+    setHandshakeTimeout(10000);
+    connect(this, &QSslServer::startedEncryptionHandshake, this, &CappedSslServer::watch);
+}
+
+void CappedSslServer::watch(QSslSocket *socket)
+{
+    // Connected before the HTTP server reads the socket, so this runs first
+    // on every arrival and sees what has come since the server last read.
+    auto received = std::make_shared<qint64>(0);
+    connect(socket, &QIODevice::readyRead, socket, [socket, received] {
+        *received += socket->bytesAvailable();
+        if (*received > Limits::kConnectionBytes)
+            socket->abort();
+    });
+}
+
+// ---- Server ------------------------------------------------------------------------------
+
+MakerServer::MakerServer(const ServerConfig &config, QObject *parent)
+    : QObject(parent), m_config(config), m_data(config.dataFolder)
+{
+}
+
+MakerServer::~MakerServer() = default;
+
+bool MakerServer::start(QString *whyNot)
+{
+    const auto fail = [whyNot](const QString &reason) {
+        if (whyNot)
+            *whyNot = reason;
+        return false;
+    };
+    const QList<QSslCertificate> chain = QSslCertificate::fromPath(m_config.certificateFile, QSsl::Pem);
+    if (chain.isEmpty())
+        return fail(QStringLiteral("no certificate in %1").arg(m_config.certificateFile));
+    QFile keyFile(m_config.keyFile);
+    if (!keyFile.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot read the key %1").arg(m_config.keyFile));
+    const QByteArray keyPem = keyFile.readAll();
+    QSslKey key(keyPem, QSsl::Ec, QSsl::Pem);
+    if (key.isNull())
+        key = QSslKey(keyPem, QSsl::Rsa, QSsl::Pem);
+    if (key.isNull())
+        return fail(QStringLiteral("no EC or RSA private key in %1").arg(m_config.keyFile));
+
+    QString reason;
+    if (!m_store.open(m_config.databaseFile, &reason))
+        return fail(QStringLiteral("cannot open the database %1: %2").arg(m_config.databaseFile, reason));
+
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(chain.first());
+    tls.setLocalCertificateChain(chain);
+    tls.setPrivateKey(key);
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone); // clients show no certificate
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    tls.setAllowedNextProtocols({QSslConfiguration::NextProtocolHttp1_1});
+
+    m_listener = new CappedSslServer(this);
+    m_listener->setSslConfiguration(tls);
+    if (!m_listener->listen(m_config.address, m_config.port))
+        return fail(QStringLiteral("cannot listen on %1 port %2: %3")
+                        .arg(m_config.address.toString())
+                        .arg(m_config.port)
+                        .arg(m_listener->errorString()));
+    addRoutes();
+    m_http.bind(m_listener);
+    return true;
+}
+
+void MakerServer::addRoutes()
+{
+    using Method = QHttpServerRequest::Method;
+
+    m_http.route(QStringLiteral("/pads/getversion.php"), Method::Get, [this](const QHttpServerRequest &request) {
+        const std::optional<QString> version = m_data.newestVersion(queryValue(request, "sku"), queryValue(request, "os"));
+        return version ? textReply(version->toUtf8()) : errorReply();
+    });
+
+    m_http.route(QStringLiteral("/pads/download.php"), Method::Get, [this](const QHttpServerRequest &request) {
+        const QString sku = queryValue(request, "sku");
+        const std::optional<ProductData::Download> download = m_data.download(sku, queryValue(request, "os"));
+        if (!download)
+            return errorReply();
+        QHttpServerResponse response = textReply(
+            (m_config.publicUrl + QStringLiteral("/downloads/") + sku + u'/' + download->fileName).toUtf8());
+        response.addHeader("X-Checksum-SHA256", download->sha256Hex.toLatin1());
+        return response;
+    });
+
+    m_http.route(QStringLiteral("/downloads/<arg>/<arg>"), Method::Get,
+                 [this](const QString &sku, const QString &fileName, const QHttpServerRequest &) {
+                     const std::optional<QString> path = m_data.downloadFile(sku, fileName);
+                     if (!path)
+                         return errorReply();
+                     QHttpServerResponse response = QHttpServerResponse::fromFile(*path);
+                     response.setHeader("Content-Type", "application/octet-stream");
+                     response.addHeader("Content-Disposition", "attachment; filename=\"" + fileName.toLatin1() + '"');
+                     return response;
+                 });
+
+    m_http.route(QStringLiteral("/store/getnews.php"), Method::Get, [this](const QHttpServerRequest &request) {
+        const QString sku = queryValue(request, "sku");
+        if (!m_data.hasProduct(sku))
+            return errorReply();
+        const QString from = queryValue(request, "fromversion").trimmed();
+        const QString to = queryValue(request, "toversion").trimmed();
+        const QList<ProductData::Note> notes = m_data.releaseNotes(sku, from, to);
+        QByteArray body;
+        if (notes.isEmpty())
+            body = "<p class=\"muted\">There are no release notes for these versions.</p>";
+        for (const ProductData::Note &note : notes) {
+            body += "<h2>Version " + escapeHtml(note.version).toUtf8() + "</h2>\n";
+            body += note.html + '\n';
+        }
+        return htmlPage(QStringLiteral("What's new in Corvane"), body);
+    });
+
+    m_http.route(QStringLiteral("/site/support/us/common/license_agreement.php"), Method::Get,
+                 [this](const QHttpServerRequest &request) {
+                     const std::optional<QByteArray> html = m_data.licenseHtml(queryValue(request, "sku"));
+                     return html ? htmlPage(QStringLiteral("Corvane License Agreement"), *html) : errorReply();
+                 });
+
+    m_http.route(QStringLiteral("/store/brevo_embedded_support_chat.php"), Method::Get,
+                 [this](const QHttpServerRequest &) {
+                     const std::optional<QByteArray> html = m_data.supportChatHtml();
+                     return html ? htmlPage(QStringLiteral("Corvane Support"), *html) : errorReply();
+                 });
+
+    m_http.route(QStringLiteral("/store/support_chat_message.php"), Method::Post,
+                 [this](const QHttpServerRequest &request) {
+                     if (request.body().size() > Limits::kRequestBody)
+                         return errorReply(Status::PayloadTooLarge);
+                     const QUrlQuery form(QString::fromUtf8(request.body()));
+                     const auto value = [&form](const char *key) {
+                         return form.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded).toUtf8();
+                     };
+                     const QString conversation = QString::fromUtf8(value("conversation"));
+                     const std::optional<QString> message = utf8Field(value("message"), Limits::kChatMessage);
+                     const std::optional<QString> email = utf8Field(value("email"), Limits::kEmail);
+                     if (!ProductData::isPlainWord(conversation) || !message || message->trimmed().isEmpty() || !email
+                         || !m_store.addChatMessage(conversation, email->trimmed(), *message))
+                         return errorReply(Status::BadRequest);
+                     QJsonObject reply;
+                     reply.insert(QStringLiteral("reply"),
+                                  email->trimmed().isEmpty()
+                                      ? QStringLiteral("Thank you, your message has reached the Corvane support team. "
+                                                       "Leave your e-mail address with your message if you would like an answer.")
+                                      : QStringLiteral("Thank you, your message has reached the Corvane support team. "
+                                                       "We answer by e-mail within one working day."));
+                     reply.insert(QStringLiteral("messages"), m_store.chatMessageCount(conversation));
+                     QHttpServerResponse response("application/json", QJsonDocument(reply).toJson(QJsonDocument::Compact));
+                     response.addHeader("Cache-Control", "no-store");
+                     return response;
+                 });
+
+    m_http.route(QStringLiteral("/store/get_rating_and_review_data.php"), Method::Get,
+                 [this](const QHttpServerRequest &request) {
+                     const QString sku = queryValue(request, "sku");
+                     if (!m_data.hasProduct(sku))
+                         return errorReply();
+                     const RatingSummary summary = m_store.summary(sku);
+                     return textReply(QString::number(summary.average, 'f', 2).toUtf8() + ';'
+                                      + QByteArray::number(summary.count));
+                 });
+
+    m_http.route(QStringLiteral("/store/add_rating_and_review.php"), Method::Post,
+                 [this](const QHttpServerRequest &request) {
+                     if (request.body().size() > Limits::kRequestBody)
+                         return textReply("0", Status::PayloadTooLarge);
+                     const std::optional<QByteArray> boundary = formDataBoundary(headerValue(request, "Content-Type"));
+                     const std::optional<FormFields> form =
+                         boundary ? parseFormData(request.body(), *boundary) : std::nullopt;
+                     if (!form)
+                         return textReply("0", Status::BadRequest);
+                     const auto field = [&](const char *name, int maxLength) {
+                         return utf8Field(form->values.value(name), maxLength);
+                     };
+                     const std::optional<QString> sku = field("sku", 32);
+                     const std::optional<QString> score = field("score", 1);
+                     const std::optional<QString> title = field("title", Limits::kTitle);
+                     const std::optional<QString> text = field("review", Limits::kReview);
+                     const std::optional<QString> language = field("language", Limits::kLanguage);
+                     const std::optional<QString> name = field("name", Limits::kName);
+                     const std::optional<QString> email = field("email", Limits::kEmail);
+                     const std::optional<QString> source = field("source", Limits::kSource);
+                     const std::optional<QString> isPublic = field("public", 1);
+                     if (!sku || !score || !title || !text || !language || !name || !email || !source || !isPublic
+                         || !m_data.hasProduct(*sku) || !form->values.contains("score")
+                         || *score < u"1" || *score > u"5" || (*isPublic != u"0" && *isPublic != u"1"))
+                         return textReply("0", Status::BadRequest);
+                     Review review;
+                     review.sku = *sku;
+                     review.score = score->toInt();
+                     review.title = *title;
+                     review.text = *text;
+                     review.language = *language;
+                     review.name = *name;
+                     review.email = *email;
+                     review.source = *source;
+                     review.isPublic = *isPublic == u"1";
+                     return m_store.addReview(review) ? textReply("1") : textReply("0", Status::InternalServerError);
+                 });
+}
+
+} // namespace makerserver

@@ -1,0 +1,99 @@
+#pragma once
+
+// The maker's web server: answers over HTTPS every request of Corvane's
+// update check, download, web windows and review form:
+//
+//   GET  /pads/getversion.php?sku=&os=                    newest version ("3.9.0"), or "ERROR"
+//   GET  /pads/download.php?sku=&lang=&os=                address of the new version's file; its
+//                                                         SHA-256 in the header X-Checksum-SHA256
+//   GET  /downloads/<sku>/<file>                          the file itself
+//   GET  /store/getnews.php?sku=&fromversion=&toversion=&output=html   release notes page
+//   GET  /site/support/us/common/license_agreement.php?sku=&output=html licence page
+//   GET  /store/brevo_embedded_support_chat.php           support-chat page
+//   POST /store/support_chat_message.php                  one message of the support chat
+//   GET  /store/get_rating_and_review_data.php?sku=       "average;count" of the reviews
+//   POST /store/add_rating_and_review.php                 a review (multipart form): "1" stored, "0" refused
+//
+// Content comes from the data folder (product_data.h); reviews and chat
+// messages go to the SQLite database (review_store.h).
+
+#include "product_data.h"
+#include "review_store.h"
+
+#include <QHostAddress>
+#include <QHttpServer>
+#include <QObject>
+#include <QSslConfiguration>
+#include <QSslServer>
+#include <QString>
+
+#include <memory>
+
+namespace makerserver {
+
+struct ServerConfig {
+    QHostAddress address = QHostAddress::LocalHost;
+    quint16 port = 443;
+    QString certificateFile; // PEM: the server's certificate, then any intermediate ones
+    QString keyFile;         // PEM: its private key
+    QString dataFolder;
+    QString databaseFile;
+    // The scheme, host and port clients reach this server at, used in the
+    // download addresses it hands out; "https://" + address (+ ":" + port).
+    QString publicUrl;
+};
+
+// Reads the configuration file (INI, section [server]: address, port,
+// certificate, key, data, database, public_url; relative paths are taken
+// from the file's folder). False with the reason when a key is missing or
+// wrong.
+bool loadServerConfig(const QString &path, ServerConfig *config, QString *whyNot);
+
+// Caps on what a client may send.
+struct Limits {
+    static constexpr qint64 kRequestBody = 64 * 1024;       // a review or a chat message
+    static constexpr qint64 kConnectionBytes = 1024 * 1024; // all requests of one connection
+    static constexpr int kTitle = 200;
+    static constexpr int kReview = 10000;
+    static constexpr int kName = 100;
+    static constexpr int kEmail = 254;
+    static constexpr int kLanguage = 8;
+    static constexpr int kSource = 64;
+    static constexpr int kChatMessage = 4000;
+};
+
+// The TLS listener: a QSslServer that also ends any connection that sends
+// more than Limits::kConnectionBytes.
+class CappedSslServer : public QSslServer {
+    Q_OBJECT
+public:
+    explicit CappedSslServer(QObject *parent = nullptr);
+
+private:
+    void watch(QSslSocket *socket);
+};
+
+class MakerServer : public QObject {
+    Q_OBJECT
+public:
+    explicit MakerServer(const ServerConfig &config, QObject *parent = nullptr);
+    ~MakerServer() override;
+
+    // Loads the certificate, opens the database and starts listening. False
+    // with the reason when any step fails.
+    bool start(QString *whyNot);
+
+    // The address clients use ("https://127.0.0.5:8443").
+    QString publicUrl() const { return m_config.publicUrl; }
+
+private:
+    void addRoutes();
+
+    ServerConfig m_config;
+    ProductData m_data;
+    ReviewStore m_store;
+    QHttpServer m_http;
+    CappedSslServer *m_listener = nullptr;
+};
+
+} // namespace makerserver

@@ -1,0 +1,234 @@
+// The maker's web server over HTTPS, as its clients meet it: the real
+// program on a loopback address with a certificate of the test authority.
+#include "support/maker_server_fixture.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRandomGenerator>
+#include <QSslSocket>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Answer {
+    int status = 0; // 0: no HTTP answer
+    QByteArray body;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QByteArray sha256Header;
+};
+
+Answer fetch(QNetworkAccessManager &network, const QString &url, const QByteArray &method = "GET",
+             const QByteArray &body = QByteArray(), const QByteArray &contentType = QByteArray())
+{
+    QNetworkRequest request{QUrl(url)};
+    request.setTransferTimeout(20000);
+    if (!contentType.isEmpty())
+        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    QNetworkReply *reply = network.sendCustomRequest(request, method, body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    Answer answer;
+    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    answer.body = reply->readAll();
+    answer.error = reply->error();
+    answer.sha256Header = reply->rawHeader("X-Checksum-SHA256");
+    reply->deleteLater();
+    return answer;
+}
+
+QByteArray reviewBody(const QByteArray &boundary, const QList<QPair<QByteArray, QByteArray>> &fields)
+{
+    QByteArray body;
+    for (const auto &field : fields)
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + field.first + "\"\r\n\r\n"
+                + field.second + "\r\n";
+    return body + "--" + boundary + "--";
+}
+
+QList<QPair<QByteArray, QByteArray>> review(const QByteArray &score, const QByteArray &title)
+{
+    return {{"sku", "7"},       {"score", score},      {"title", title},    {"review", "Works well.\nThanks"},
+            {"language", "US"}, {"name", ""},          {"email", ""},       {"source", "Corvane"},
+            {"public", "1"}};
+}
+
+class MakerServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        START_MAKER_SERVER_OR_SKIP(m_server);
+        m_server.trustInProcess();
+    }
+
+    Answer get(const QString &pathAndQuery) { return fetch(m_network, m_server.baseUrl() + pathAndQuery); }
+    Answer postReview(const QList<QPair<QByteArray, QByteArray>> &fields, const QByteArray &boundary)
+    {
+        return fetch(m_network, m_server.baseUrl() + QStringLiteral("/store/add_rating_and_review.php"), "POST",
+                     reviewBody(boundary, fields), "multipart/form-data; boundary=" + boundary);
+    }
+    QByteArray rating() { return get(QStringLiteral("/store/get_rating_and_review_data.php?sku=7")).body; }
+
+    testenv::MakerWebServerFixture m_server;
+    QNetworkAccessManager m_network;
+};
+
+} // namespace
+
+TEST_F(MakerServerTest, VersionAndDownloadOfEachSystem)
+{
+    Answer version = get(QStringLiteral("/pads/getversion.php?sku=7&os=linux"));
+    EXPECT_EQ(version.status, 200);
+    EXPECT_EQ(version.body, "3.9.0");
+    EXPECT_EQ(get(QStringLiteral("/pads/getversion.php?sku=7&os=mac")).body, "3.8.7") << "the product's own file";
+    const Answer unknown = get(QStringLiteral("/pads/getversion.php?sku=8&os=linux"));
+    EXPECT_EQ(unknown.status, 404);
+    EXPECT_EQ(unknown.body, "ERROR");
+
+    const Answer address = get(QStringLiteral("/pads/download.php?sku=7&lang=US&os=linux"));
+    ASSERT_EQ(address.status, 200);
+    EXPECT_EQ(address.body, (m_server.baseUrl() + QStringLiteral("/downloads/7/") + m_server.downloadFileName()).toUtf8());
+    const QByteArray bytes = m_server.downloadBytes();
+    EXPECT_EQ(address.sha256Header, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    const Answer file = fetch(m_network, QString::fromUtf8(address.body));
+    EXPECT_EQ(file.status, 200);
+    EXPECT_TRUE(file.body == bytes) << "the file arrives whole";
+    EXPECT_EQ(get(QStringLiteral("/pads/download.php?sku=7&lang=US&os=mac")).status, 404) << "no file for that system";
+    EXPECT_EQ(get(QStringLiteral("/downloads/7/..%2F..%2Freviews.sqlite")).status, 404);
+}
+
+TEST_F(MakerServerTest, PagesOfTheWebWindows)
+{
+    const Answer news =
+        get(QStringLiteral("/store/getnews.php?sku=7&fromversion=3.8.7&toversion=3.9.0&output=html"));
+    EXPECT_EQ(news.status, 200);
+    EXPECT_TRUE(news.body.contains("Version 3.9.0")) << news.body.constData();
+    EXPECT_FALSE(news.body.contains("Version 3.8.7")) << "only the versions after the running one";
+    EXPECT_TRUE(get(QStringLiteral("/store/getnews.php?sku=7&fromversion=&toversion=3.8.7&output=html"))
+                    .body.contains("Version 3.8.6"));
+
+    const Answer license = get(QStringLiteral("/site/support/us/common/license_agreement.php?sku=7&output=html"));
+    EXPECT_EQ(license.status, 200);
+    EXPECT_TRUE(license.body.contains("License Agreement"));
+    EXPECT_EQ(get(QStringLiteral("/site/support/us/common/license_agreement.php?sku=&output=html")).status, 404);
+
+    const Answer chat = get(QStringLiteral("/store/brevo_embedded_support_chat.php"));
+    EXPECT_EQ(chat.status, 200);
+    EXPECT_TRUE(chat.body.contains("id=\"composer\""));
+    EXPECT_EQ(get(QStringLiteral("/no/such/page.php")).status, 404);
+}
+
+TEST_F(MakerServerTest, AReviewIsStoredOnceAndCountsInTheRating)
+{
+    EXPECT_EQ(rating(), "0.00;0");
+    const Answer first = postReview(review("4", "Nice"), "----FormBoundaryAAAAAAAAAAAAAAAAAAAAAA");
+    EXPECT_EQ(first.status, 200);
+    EXPECT_EQ(first.body, "1");
+    // The same review sent again (a retried request, with a new boundary).
+    EXPECT_EQ(postReview(review("4", "Nice"), "----FormBoundaryBBBBBBBBBBBBBBBBBBBBBB").body, "1");
+    EXPECT_EQ(rating(), "4.00;1");
+    EXPECT_EQ(postReview(review("1", "Bad"), "----FormBoundaryCCCCCCCCCCCCCCCCCCCCCC").body, "1");
+    EXPECT_EQ(rating(), "2.50;2");
+}
+
+TEST_F(MakerServerTest, RefusedReviewsAreNotStored)
+{
+    const QByteArray b = "----FormBoundaryDDDDDDDDDDDDDDDDDDDDDD";
+    auto withField = [](QByteArray name, QByteArray value) {
+        auto fields = review("5", "T");
+        for (auto &field : fields) {
+            if (field.first == name)
+                field.second = value;
+        }
+        return fields;
+    };
+    const QList<QList<QPair<QByteArray, QByteArray>>> refused = {
+        withField("score", "6"),
+        withField("score", "0"),
+        withField("score", ""),
+        withField("score", "4.5"),
+        withField("sku", "8"),
+        withField("public", "yes"),
+        withField("title", QByteArray(201, 'x')),
+        withField("review", "\xff\xfe not UTF-8"),
+        review("5", "T").mid(1), // no sku at all
+    };
+    for (const auto &fields : refused)
+        EXPECT_EQ(postReview(fields, b).body, "0");
+    // A body over the cap.
+    const Answer large = postReview(withField("review", QByteArray(70 * 1024, 'x')), b);
+    EXPECT_EQ(large.body, "0");
+    EXPECT_EQ(large.status, 413);
+    // Not a form at all.
+    EXPECT_EQ(fetch(m_network, m_server.baseUrl() + QStringLiteral("/store/add_rating_and_review.php"), "POST",
+                    "sku=7&score=5", "application/x-www-form-urlencoded")
+                  .body,
+              "0");
+    EXPECT_EQ(rating(), "0.00;0");
+}
+
+TEST_F(MakerServerTest, SupportChatMessagesAreStored)
+{
+    const QString url = m_server.baseUrl() + QStringLiteral("/store/support_chat_message.php");
+    const Answer sent = fetch(m_network, url, "POST", "conversation=abc123&email=me%40example.org&message=Hello%20there",
+                              "application/x-www-form-urlencoded");
+    EXPECT_EQ(sent.status, 200);
+    EXPECT_TRUE(sent.body.contains("\"messages\":1")) << sent.body.constData();
+    EXPECT_TRUE(sent.body.contains("We answer by e-mail")) << sent.body.constData();
+    const Answer again =
+        fetch(m_network, url, "POST", "conversation=abc123&message=Again", "application/x-www-form-urlencoded");
+    EXPECT_TRUE(again.body.contains("\"messages\":2"));
+    EXPECT_TRUE(again.body.contains("Leave your e-mail address")) << "no address, no answer promised";
+    EXPECT_EQ(fetch(m_network, url, "POST", "conversation=a%2Fb&message=x", "application/x-www-form-urlencoded").status,
+              400);
+    EXPECT_EQ(fetch(m_network, url, "POST", "conversation=abc&message=%20", "application/x-www-form-urlencoded").status,
+              400);
+}
+
+TEST_F(MakerServerTest, OnlyAClientThatTrustsTheAuthorityGetsAnAnswer)
+{
+    QNetworkRequest request{QUrl(m_server.baseUrl() + QStringLiteral("/pads/getversion.php?sku=7&os=linux"))};
+    QSslConfiguration system = QSslConfiguration::defaultConfiguration();
+    system.setCaCertificates(QSslConfiguration::systemCaCertificates());
+    request.setSslConfiguration(system);
+    QNetworkReply *reply = m_network.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(reply->error(), QNetworkReply::SslHandshakeFailedError);
+    EXPECT_FALSE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid());
+    reply->deleteLater();
+}
+
+TEST_F(MakerServerTest, AConnectionThatSendsTooMuchIsClosed)
+{
+    QSslSocket socket;
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    socket.setSslConfiguration(configuration);
+    const QUrl base(m_server.baseUrl());
+    socket.connectToHostEncrypted(base.host(), quint16(base.port()));
+    ASSERT_TRUE(socket.waitForEncrypted(10000)) << socket.errorString().toStdString();
+    socket.write("POST /store/add_rating_and_review.php HTTP/1.1\r\nHost: x\r\nContent-Length: 4000000\r\n"
+                 "Content-Type: multipart/form-data; boundary=x\r\n\r\n");
+    const QByteArray chunk(64 * 1024, 'x');
+    QElapsedTimer clock;
+    clock.start();
+    qint64 sent = 0;
+    while (socket.state() == QAbstractSocket::ConnectedState && sent < 4000000 && clock.elapsed() < 20000) {
+        sent += socket.write(chunk);
+        socket.waitForBytesWritten(1000);
+        socket.waitForReadyRead(10);
+    }
+    // The server ends the connection soon after the first mebibyte.
+    if (socket.state() == QAbstractSocket::ConnectedState)
+        socket.waitForDisconnected(5000);
+    EXPECT_NE(socket.state(), QAbstractSocket::ConnectedState);
+    EXPECT_LT(sent, 4000000);
+}
