@@ -17,6 +17,7 @@
 #include "app/main_app.h"
 #include "document/desktop_canvas.h"
 #include "document/list_box.h"
+#include "document/list_display.h"
 #include "loading/address_type.h"
 #include "loading/load_file.h"
 #include "loading/load_file_interface.h"
@@ -110,6 +111,7 @@ void Dlg_Main::File_Open()
 {
     catchAndLog(QStringLiteral("[Dlg_Main] File_Open (method)"), CatchKinds::CommonPlus4, [&] {
         existing(LB_Queue()).setFocus(Qt::OtherFocusReason);
+        Interface_CountResults();
         Interface_UpdateResults(false);
         File_StartLoader();
     });
@@ -128,6 +130,7 @@ void Dlg_Main::File_StartLoader()
         EarlierLoadFiles.push_back(std::move(LoadFile));
     LoadFile = std::move(loader);
     Loading_EnableCancelKeys();
+    Interface_EnableVerifyButton();
 }
 
 // ---- Loaders at work --------------------------------------------------------------------------
@@ -204,6 +207,7 @@ void Dlg_Main::LoadFileInterface_StartLoading(const QString &fileName)
 {
     catchAndLog(eventLocation("StartLoading"), CatchKinds::CommonPlus4, [&] {
         Status_LoadingDocument = true;
+        Interface_ApplyCommandEnabling();
         existing(PagePanel_Top()).setCurrentIndex(1);
         Interface_UpdateStatus(
             catalogue::replaceFirst(GenericStatus::kStatus_LoadingCustom(), QStringLiteral("%1"), fileName), false);
@@ -258,10 +262,12 @@ void Dlg_Main::LoadFileInterface_LoadingFinished()
                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         }
         existing(PagePanel_Input()).setCurrentIndex(0);
+        Interface_CountResults();
         Interface_UpdateResults(false);
         Document_HasChanged(true);
         existing(PagePanel_Top()).setCurrentIndex(0);
         Status_LoadingDocument = false;
+        Interface_EnableVerifyButton();
     });
 }
 
@@ -333,15 +339,6 @@ void Dlg_Main::Interface_UpdateStatus(const QString &text, bool isError)
 
 void Dlg_Main::Interface_UpdateListCount()
 {
-    const QString rows = QueueListModel::groupedNumber(queueList().count());
     const qint64 selected = selectedRowCount(existing(LB_Queue()).selectionModel());
-    QString text;
-    if (selected > 0) {
-        text = catalogue::replaceFirst(GenericStrings::kItemsofCountSelected(), QStringLiteral("%1"),
-                                       QueueListModel::groupedNumber(selected));
-        text = catalogue::replaceFirst(text, QStringLiteral("%2"), rows);
-    } else {
-        text = catalogue::replaceFirst(GenericStrings::kItemsCustom(), QStringLiteral("%1"), rows);
-    }
-    existing(ST_Items()).setText(text);
+    existing(ST_Items()).setText(listdisplay::itemCountText(queueList().count(), selected));
 }
