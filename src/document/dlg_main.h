@@ -432,8 +432,12 @@ public:
     bool List_RefusesChange(ListChange change) const;
 
     // ---- The address list's commands (dlg_main_list.cpp) ----------------------------------
-    // The selected rows, ascending.
+    // The selected rows, ascending; how many; the lowest (-1: none). The
+    // count and the lowest row read the selection's ranges only, so they
+    // stay quick when a million rows are selected.
     std::vector<qint64> List_SelectedRows() const;
+    qint64 List_SelectedRowCount() const;
+    qint64 List_FirstSelectedRow() const;
     // Sorts the rows by the column (a header click): refused while the list
     // is busy. The rows move in the list itself, with their pictures, tags
     // and selection; the document counts as changed.

@@ -84,6 +84,42 @@ std::vector<qint64> Dlg_Main::List_SelectedRows() const
     return rows;
 }
 
+namespace {
+
+// The selection's ranges as (top, bottom) row pairs, sorted.
+std::vector<std::pair<int, int>> selectedRanges(const cListBox *list)
+{
+    std::vector<std::pair<int, int>> ranges;
+    const QItemSelectionModel *selection = list ? list->selectionModel() : nullptr;
+    if (!selection)
+        return ranges;
+    for (const QItemSelectionRange &range : selection->selection())
+        ranges.emplace_back(range.top(), range.bottom());
+    std::sort(ranges.begin(), ranges.end());
+    return ranges;
+}
+
+} // namespace
+
+qint64 Dlg_Main::List_SelectedRowCount() const
+{
+    qint64 rows = 0;
+    int end = -1; // the last row counted
+    for (const auto &[top, bottom] : selectedRanges(LB_Queue())) {
+        if (bottom <= end)
+            continue;
+        rows += bottom - std::max(top, end + 1) + 1;
+        end = bottom;
+    }
+    return rows;
+}
+
+qint64 Dlg_Main::List_FirstSelectedRow() const
+{
+    const auto ranges = selectedRanges(LB_Queue());
+    return ranges.empty() ? -1 : ranges.front().first;
+}
+
 // ---- Selection and focus ------------------------------------------------------------------
 
 void Dlg_Main::LB_Queue_SelectionChanged()

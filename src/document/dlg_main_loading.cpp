@@ -83,26 +83,6 @@ void setChanged(QWidget &window, bool changed)
         window.setAttribute(Qt::WA_WindowModified, changed);
 }
 
-// The rows of the list that are selected, each counted once.
-qint64 selectedRowCount(const QItemSelectionModel *selection)
-{
-    if (!selection)
-        return 0;
-    std::vector<std::pair<int, int>> runs;
-    for (const QItemSelectionRange &range : selection->selection())
-        runs.emplace_back(range.top(), range.bottom());
-    std::sort(runs.begin(), runs.end());
-    qint64 rows = 0;
-    int end = -1; // the last row counted
-    for (const auto &[top, bottom] : runs) {
-        if (bottom <= end)
-            continue;
-        rows += bottom - std::max(top, end + 1) + 1;
-        end = bottom;
-    }
-    return rows;
-}
-
 } // namespace
 
 // ---- Starting a load ------------------------------------------------------------------------
@@ -339,6 +319,5 @@ void Dlg_Main::Interface_UpdateStatus(const QString &text, bool isError)
 
 void Dlg_Main::Interface_UpdateListCount()
 {
-    const qint64 selected = selectedRowCount(existing(LB_Queue()).selectionModel());
-    existing(ST_Items()).setText(listdisplay::itemCountText(queueList().count(), selected));
+    existing(ST_Items()).setText(listdisplay::itemCountText(queueList().count(), List_SelectedRowCount()));
 }

@@ -134,7 +134,7 @@ CommandState Dlg_Main::Interface_CommandState(bool withClipboard) const
     const QStackedWidget *input = PagePanel_Input();
     state.page = input ? input->currentIndex() : 0;
     state.rows = queueList().count();
-    state.selectedRows = qint64(List_SelectedRows().size());
+    state.selectedRows = List_SelectedRowCount();
     const QLineEdit *field = ED_EmailAddress();
     const QString typed = field ? field->text() : QString();
     state.typedAddressEmpty = typed.isEmpty();
@@ -194,13 +194,7 @@ void Dlg_Main::Entry_ShowResultDetails()
     }
     if (page != 0)
         return;
-    qint64 row = -1;
-    if (const QItemSelectionModel *selection = shown(LB_Queue()).selectionModel()) {
-        for (const QModelIndex &index : selection->selectedRows()) {
-            if (row < 0 || index.row() < row)
-                row = index.row();
-        }
-    }
+    const qint64 row = List_FirstSelectedRow();
     if (row < 0) {
         pane.setPlainText(QString());
     } else if (mail) {

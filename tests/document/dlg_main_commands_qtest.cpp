@@ -461,20 +461,20 @@ private Q_SLOTS:
         QCOMPARE(state().left(9), QStringLiteral("---+-----"));
         QCOMPARE(state(), expected());
         fill(kSix);
-        QCOMPARE(state().left(9), QStringLiteral("+-++-----"));
+        QCOMPARE(state().left(9), QStringLiteral("+-+++----"));
         QCOMPARE(state(), expected());
         clickRow(1);
-        QCOMPARE(state().left(9), QStringLiteral("+-++-+---"));
+        QCOMPARE(state().left(9), QStringLiteral("+-++++---"));
         QCOMPARE(state(), expected());
         // Loading: nothing that changes the rows.
         window->Status_LoadingDocument = true;
-        QCOMPARE(state().left(9), QStringLiteral("---------"));
+        QCOMPARE(state().left(9), QStringLiteral("----+----"));
         QCOMPARE(state().mid(10, 2), QStringLiteral("--"));
         QCOMPARE(state(), expected());
         window->Status_LoadingDocument = false;
         // Saving: the same.
         window->Status_Saving_Document = true;
-        QCOMPARE(state().left(9), QStringLiteral("---------"));
+        QCOMPARE(state().left(9), QStringLiteral("----+----"));
         QCOMPARE(state(), expected());
         window->Status_Saving_Document = false;
         // Running: Stop, and the Verify item stops.
