@@ -457,25 +457,41 @@ private Q_SLOTS:
                 text += on ? u'+' : u'-';
             return text + u' ' + (e.verifyStops ? QStringLiteral("Stop") : QStringLiteral("Start"));
         };
+        // What is offered agrees with what the window refuses.
+        using Change = Dlg_Main::ListChange;
+        const auto agrees = [&] {
+            QCOMPARE(toolbar->ImportButton->isEnabled(), !window->List_RefusesChange(Change::Replace));
+            QCOMPARE(menuItem("FileSelectFile")->isEnabled(), !window->List_RefusesChange(Change::Replace));
+            if (toolbar->RunButton->isEnabled())
+                QVERIFY(!window->List_RefusesChange(Change::Run));
+            if (toolbar->DeleteButton->isEnabled() && window->PagePanel_Input()->currentIndex() == 0)
+                QVERIFY(!window->List_RefusesChange(Change::Remove));
+            if (menuItem("FileSave")->isEnabled())
+                QVERIFY(!window->List_RefusesChange(Change::Save));
+        };
         // Idle, empty list: only Import (and the window's Close).
         QCOMPARE(state().left(9), QStringLiteral("---+-----"));
         QCOMPARE(state(), expected());
+        agrees();
         fill(kSix);
         QCOMPARE(state().left(9), QStringLiteral("+-+++----"));
         QCOMPARE(state(), expected());
         clickRow(1);
         QCOMPARE(state().left(9), QStringLiteral("+-++++---"));
         QCOMPARE(state(), expected());
-        // Loading: nothing that changes the rows.
+        agrees();
+        // Loading: no run, no removal; Import may replace the list.
         window->Status_LoadingDocument = true;
-        QCOMPARE(state().left(9), QStringLiteral("----+----"));
-        QCOMPARE(state().mid(10, 2), QStringLiteral("--"));
+        QCOMPARE(state().left(9), QStringLiteral("---++----"));
+        QCOMPARE(state().mid(10, 2), QStringLiteral("+-"));
         QCOMPARE(state(), expected());
+        agrees();
         window->Status_LoadingDocument = false;
         // Saving: the same.
         window->Status_Saving_Document = true;
         QCOMPARE(state().left(9), QStringLiteral("----+----"));
         QCOMPARE(state(), expected());
+        agrees();
         window->Status_Saving_Document = false;
         // Running: Stop, and the Verify item stops.
         window->Status_Processing = true;
@@ -489,6 +505,7 @@ private Q_SLOTS:
         QVERIFY(!toolbar->RunButton->isEnabled());
         QVERIFY(!window->GL_Instructions()->isEnabled());
         QCOMPARE(state(), expected());
+        agrees();
         window->Status_Processing = false;
         // The single-address page: Start for an address that can be tested.
         window->PagePanel_Input()->setCurrentIndex(1);
