@@ -151,6 +151,8 @@ void Dlg_Main::Document_Save()
     if (Status_Saving_Document)
         return;
     Status_Saving_Document = true;
+    // Nothing that changes the rows is offered while they are written.
+    Interface_ApplyCommandEnabling();
     const auto endSteps = [this] {
         Interface_UpdateStatus(GenericStatus::kStatus_Idle(), false);
         if (QProgressBar *bar = ProgressBar_Verify())
@@ -158,6 +160,7 @@ void Dlg_Main::Document_Save()
         if (QLabel *items = ST_Items())
             items->setVisible(true);
         Status_Saving_Document = false;
+        Interface_EnableVerifyButton();
     };
     catchAndLog(QStringLiteral("[Dlg_Main] Document_Save (method)"), CatchKinds::Common, [&] {
         const QString path = VerifyDocumentFile;
@@ -382,6 +385,7 @@ bool Dlg_Main::Document_Open()
 
         Interface_UI_To_Params();
         Interface_UpdateResults(false);
+        Interface_EnableVerifyButton();
         show();
         progress->Close();
         progressShown = false;

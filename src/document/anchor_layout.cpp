@@ -63,6 +63,17 @@ void AnchorLayout::place(QWidget *control, const QRect &rect)
     applyAll();
 }
 
+void AnchorLayout::setLocks(QWidget *control, AnchorEdges locks)
+{
+    const int index = indexOf(control);
+    if (index < 0)
+        throw std::invalid_argument("AnchorLayout::setLocks: the control is not registered");
+    Entry &entry = m_entries[size_t(index)];
+    entry.relative = entry.current.translated(-parentOrigin(entry.parentIndex));
+    entry.parentSizeAtRecord = parentSize(entry.parentIndex);
+    entry.locks = locks;
+}
+
 QRect AnchorLayout::rectOf(const QWidget *control) const
 {
     const int index = indexOf(control);

@@ -50,6 +50,9 @@ public:
     // Moves and sizes a registered control, in root coordinates; its children
     // follow it.
     void place(QWidget *control, const QRect &rect);
+    // Locks a registered control to other edges; the distances it has now
+    // are the ones kept.
+    void setLocks(QWidget *control, AnchorEdges locks);
 
     // The control's rectangle in root coordinates as the layout keeps it
     // (also while the window is hidden); null for an unknown control.

@@ -18,6 +18,7 @@
 #include "texts/gui/email_field.h"
 #include "texts/gui/reDevuvod_gui.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -57,6 +58,8 @@ Dlg_Main::Dlg_Main(QWidget *parent) : QMainWindow(parent)
     openControls();
     Event_Opening();
     AddMenuHandlers();
+    // From now on each input page shows its own counters and commands.
+    connect(PagePanel_Input(), &QStackedWidget::currentChanged, this, [this] { Interface_PageChanged(); });
 }
 
 // The workers read and write the window's state from their own threads and
@@ -405,6 +408,10 @@ void Dlg_Main::AddMenuHandlers()
     }
 }
 
+// Runs each time the window's menus are brought up to date (a menu opens, a
+// shortcut is about to fire, a part of the window asks for a refresh),
+// after the application's own enabling. The items come from the command
+// table, so the menu offers what the toolbar offers.
 void Dlg_Main::Event_MenuBarSelected()
 {
     if (!m_menu)
@@ -415,31 +422,55 @@ void Dlg_Main::Event_MenuBarSelected()
             throw NilObjectException(QStringLiteral("The menu bar has no such item."));
         return *found;
     };
-    item("FileSelectFile").setEnabled(true);
-    item("FileClose").setEnabled(true);
-    item("FileSave").setEnabled(true);
-    item("FileSaveas").setEnabled(true);
+    const CommandState state = Interface_CommandState(true);
+    const CommandEnabling enabling = commandEnabling(state);
+    item("FileSelectFile").setEnabled(enabling.menuImport);
+    item("FileClose").setEnabled(enabling.menuClose);
+    item("FileSave").setEnabled(enabling.menuSave);
+    item("FileSaveas").setEnabled(enabling.menuSave);
     QAction &verify = item("VerifyVerify");
-    verify.setText(Status_Processing ? kStandardButtons::kStopBtn() : kStandardButtons::kStartBtn());
+    verify.setText(enabling.verifyStops ? kStandardButtons::kStopBtn() : kStandardButtons::kStartBtn());
     // Start answers Ctrl+K; during a run the item is Stop and answers Ctrl+.
-    verify.setShortcut(Menu::shortcutFromNotation(Status_Processing ? QStringLiteral("Cmd+.") : QStringLiteral("Cmd+K")));
-    verify.setEnabled(true);
+    verify.setShortcut(
+        Menu::shortcutFromNotation(enabling.verifyStops ? QStringLiteral("Cmd+.") : QStringLiteral("Cmd+K")));
+    verify.setEnabled(enabling.menuVerify);
     reDevuvod::Interface_Control_SelectAll_Enable(focusWidget(), &item("EditSelectAllMenu"));
-    item("FileSaveResult").setEnabled(queueList().count() > 0);
-    item("EditFind").setEnabled(true);
-    item("EditFindAgain").setEnabled(true);
+    // Undo stays as the editing rules left it only for a list with rows.
+    const auto *recordedList = qobject_cast<const QAbstractItemView *>(FocusedControl.data());
+    if (!recordedList || !recordedList->model() || recordedList->model()->rowCount() == 0)
+        item("EditUndo").setEnabled(false);
+    item("FileSaveResult").setEnabled(enabling.menuExport);
+    item("EditFindAgain").setEnabled(enabling.menuFindAgain);
+    item("EditFind").setEnabled(enabling.menuFind);
+    item("FilePrintMenu").setEnabled(enabling.menuPrint);
+    // Paste into the list; a focused text field pastes by its own rules.
+    if (!textControlCanDo(this, QStringLiteral("EditPaste")))
+        item("EditPaste").setEnabled(enabling.menuPaste);
+    // The application's items that open windows of parts not yet in the
+    // program are not offered.
+    const auto offerOnly = [&](const char *name, bool available) {
+        QAction &entry = item(name);
+        entry.setEnabled(entry.isEnabled() && available);
+    };
+    offerOnly("EditPreferences", enabling.menuPreferences);
+    offerOnly("HelpSupportMenu", enabling.menuSupport);
+    offerOnly("AppleAboutMenu", enabling.menuAbout);
+    offerOnly("AppleCheckForUpdatesMenu", enabling.menuCheckForUpdates);
+    offerOnly("HelpWhatsNewMenu", enabling.menuWhatsNew);
 }
 
 bool Dlg_Main::FileSelectFile_Action()
 {
     File_Select();
-    return true;
+    return false;
 }
 
+// Refused while the document is being written.
 bool Dlg_Main::FileClose_Action()
 {
-    close();
-    return true;
+    if (!Status_Saving_Document)
+        close();
+    return false;
 }
 
 bool Dlg_Main::FileSaveResult_Action()
@@ -451,12 +482,6 @@ bool Dlg_Main::FileSaveResult_Action()
 bool Dlg_Main::VerifyVerify_Action()
 {
     return VerifyVerify_Choose();
-}
-
-bool Dlg_Main::EditSelectAllMenu_Action()
-{
-    reDevuvod::Interface_Control_SelectAll(focusWidget());
-    return true;
 }
 
 bool Dlg_Main::EditFind_Action()

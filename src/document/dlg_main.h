@@ -29,7 +29,9 @@
 
 #include "app/menu_handlers.h"
 #include "document/anchor_layout.h"
+#include "document/command_enabling.h"
 #include "document/document_state.h"
+#include "document/list_display.h"
 #include "run/run_state.h"
 
 #include <QList>
@@ -429,6 +431,21 @@ public:
     // test, so that the commands and their enabling agree.
     bool List_RefusesChange(ListChange change) const;
 
+    // ---- The address list's commands (dlg_main_list.cpp) ----------------------------------
+    // The selected rows, ascending; how many; the lowest (-1: none). The
+    // count and the lowest row read the selection's ranges only, so they
+    // stay quick when a million rows are selected.
+    std::vector<qint64> List_SelectedRows() const;
+    qint64 List_SelectedRowCount() const;
+    qint64 List_FirstSelectedRow() const;
+    // Sorts the rows by the column (a header click): refused while the list
+    // is busy. The rows move in the list itself, with their pictures, tags
+    // and selection; the document counts as changed.
+    virtual void List_Sort(int column, Qt::SortOrder order);
+    // Whether a sort by the address column sorts by domain: Alt (Option) or
+    // Ctrl (Command) is held down.
+    virtual bool List_SortByDomainKey() const;
+
     // ---- Verification runs (src/run) -----------------------------------------------------
     // The run's own state (input page, typed address, attempts, reports made).
     RunControlState RunControl;
@@ -478,9 +495,23 @@ public:
     virtual void Interface_UpdateSingleResult(const QString &text, bool isError);
     // The plug picture: connected or not.
     void Interface_UpdatePlugStatus(bool connected);
-    // Start, Reset, Export, Delete and Find by the page and the row count;
-    // nothing during a run.
+    // Sets the toolbar's items, the single-address page's buttons and the
+    // instructions' links by the window's state (commandEnabling), then,
+    // unless a run is going, refreshes the menus.
     void Interface_EnableVerifyButton();
+    // The same without the menus' refresh.
+    void Interface_ApplyCommandEnabling();
+    // The window's state as the command enabling reads it.
+    // withClipboard: whether the clipboard holds text is asked too.
+    CommandState Interface_CommandState(bool withClipboard = false) const;
+    // The counters shown while no run is going: on the list page the results
+    // the list holds, on the single-address page those of the last test of
+    // a typed address. Nothing during a run.
+    void Interface_CountResults();
+    // The typed address's test keeps its counts for its page.
+    void Interface_KeepSingleCounts();
+    // Another input page is shown: its counters, details and commands.
+    void Interface_PageChanged();
     // The details pane: the mail-server or DNS reply of the selected row or
     // of the typed address.
     virtual void Entry_ShowResultDetails();
@@ -566,6 +597,7 @@ private:
     void singleVerifyError(qint64 errorCode, qint64 retries);
     void listVerifyError(qint64 row, qint64 errorCode, qint64 retries);
     bool endIfListComplete(qint64 row, bool rowBeyondEnds);
+    void countLateResult(qint64 row);
     void countNewlyFinal(qint64 row, const QString &before);
     void restartWatchdog();
     void applyRule(qint64 row, const QString &address, qint64 rule, bool valid);
@@ -591,6 +623,19 @@ private:
     // Finish reports delivered by the loaders still held.
     qint64 m_loadingFinishedDelivered = 0;
     QList<QPointer<QShortcut>> m_cancelLoadingKeys;
+
+    // The counts of the last test of a typed address, shown on its page.
+    listdisplay::ResultCounts m_singleCounts;
+    // Set while the user's stop ends the run: the status line keeps the
+    // cancel message.
+    bool m_finishKeepsStatus = false;
+    struct FinishKeepsStatus {
+        explicit FinishKeepsStatus(bool &flag) : m_flag(flag) { m_flag = true; }
+        ~FinishKeepsStatus() { m_flag = false; }
+        FinishKeepsStatus(const FinishKeepsStatus &) = delete;
+        FinishKeepsStatus &operator=(const FinishKeepsStatus &) = delete;
+        bool &m_flag;
+    };
 
     Menu *m_menu = nullptr;
     QPointer<QWidget> m_content;

@@ -287,6 +287,7 @@ void Dlg_Main::WindowSplitter1_SplitterMoved(int, int)
     anchors()->place(ED_Log(), QRect(log.left(), panelTop + 33, log.width(), panelHeight - 33));
     const QRect response = anchors()->rectOf(ED_ServerResponse());
     anchors()->place(ED_ServerResponse(), QRect(response.left(), panelTop + 67, response.width(), panelHeight - 67));
+    Chart_Update();
 }
 
 // ---- Instructions and the input page ------------------------------------------------------
@@ -396,6 +397,9 @@ void Dlg_Main::Interface_Init()
     ST_SingleResult()->setText(QString());
     Interface_UpdateResults(false);
     Chart_Update();
+    // The toolbar as the empty list allows it: nothing to start, reset or
+    // delete yet.
+    Interface_EnableVerifyButton();
 }
 
 // ---- Window state -----------------------------------------------------------------------

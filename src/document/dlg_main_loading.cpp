@@ -17,6 +17,7 @@
 #include "app/main_app.h"
 #include "document/desktop_canvas.h"
 #include "document/list_box.h"
+#include "document/list_display.h"
 #include "loading/address_type.h"
 #include "loading/load_file.h"
 #include "loading/load_file_interface.h"
@@ -82,26 +83,6 @@ void setChanged(QWidget &window, bool changed)
         window.setAttribute(Qt::WA_WindowModified, changed);
 }
 
-// The rows of the list that are selected, each counted once.
-qint64 selectedRowCount(const QItemSelectionModel *selection)
-{
-    if (!selection)
-        return 0;
-    std::vector<std::pair<int, int>> runs;
-    for (const QItemSelectionRange &range : selection->selection())
-        runs.emplace_back(range.top(), range.bottom());
-    std::sort(runs.begin(), runs.end());
-    qint64 rows = 0;
-    int end = -1; // the last row counted
-    for (const auto &[top, bottom] : runs) {
-        if (bottom <= end)
-            continue;
-        rows += bottom - std::max(top, end + 1) + 1;
-        end = bottom;
-    }
-    return rows;
-}
-
 } // namespace
 
 // ---- Starting a load ------------------------------------------------------------------------
@@ -110,6 +91,7 @@ void Dlg_Main::File_Open()
 {
     catchAndLog(QStringLiteral("[Dlg_Main] File_Open (method)"), CatchKinds::CommonPlus4, [&] {
         existing(LB_Queue()).setFocus(Qt::OtherFocusReason);
+        Interface_CountResults();
         Interface_UpdateResults(false);
         File_StartLoader();
     });
@@ -128,6 +110,7 @@ void Dlg_Main::File_StartLoader()
         EarlierLoadFiles.push_back(std::move(LoadFile));
     LoadFile = std::move(loader);
     Loading_EnableCancelKeys();
+    Interface_EnableVerifyButton();
 }
 
 // ---- Loaders at work --------------------------------------------------------------------------
@@ -204,6 +187,7 @@ void Dlg_Main::LoadFileInterface_StartLoading(const QString &fileName)
 {
     catchAndLog(eventLocation("StartLoading"), CatchKinds::CommonPlus4, [&] {
         Status_LoadingDocument = true;
+        Interface_ApplyCommandEnabling();
         existing(PagePanel_Top()).setCurrentIndex(1);
         Interface_UpdateStatus(
             catalogue::replaceFirst(GenericStatus::kStatus_LoadingCustom(), QStringLiteral("%1"), fileName), false);
@@ -258,10 +242,12 @@ void Dlg_Main::LoadFileInterface_LoadingFinished()
                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         }
         existing(PagePanel_Input()).setCurrentIndex(0);
+        Interface_CountResults();
         Interface_UpdateResults(false);
         Document_HasChanged(true);
         existing(PagePanel_Top()).setCurrentIndex(0);
         Status_LoadingDocument = false;
+        Interface_EnableVerifyButton();
     });
 }
 
@@ -333,15 +319,5 @@ void Dlg_Main::Interface_UpdateStatus(const QString &text, bool isError)
 
 void Dlg_Main::Interface_UpdateListCount()
 {
-    const QString rows = QueueListModel::groupedNumber(queueList().count());
-    const qint64 selected = selectedRowCount(existing(LB_Queue()).selectionModel());
-    QString text;
-    if (selected > 0) {
-        text = catalogue::replaceFirst(GenericStrings::kItemsofCountSelected(), QStringLiteral("%1"),
-                                       QueueListModel::groupedNumber(selected));
-        text = catalogue::replaceFirst(text, QStringLiteral("%2"), rows);
-    } else {
-        text = catalogue::replaceFirst(GenericStrings::kItemsCustom(), QStringLiteral("%1"), rows);
-    }
-    existing(ST_Items()).setText(text);
+    existing(ST_Items()).setText(listdisplay::itemCountText(queueList().count(), List_SelectedRowCount()));
 }

@@ -9,12 +9,18 @@
 #include "app/named_pictures.h"
 #include "document/desktop_canvas.h"
 #include "document/list_box.h"
+#include "document/graffiti_html_label.h"
 #include "document/toolbar_main.h"
 #include "platform/gui/attention.h"
 #include "texts/catalogue.h"
+#include "texts/gui/email_field.h"
 #include "texts/gui/reDevuvod_gui.h"
 
+#include <QClipboard>
+#include <QMimeData>
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPushButton>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -22,7 +28,6 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 
-#include <cmath>
 
 namespace {
 
@@ -35,17 +40,6 @@ T &shown(T *control)
     if (!control)
         throw NilObjectException(QStringLiteral("The window has no such control."));
     return *control;
-}
-
-QString grouped(qint64 number)
-{
-    return QueueListModel::groupedNumber(number);
-}
-
-// A ratio as a percentage with two decimals: 0.75 gives "75.00%".
-QString ratioText(double ratio)
-{
-    return QString::number(ratio * 100.0, 'f', 2) + u'%';
 }
 
 void setTextIfChanged(QLabel &label, const QString &text)
@@ -74,66 +68,41 @@ void setTextColor(QWidget &widget, QRgb color)
 
 void Dlg_Main::Interface_UpdateResults(bool finished)
 {
-    const bool single = shown(PagePanel_Input()).currentIndex() == 1;
-    const qint64 rows = queueList().count();
-    const bool finishedAndIdle = finished && !Status_Processing;
-    const QString done = Multilingua::kDone();
-    const QString idle = GenericStatus::kStatus_Idle();
+    listdisplay::CounterInputs in;
+    in.single = shown(PagePanel_Input()).currentIndex() == 1;
+    in.finished = finished;
+    in.processing = Status_Processing;
+    in.verified = Status_Verified_Count;
+    in.rows = queueList().count();
+    in.currentEntry = Status_CurrentEntry;
+    in.retries = MainRetries;
+    in.good = Good_Count;
+    in.bad = Bad_Count;
+    in.unable = Error_Count;
+    const listdisplay::CounterTexts texts = listdisplay::counterTexts(in);
+    if (!in.single)
+        Status_Verified_Count = texts.verified;
 
-    QString tested;
-    if (single) {
-        if (finishedAndIdle)
-            tested = QStringLiteral("1/1");
-        else if (Status_Processing)
-            tested = QString::number(Status_Verified_Count) + QStringLiteral("/1");
-        else
-            tested = Status_Verified_Count != 0 ? done : idle;
-    } else {
-        if (rows < Status_Verified_Count)
-            Status_Verified_Count = rows;
-        if (finishedAndIdle)
-            tested = grouped(rows) + u'/' + grouped(rows);
-        else if (Status_Processing)
-            tested = grouped(Status_Verified_Count) + u'/' + grouped(rows);
-        else
-            tested = Status_Verified_Count != 0 ? done : idle;
-    }
-    setTextIfChanged(shown(ST_Tested()), tested);
-
-    QString current;
-    if (finishedAndIdle)
-        current = done;
-    else if (!Status_Processing)
-        current = Status_Verified_Count != 0 ? done : idle;
-    else
-        current = grouped(Status_CurrentEntry);
-    setTextIfChanged(shown(ST_Current()), current);
-    setTextIfChanged(shown(ST_Retries()), QString::number(MainRetries));
+    setTextIfChanged(shown(ST_Tested()), texts.tested);
+    setTextIfChanged(shown(ST_Current()), texts.current);
+    setTextIfChanged(shown(ST_Retries()), texts.retries);
 
     QTableWidget &summary = shown(LB_Results());
-    const qint64 counts[] = {Good_Count, Bad_Count, Error_Count};
     cColoredCountLabel *badges[] = {CV_GoodAddresses(), CV_BadAddresses(), CV_UnableToTestAddresses()};
     for (int i = 0; i < 3; ++i) {
-        setCellIfChanged(summary, i, 1, grouped(counts[i]));
-        shown(badges[i]).setFormattedCount(grouped(counts[i]));
+        setCellIfChanged(summary, i, 1, texts.counts[i]);
+        shown(badges[i]).setFormattedCount(texts.counts[i]);
     }
-    for (int i = 0; i < 3; ++i) {
-        const double ratio = Status_Verified_Count > 0 ? double(counts[i]) / double(Status_Verified_Count) : 0.0;
-        setCellIfChanged(summary, i, 2, ratioText(ratio));
-    }
+    for (int i = 0; i < 3; ++i)
+        setCellIfChanged(summary, i, 2, texts.ratios[i]);
     Chart_Update();
     Interface_UpdateListCount();
     shown(ST_Items()).setVisible(true);
 
-    const qint64 percent =
-        rows > 0 ? qint64(std::floor(double(Status_Verified_Count) / double(rows) * 100.0)) : 0;
-    shown(Label_Progress()).setText(QString::number(percent) + u'%');
-    const auto share = [&](qint64 count) {
-        return Status_Verified_Count != 0 ? double(count) / double(Status_Verified_Count) * 100.0 : 0.0;
-    };
+    shown(Label_Progress()).setText(QString::number(texts.percent) + u'%');
     DesktopCanvas &progress = shown(CV_Progress());
-    progress.setBackdrop(DoubleDonut_Progress(double(percent), share(Good_Count), share(Bad_Count),
-                                              share(Error_Count), 100, progress.width(), progress.height(),
+    progress.setBackdrop(DoubleDonut_Progress(double(texts.percent), texts.shares[0], texts.shares[1],
+                                              texts.shares[2], 100, progress.width(), progress.height(),
                                               QStringLiteral("###,###,###"), false));
 }
 
@@ -154,26 +123,57 @@ void Dlg_Main::Interface_UpdatePlugStatus(bool connected)
     shown(CV_ConnectionStatus()).setBackdrop(connected ? IconPlugged() : IconUnplugged());
 }
 
+CommandState Dlg_Main::Interface_CommandState(bool withClipboard) const
+{
+    CommandState state;
+    state.running = Status_Processing || Status_Sorting;
+    state.loading = Status_LoadingDocument || Loading_isRunning();
+    state.saving = Status_Saving_Document;
+    // A window whose controls are gone (while it closes) reads as an empty
+    // list page.
+    const QStackedWidget *input = PagePanel_Input();
+    state.page = input ? input->currentIndex() : 0;
+    state.rows = queueList().count();
+    state.selectedRows = List_SelectedRowCount();
+    const QLineEdit *field = ED_EmailAddress();
+    const QString typed = field ? field->text() : QString();
+    state.typedAddressEmpty = typed.isEmpty();
+    state.typedAddressValid = Address_isValid(typed);
+    state.findNext = FindNext;
+    state.listFocused = FocusedControl && FocusedControl.data() == LB_Queue();
+    // Asking the clipboard may wait for the program that owns it: only the
+    // menus, which offer Paste, ask.
+    if (withClipboard) {
+        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+        state.clipboardHasText = data && data->hasText();
+    }
+    return state;
+}
+
+void Dlg_Main::Interface_ApplyCommandEnabling()
+{
+    const CommandEnabling enabling = commandEnabling(Interface_CommandState());
+    Toolbar_Main &toolbar = shown(ToolbarMain());
+    toolbar.RunButton->setEnabled(enabling.start);
+    toolbar.StopButton->setEnabled(enabling.stop);
+    toolbar.ResetButton->setEnabled(enabling.reset);
+    toolbar.ImportButton->setEnabled(enabling.import);
+    toolbar.ButtonExport->setEnabled(enabling.exportResults);
+    toolbar.DeleteButton->setEnabled(enabling.remove);
+    toolbar.FindButton->setEnabled(enabling.find);
+    toolbar.HelpButton->setEnabled(enabling.help);
+    toolbar.PreferencesButton->setEnabled(enabling.preferences);
+    shown(PushButton2()).setEnabled(enabling.testButton);
+    shown(PushButton1()).setEnabled(enabling.cancelButton);
+    shown(GL_Instructions()).setEnabled(enabling.instructionLinks);
+}
+
 void Dlg_Main::Interface_EnableVerifyButton()
 {
     catchAndLog(QStringLiteral("[Dlg_Main] Interface_EnableVerifyButton (method)"), CatchKinds::Common, [&] {
+        Interface_ApplyCommandEnabling();
         if (Status_Processing)
             return;
-        Toolbar_Main &toolbar = shown(ToolbarMain());
-        const int page = shown(PagePanel_Input()).currentIndex();
-        const auto set = [&](bool run, bool reset, bool exportResults, bool remove, bool find) {
-            toolbar.RunButton->setEnabled(run);
-            toolbar.ResetButton->setEnabled(reset);
-            toolbar.ButtonExport->setEnabled(exportResults);
-            toolbar.DeleteButton->setEnabled(remove);
-            toolbar.FindButton->setEnabled(find);
-        };
-        if (page == 1) {
-            set(true, true, false, true, false);
-        } else if (page == 0) {
-            const bool any = queueList().count() > 0;
-            set(any, any, any, any, any);
-        }
         if (Main *main = App())
             main->Interface_RefreshMenus();
     });
@@ -194,13 +194,7 @@ void Dlg_Main::Entry_ShowResultDetails()
     }
     if (page != 0)
         return;
-    qint64 row = -1;
-    if (const QItemSelectionModel *selection = shown(LB_Queue()).selectionModel()) {
-        for (const QModelIndex &index : selection->selectedRows()) {
-            if (row < 0 || index.row() < row)
-                row = index.row();
-        }
-    }
+    const qint64 row = List_FirstSelectedRow();
     if (row < 0) {
         pane.setPlainText(QString());
     } else if (mail) {

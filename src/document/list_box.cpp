@@ -4,6 +4,7 @@
 #include <QDrag>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QFocusEvent>
 #include <QMimeData>
 #include <QPainter>
 
@@ -100,6 +101,11 @@ cListBox::cListBox(QWidget *parent) : QTableView(parent), m_delegate(new CellPai
     horizontalHeader()->setStretchLastSection(false);
     horizontalHeader()->setSortIndicatorShown(false);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &cListBox::headingClicked);
+    // A mark taken away (a refused sort, the run's own sort) forgets the order.
+    connect(horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this](int section) {
+        if (section < 0)
+            m_sortColumn = -1;
+    });
     connect(this, &QAbstractItemView::doubleClicked, this, [this] { Q_EMIT DoublePressed(); });
     AddMenuHandler(QStringLiteral("EditCopy"), [this] { return _EditCopy_Action(); });
 }
@@ -219,7 +225,10 @@ void cListBox::focusInEvent(QFocusEvent *event)
 void cListBox::focusOutEvent(QFocusEvent *event)
 {
     QTableView::focusOutEvent(event);
-    Q_EMIT FocusLost();
+    // A menu opened over the list takes the focus only while it is shown;
+    // the commands it offers are still the list's.
+    if (event->reason() != Qt::PopupFocusReason)
+        Q_EMIT FocusLost();
 }
 
 void cListBox::resizeEvent(QResizeEvent *event)
@@ -247,10 +256,18 @@ void cListBox::headingClicked(int column)
         return;
     if (!model())
         return;
-    m_sortOrder = (m_sortColumn == column && m_sortOrder == Qt::AscendingOrder) ? Qt::DescendingOrder
-                                                                                : Qt::AscendingOrder;
+    // A second click on the sorted column reverses its order. (The header
+    // flips its mark by itself before it reports the click: the order is
+    // kept here.)
+    const Qt::SortOrder order = m_sortColumn == column && m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                                             : Qt::AscendingOrder;
     m_sortColumn = column;
-    horizontalHeader()->setSortIndicatorShown(true);
-    horizontalHeader()->setSortIndicator(column, m_sortOrder);
-    model()->sort(column, m_sortOrder);
+    m_sortOrder = order;
+    QHeaderView *header = horizontalHeader();
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(column, order);
+    if (Sort)
+        Sort(column, order);
+    else
+        model()->sort(column, order);
 }

@@ -74,8 +74,11 @@ public:
     // Compares two rows for a sort by column; true when the handler set the
     // result (-1, 0, 1), false to let the list compare the cell texts.
     std::function<bool(int row1, int row2, int column, int &result)> RowComparison;
-    // A heading was clicked; true when the handler took the sort itself.
+    // A heading was clicked, before anything is sorted; true refuses the
+    // sort (or says the handler took it itself).
     std::function<bool(int column)> ColumnSorted;
+    // Sorts the rows by the column in the order; without it the model sorts.
+    std::function<void(int column, Qt::SortOrder order)> Sort;
     // Edit > Copy while the list has the focus; true when handled.
     std::function<bool()> MenuHandler_Copy;
 
@@ -88,6 +91,7 @@ Q_SIGNALS:
     void DoublePressed();
     void SelectionChanged();
     void FocusReceived();
+    // Not raised while a menu or another popup holds the focus for a moment.
     void FocusLost();
     void RowExpanded(int row);
 
@@ -104,6 +108,7 @@ private:
     CellPaintDelegate *m_delegate;
     int m_columnCount = 1;
     QString m_columnWidths;
+    // The column the list was last sorted by (-1: none) and its order.
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

@@ -194,6 +194,9 @@ qint64 Dlg_Main::Entry_RemoveRows(const std::vector<qint64> &rows)
     Interface_UpdateListCount();
     present(ST_Items()).setVisible(true);
     Interface_UI_To_Params();
+    // The counters count the rows that are left.
+    Interface_CountResults();
+    Interface_UpdateResults(false);
     Interface_EnableVerifyButton();
     if (Main *main = App())
         main->Interface_RefreshMenus();

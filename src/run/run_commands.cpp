@@ -1,5 +1,5 @@
 // The commands that start and stop a run's operations: the toolbar's
-// buttons, the list's delete keys, and the plug picture's first state.
+// buttons and the plug picture's first state.
 
 #include "document/dlg_main.h"
 
@@ -8,14 +8,19 @@
 #include "document/list_box.h"
 #include "document/toolbar_main.h"
 #include "prefs_window/dlg_prefs.h"
+#include "texts/gui/email_field.h"
 #include "run/run_support.h"
 
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QFrame>
 #include <QStackedWidget>
 
 using runsupport::existing;
 
+// The toolbar's items are told apart by their names only. An item whose
+// work is not in the program is never enabled (the command table), and its
+// name does nothing here.
 void Dlg_Main::ToolbarMain_Pressed(QAction *item)
 {
     // A failure of a command is logged as one nobody caught; it never
@@ -24,20 +29,19 @@ void Dlg_Main::ToolbarMain_Pressed(QAction *item)
         if (!item)
             return;
         const QString name = item->objectName();
+        const int page = existing(PagePanel_Input()).currentIndex();
         if (name == QLatin1String("RunButton")) {
             Verify_Start();
         } else if (name == QLatin1String("StopButton")) {
             Verify_Cancel();
         } else if (name == QLatin1String("ResetButton")) {
-            if (existing(PagePanel_Input()).currentIndex() == 1) {
+            if (page == 1) {
                 existing(ST_SingleResult()).setText(QString());
                 existing(StatusIcon()).setBackdrop(QPixmap());
+                Verify_Reset_Full();
+            } else if (page == 0) {
+                Verify_Reset_Full();
             }
-            Verify_Reset_Full();
-        } else if (name == QLatin1String("DeleteButton")) {
-            const QItemSelectionModel *selection = existing(LB_Queue()).selectionModel();
-            if (selection && selection->hasSelection())
-                Entry_Remove(-1);
         } else if (name == QLatin1String("ImportButton")) {
             File_Select();
         } else if (name == QLatin1String("ButtonExport")) {
@@ -48,17 +52,25 @@ void Dlg_Main::ToolbarMain_Pressed(QAction *item)
             // The support chat, centred on this window unless its place is stored.
             if (Main *app = App())
                 app->Support_ShowForDocument(this);
+        } else if (name == QLatin1String("DeleteButton")) {
+            if (page == 1) {
+                existing(ED_EmailAddress()).setText(QString());
+            } else if (page == 0) {
+                const QItemSelectionModel *selection = existing(LB_Queue()).selectionModel();
+                if (selection && selection->hasSelection())
+                    Entry_Remove(-1);
+            }
         }
     });
 }
 
-bool Dlg_Main::LB_Queue_KeyDown(const QString &key)
+// The line under the toolbar spans the window.
+void Dlg_Main::ToolbarMain_Opening()
 {
-    if (key == QLatin1String("\b") || key == QLatin1String("\x7f")) {
-        Entry_Remove(-1);
-        return true;
-    }
-    return false;
+    QFrame &line = existing(ToolbarSeparator());
+    anchors()->place(&line, QRect(-1, -1, existing(contentArea()).width() + 1, 2));
+    anchors()->setLocks(&line, AnchorEdges(AnchorEdge::Left) | AnchorEdge::Right);
+    line.setVisible(true);
 }
 
 void Dlg_Main::CV_ConnectionStatus_Opening()

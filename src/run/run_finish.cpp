@@ -67,6 +67,12 @@ void Dlg_Main::Verify_Finish()
         existing(GL_Instructions()).setEnabled(true);
         Status_Processing = false;
         existing(ED_EmailAddress()).setReadOnly(false);
+        // The figures of the finished run are those its page keeps: the
+        // results the list holds, or the typed address's own.
+        if (RunControl.page == 1)
+            Interface_KeepSingleCounts();
+        else
+            Interface_CountResults();
         Interface_UpdateResults(true);
         Toolbar_Main &toolbar = existing(ToolbarMain());
         toolbar.RunButton->setEnabled(true);
@@ -79,7 +85,9 @@ void Dlg_Main::Verify_Finish()
         app().Interface_RefreshMenus();
         if (!app().Activated)
             moNotifierModule::NewNotifier(QString(), true, true, true, kRunEndedIconID);
-        Interface_UpdateStatus(GenericStatus::kStatus_Idle(), false);
+        // After the user's stop the line keeps saying so.
+        if (!m_finishKeepsStatus)
+            Interface_UpdateStatus(GenericStatus::kStatus_Idle(), false);
         reDevuvod::Application_SetAppNapStatus(true, gProcess_Activity, gProcess_Info);
     });
 }
@@ -123,6 +131,9 @@ void Dlg_Main::Verify_Cancel()
                 MailVerifier[1]->Disconnect();
         }
     }
-    Verify_Finish();
+    {
+        const FinishKeepsStatus keep(m_finishKeepsStatus);
+        Verify_Finish();
+    }
     app().Interface_RefreshMenus();
 }

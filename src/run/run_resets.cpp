@@ -59,6 +59,9 @@ void Dlg_Main::Verify_Reset_Full()
     Error_Count = 0;
     MainRetries = 0;
     Address_Checked.clear();
+    // A reset on the typed address's page forgets its counts too.
+    if (existing(PagePanel_Input()).currentIndex() == 1)
+        m_singleCounts = {};
     Interface_UpdateResults(false);
     Chart_Update();
 }
@@ -110,6 +113,9 @@ void Dlg_Main::Entry_Remove(qint64 row)
     Interface_UpdateListCount();
     existing(ST_Items()).setVisible(true);
     Interface_UI_To_Params();
+    // The counters count the rows that are left.
+    Interface_CountResults();
+    Interface_UpdateResults(false);
     Interface_EnableVerifyButton();
     if (Main *main = App())
         main->Interface_RefreshMenus();

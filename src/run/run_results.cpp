@@ -93,6 +93,16 @@ void Dlg_Main::countNewlyFinal(qint64 row, const QString &before)
     Document_HasChanged(true);
 }
 
+// A result still on its way when a list run ended (after the user's stop)
+// lands on its row; the counters then follow the list again.
+void Dlg_Main::countLateResult(qint64 row)
+{
+    if (Status_Processing || row < 0 || RunControl.page != 0)
+        return;
+    Interface_CountResults();
+    Interface_UpdateResults(false);
+}
+
 // ---- Results ------------------------------------------------------------------------------------
 
 void Dlg_Main::VerifierInterface_VerifyResult(qint64 row, const QString &text, qint64 code, const QString &response)
@@ -106,6 +116,7 @@ void Dlg_Main::VerifierInterface_VerifyResult(qint64 row, const QString &text, q
         } else if (!endIfListComplete(row, true)) {
             listVerifyResult(row, text, code, response, look.picture);
         }
+        countLateResult(row);
         restartWatchdog();
     });
 }
@@ -221,6 +232,7 @@ void Dlg_Main::VerifierInterface_VerifyError(qint64 row, qint64 errorCode, qint6
         } else if (!endIfListComplete(row, false)) {
             listVerifyError(row, errorCode, retries);
         }
+        countLateResult(row);
         restartWatchdog();
     });
 }

@@ -138,6 +138,7 @@ void Dlg_Main::Verify_Start()
         reDevuvod::Application_SetAppNapStatus(false, gProcess_Activity, gProcess_Info);
         // The typed address stays as the run took it.
         existing(ED_EmailAddress()).setReadOnly(true);
+        Interface_ApplyCommandEnabling();
 
         if (RunControl.page == 1)
             Verify_Single(-1, address);

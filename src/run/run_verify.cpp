@@ -112,6 +112,9 @@ void Dlg_Main::VerifierInterface_UpdateEntryNum(qint64 row)
 
 void Dlg_Main::VerifierInterface_EntryUpdateStatus(qint64 row)
 {
+    // A report still on its way when the run ended names no row in work.
+    if (!Status_Processing)
+        return;
     const QString address = queueList().cell(row, EntryCell::kAddress);
     Interface_UpdateStatus(
         catalogue::replaceFirst(kStatus::kStatus_VerifyingCustom(), QStringLiteral("%1"), u'<' + address + u'>'),

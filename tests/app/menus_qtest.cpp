@@ -221,8 +221,7 @@ void MenusTest::enablingRunsBeforeAMenuShows()
     Menu *bar = barOf(window);
     QMenu *file = bar->menuNamed(QStringLiteral("FileMenu"));
     QMenu *edit = bar->menuNamed(QStringLiteral("EditMenu"));
-    for (const char *name : {"FileNew", "FileOpen", "FileClose", "FileSave", "FilePageSetupMenu", "EditPreferences",
-                             "EditFind", "FileQuit"})
+    for (const char *name : {"FileNew", "FileOpen", "FileClose", "FileSelectFile", "FilePageSetupMenu", "FileQuit"})
         itemOf(window, name)->setEnabled(false);
     itemOf(window, "FileSaveResult")->setEnabled(true);
     itemOf(window, "EditClear")->setEnabled(true);
@@ -232,8 +231,7 @@ void MenusTest::enablingRunsBeforeAMenuShows()
     file->hide();
     // The application's items, the window's items, and the items that enable
     // themselves because a handler answers them.
-    for (const char *name : {"FileNew", "FileOpen", "FileClose", "FileSave", "FilePageSetupMenu", "EditPreferences",
-                             "EditFind", "FileQuit"})
+    for (const char *name : {"FileNew", "FileOpen", "FileClose", "FileSelectFile", "FilePageSetupMenu", "FileQuit"})
         QVERIFY2(itemOf(window, name)->isEnabled(), name);
     // Items that nobody enables now.
     QVERIFY(!itemOf(window, "FileSaveResult")->isEnabled());
@@ -283,7 +281,10 @@ void MenusTest::focusedTextFieldAnswersTheEditingItems()
     itemOf(window, "EditClear")->trigger();
     QVERIFY(field->text().isEmpty());
     App()->Interface_EnableMenuItems(bar);
-    QVERIFY(itemOf(window, "EditUndo")->isEnabled());
+    // The field could undo, but a document window offers Undo for its
+    // address list only (its own enabling runs after the editing rules).
+    QVERIFY(field->isUndoAvailable());
+    QVERIFY(!itemOf(window, "EditUndo")->isEnabled());
     itemOf(window, "EditPaste")->trigger();
     QCOMPARE(field->text(), QStringLiteral("someone@example.org"));
 }
@@ -334,11 +335,11 @@ void MenusTest::exceptionInASlotIsLoggedAndTheApplicationGoesOn()
 void MenusTest::exceptionInAMenuHandlerIsLogged()
 {
     QPointer<Dlg_Main> window = newDocument();
-    window->AddMenuHandler(QStringLiteral("EditFind"), []() -> bool {
+    window->AddMenuHandler(QStringLiteral("FileSelectFile"), []() -> bool {
         throw NilObjectException(QStringLiteral("no find dialog"));
     });
     const int before = shelltest::errorLogLines().size();
-    itemOf(window, "EditFind")->trigger();
+    itemOf(window, "FileSelectFile")->trigger();
     QCOMPARE(shelltest::errorLogLines().size(), before + 1);
     QVERIFY(shelltest::errorLogLines().last().endsWith(QStringLiteral("Error #0 - no find dialog")));
     // The window goes on answering its items.

@@ -331,17 +331,25 @@ private Q_SLOTS:
         }
     }
 
+    // The line under the toolbar is placed, locked and shown when the
+    // toolbar opens.
+    static AnchorEdges locksAfterOpening(const Design &design)
+    {
+        return QString::fromLatin1(design.name) == u"ToolbarSeparator" ? L | R : design.locks;
+    }
+
     void designRectanglesLocksTabOrderAndVisibility()
     {
         for (const Design &design : designTable()) {
             auto *control = qobject_cast<QWidget *>(window->controlNamed(QString::fromLatin1(design.name)));
             if (QString::fromLatin1(design.parent).isEmpty())
                 continue;
+            const bool opened = QString::fromLatin1(design.name) == u"ToolbarSeparator";
             QCOMPARE(window->anchors()->designRectOf(control), design.rect);
-            QCOMPARE(window->anchors()->locksOf(control), design.locks);
+            QCOMPARE(window->anchors()->locksOf(control), locksAfterOpening(design));
             if (design.tab >= 0)
                 QCOMPARE(control->property("TabIndex").toInt(), design.tab);
-            QVERIFY2(control->isVisibleTo(control->parentWidget()) == design.visible, design.name);
+            QVERIFY2(control->isVisibleTo(control->parentWidget()) == (design.visible || opened), design.name);
         }
     }
 
@@ -359,6 +367,7 @@ private Q_SLOTS:
             {"CV_Progress", QRect(252, 18, 115, 115)}, // 310 - 57.5
             {"Label_Progress", QRect(268, 66, 85, 20)}, // moves with CV_Progress
             {"PagePanel_Top", QRect(14, 7, 591, 127)}, // 310 - 295.5
+            {"ToolbarSeparator", QRect(-1, -1, 621, 2)}, // the toolbar's opening
         };
         QRadioButton *mail = window->RB_MailServerResponse();
         QRadioButton *dns = window->RB_DNSServerResponse();
@@ -643,7 +652,7 @@ private Q_SLOTS:
                 continue;
             QRect expected;
             if (QString(design.parent) == u"window") {
-                expected = followLocks(before.value(design.name), design.locks, delta, QPoint());
+                expected = followLocks(before.value(design.name), locksAfterOpening(design), delta, QPoint());
             } else {
                 // On the tab panel: it keeps its height and moves down 100.
                 expected = followLocks(before.value(design.name), design.locks, QSize(100, 0), QPoint(0, 100));
@@ -776,6 +785,12 @@ private Q_SLOTS:
         QVERIFY(window->ED_EmailAddress()->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget *>(window->ED_EmailAddress()), 30000);
         // Return presses Test, Escape presses Cancel (back to the list page).
+        // Test is offered for an address that can be tested.
+        QTest::keyClick(window->ED_EmailAddress(), Qt::Key_Return);
+        QVERIFY(!window->PushButton2()->isEnabled());
+        QCOMPARE(window->calls.count(QStringLiteral("Test")), 0);
+        window->ED_EmailAddress()->setText(QStringLiteral("someone@example.org"));
+        QVERIFY(window->PushButton2()->isEnabled());
         QTest::keyClick(window->ED_EmailAddress(), Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(window->calls.count(QStringLiteral("Test")), 1, 30000);
         QTest::keyClick(window->ED_EmailAddress(), Qt::Key_Escape);
@@ -904,17 +919,20 @@ private Q_SLOTS:
             QCOMPARE(item->text(), captions.at(i));
             QCOMPARE(item->icon().isNull(), captions.at(i) == u"Untitled");
         }
-        // The window's set-up: what an empty list allows.
-        QVERIFY(toolbar->RunButton->isEnabled());
+        // The window's set-up: an empty list offers only Import.
+        QVERIFY(!toolbar->RunButton->isEnabled());
         QVERIFY(!toolbar->StopButton->isEnabled());
-        QVERIFY(toolbar->ResetButton->isEnabled());
+        QVERIFY(!toolbar->ResetButton->isEnabled());
         QVERIFY(!toolbar->ButtonExport->isEnabled());
-        QVERIFY(toolbar->DeleteButton->isEnabled());
+        QVERIFY(!toolbar->DeleteButton->isEnabled());
         QVERIFY(!toolbar->FindButton->isEnabled());
         QVERIFY(toolbar->ImportButton->isEnabled());
         toolbar->ImportButton->trigger();
         QCOMPARE(window->calls, QStringList({"Pressed ImportButton"}));
-        QVERIFY(!window->ToolbarSeparator()->isVisibleTo(window->contentArea()));
+        // The line under the toolbar spans the content area's width.
+        QVERIFY(window->ToolbarSeparator()->isVisibleTo(window->contentArea()));
+        QCOMPARE(window->anchors()->rectOf(window->ToolbarSeparator()),
+                 QRect(-1, -1, window->contentArea()->width() + 1, 2));
     }
 
     void countBadgesPaintTheirDefaultsUntilColoured()

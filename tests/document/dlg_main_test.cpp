@@ -81,20 +81,24 @@ TEST_F(DlgMainTest, BindsItsOwnItemsByName)
 
 TEST_F(DlgMainTest, MenuEnablingSetsTheWindowsItems)
 {
-    for (const char *name : {"FileSelectFile", "FileClose", "FileSave", "FileSaveas", "VerifyVerify", "EditFind",
-                             "EditFindAgain"})
+    for (const char *name : {"FileSelectFile", "FileClose"})
         item(name)->setEnabled(false);
     item("FileSaveResult")->setEnabled(true);
+    item("VerifyVerify")->setEnabled(true);
     item("VerifyVerify")->setText(QStringLiteral("Stop"));
     window->Event_MenuBarSelected();
-    for (const char *name : {"FileSelectFile", "FileClose", "FileSave", "FileSaveas", "VerifyVerify", "EditFind",
-                             "EditFindAgain"})
+    for (const char *name : {"FileSelectFile", "FileClose"})
         EXPECT_TRUE(item(name)->isEnabled()) << name;
     EXPECT_EQ(item("VerifyVerify")->text(), QStringLiteral("Start"));
     EXPECT_EQ(item("VerifyVerify")->shortcut(), QKeySequence(QStringLiteral("Ctrl+K")));
-    // Nothing to export yet, nothing to select in the window.
+    // An empty list: nothing to start, export or select.
+    EXPECT_FALSE(item("VerifyVerify")->isEnabled());
     EXPECT_FALSE(item("FileSaveResult")->isEnabled());
     EXPECT_FALSE(item("EditSelectAllMenu")->isEnabled());
+    window->queueList().appendEntry(QueueEntry::makeNew(QString(), QStringLiteral("a@b.example"),
+                                                        QStringLiteral("--"), QStringLiteral("b.example")));
+    window->Event_MenuBarSelected();
+    EXPECT_TRUE(item("VerifyVerify")->isEnabled());
 }
 
 TEST_F(DlgMainTest, SelectAllWorksOnTheFocusedControl)
@@ -117,7 +121,8 @@ TEST_F(DlgMainTest, SelectAllWorksOnTheFocusedControl)
 TEST_F(DlgMainTest, CloseItemClosesTheWindow)
 {
     window->show();
-    EXPECT_EQ(window->menuHandlers().run(QStringLiteral("FileClose")), std::optional<bool>(true));
+    // The window's commands leave the result to the menu layer (false).
+    EXPECT_EQ(window->menuHandlers().run(QStringLiteral("FileClose")), std::optional<bool>(false));
     EXPECT_FALSE(window->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());

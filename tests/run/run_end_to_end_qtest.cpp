@@ -9,13 +9,18 @@
 #include "run_test_support.h"
 
 #include "app/menu.h"
+#include "document/graffiti_html_label.h"
 #include "run/connection_log.h"
 #include "support/dnsmasq_fixture.h"
 #include "texts/gui/email_field.h"
 
+#include <QHeaderView>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
+#include <QUrl>
 
 #include <unistd.h>
 
@@ -75,7 +80,7 @@ class RunEndToEndTest : public QObject {
         QCOMPARE(window->Queue.cell(row, EntryCell::kResultCode), e.code);
     }
 
-    void checkIdle()
+    void checkIdle(const QString &status = QStringLiteral("Idle..."))
     {
         QVERIFY(!window->Status_Processing);
         QVERIFY(!window->Timer1()->isActive());
@@ -86,7 +91,7 @@ class RunEndToEndTest : public QObject {
         QVERIFY(samePicture(window->CV_ConnectionStatus()->Backdrop(), IconUnplugged()));
         QCOMPARE(window->PagePanel_Top()->currentIndex(), 0);
         QVERIFY(!window->ED_EmailAddress()->isReadOnly());
-        QCOMPARE(window->statuses.last(), QStringLiteral("Idle..."));
+        QCOMPARE(window->statuses.last(), status);
         window->Event_MenuBarSelected();
         QCOMPARE(window->menuBarOfWindow()->item(QStringLiteral("VerifyVerify"))->text(), QStringLiteral("Start"));
     }
@@ -495,6 +500,112 @@ private Q_SLOTS:
         QVERIFY(window->statuses.contains(QStringLiteral("[Done] 6/6 e-mail(s) verified.")));
     }
 
+    // While a run holds row numbers, nothing replaces or reorders the rows:
+    // the sort by a heading, Import from the menu, the toolbar and the
+    // instructions' link, a dropped file, the delete keys. Every result then
+    // lands on its own address.
+    void nothingReplacesOrReordersTheRowsOfARun()
+    {
+        app().Prefs_Group = 2;
+        app().Prefs_MaxConnections = 2;
+        QStringList addresses;
+        for (int domain = 1; domain <= 3; ++domain) {
+            for (const char *user : {"keep", "drop", "take"}) {
+                const QString address = QStringLiteral("%1%2@lag%3.test").arg(QLatin1String(user)).arg(domain).arg(domain);
+                addresses << address;
+                if (QLatin1String(user) == u"drop")
+                    m_slow.rcptReplies[address] = kBadReply;
+            }
+        }
+        addAddresses(*window, addresses);
+        const QString other = m_dir.filePath(QStringLiteral("other list.txt"));
+        shelltest::writeFile(other, QByteArrayLiteral("zed@also.test\nann@also.test\n"));
+
+        // Any dialog that opens is recorded and closed.
+        QStringList dialogs;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                dialogs << modal->metaObject()->className();
+                modal->close();
+            }
+        });
+        closer.start(20);
+
+        window->ToolbarMain()->RunButton->trigger();
+        QVERIFY(spinUntil([&] { return window->Status_Verified_Count > 0; }, 20000));
+        QVERIFY(window->Status_Processing);
+        QStringList before;
+        for (qint64 row = 0; row < window->queueList().count(); ++row)
+            before << window->queueList().cell(row, EntryCell::kAddress);
+        // The paths that changed the rows, checked once the run has ended.
+        QStringList changedBy;
+        const auto check = [&](const char *path) {
+            QStringList now;
+            for (qint64 row = 0; row < window->queueList().count(); ++row)
+                now << window->queueList().cell(row, EntryCell::kAddress);
+            if (now != before) {
+                changedBy << QString::fromLatin1(path);
+                before = now;
+            }
+        };
+
+        // A heading click (twice: descending).
+        QHeaderView *header = window->LB_Queue()->horizontalHeader();
+        const int x = header->sectionViewportPosition(2) + header->sectionSize(2) / 2;
+        for (int i = 0; i < 2; ++i)
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, header->height() / 2));
+        check("sort");
+        // Import: the menu item and the toolbar button are not offered, and
+        // neither they nor the link open anything.
+        app().Interface_EnableMenuItems(window->menuBarOfWindow());
+        QStringList offered;
+        for (const char *name : {"FileSelectFile", "FileClose", "EditPaste"}) {
+            if (window->menuBarOfWindow()->item(QString::fromLatin1(name))->isEnabled())
+                offered << QString::fromLatin1(name);
+        }
+        if (window->ToolbarMain()->ImportButton->isEnabled())
+            offered << QStringLiteral("ImportButton");
+        if (window->GL_Instructions()->isEnabled())
+            offered << QStringLiteral("GL_Instructions");
+        window->menuHandlers().run(QStringLiteral("FileSelectFile"));
+        check("Import menu item");
+        window->ToolbarMain_Pressed(window->ToolbarMain()->ImportButton);
+        check("Import button");
+        Q_EMIT window->GL_Instructions()->linkActivated(QStringLiteral("OpenDialog"));
+        check("instructions link");
+        // A dropped file is refused at the door and when dropped.
+        QMimeData drop;
+        drop.setUrls({QUrl::fromLocalFile(other)});
+        const bool dragRefused = window->Event_DragEnter(&drop, Qt::CopyAction);
+        window->Event_DropObject(&drop, Qt::CopyAction);
+        spinFor(200);
+        check("drop");
+        // The delete keys.
+        window->LB_Queue()->selectAll();
+        QTest::keyClick(window->LB_Queue(), Qt::Key_Delete);
+        check("Delete key");
+
+        QVERIFY(waitForTheEnd(30000));
+        closer.stop();
+        // Every address has its own verdict.
+        for (const QString &address : addresses) {
+            const bool bad = address.startsWith(QStringLiteral("drop"));
+            QCOMPARE(cellOf(*window, address, EntryCell::kProgress),
+                     bad ? QStringLiteral("Bad") : QStringLiteral("Valid"));
+            QCOMPARE(cellOf(*window, address, EntryCell::kResultCode), bad ? QStringLiteral("-2") : QStringLiteral("2"));
+        }
+        QCOMPARE(changedBy, QStringList());
+        QCOMPARE(dialogs, QStringList());
+        QCOMPARE(offered, QStringList());
+        QVERIFY(dragRefused);
+        QCOMPARE(window->Good_Count, 6);
+        QCOMPARE(window->Bad_Count, 3);
+        // Idle again: Import is offered and a drop is taken.
+        QVERIFY(window->ToolbarMain()->ImportButton->isEnabled());
+        QVERIFY(!window->Event_DragEnter(&drop, Qt::CopyAction));
+    }
+
     // Both lookup methods: the DNS kit, pointed at the same server.
     void aListIsVerifiedThroughTheDnsKit()
     {
@@ -534,8 +645,7 @@ private Q_SLOTS:
         QVERIFY(window->Status_Processing);
         window->ToolbarMain()->StopButton->trigger();
         QVERIFY(!window->Status_Processing);
-        QVERIFY(window->statuses.contains(QStringLiteral("Operation cancelled by user!")));
-        checkIdle();
+        checkIdle(QStringLiteral("Operation cancelled by user!"));
 
         spinFor(50);
         const int connections = m_slow.connections;
@@ -556,6 +666,42 @@ private Q_SLOTS:
         }
         QVERIFY(cancelled > 0);
         QVERIFY(!window->Timer1()->isActive());
+        // Reports still on their way named rows in work: the line keeps the
+        // user's stop.
+        QCOMPARE(window->ST_Status()->text(), QStringLiteral("Operation cancelled by user!"));
+        checkCountersFollowTheList();
+    }
+
+    // The counters, badges, summary and shares say what the list holds.
+    void checkCountersFollowTheList()
+    {
+        qint64 good = 0, bad = 0, unable = 0;
+        for (qint64 row = 0; row < window->queueList().count(); ++row) {
+            const QString code = window->queueList().cell(row, EntryCell::kResultCode);
+            const QString result = window->queueList().cell(row, EntryCell::kProgress);
+            good += code == u"2" || code == u"1";
+            bad += code == u"-1" || code == u"-2";
+            unable += code == u"3" && result != u"Cancelled";
+        }
+        const qint64 verified = good + bad + unable;
+        QCOMPARE(window->Good_Count, good);
+        QCOMPARE(window->Bad_Count, bad);
+        QCOMPARE(window->Error_Count, unable);
+        QCOMPARE(window->Status_Verified_Count, verified);
+        const qint64 counts[] = {good, bad, unable};
+        cColoredCountLabel *badges[] = {window->CV_GoodAddresses(), window->CV_BadAddresses(),
+                                        window->CV_UnableToTestAddresses()};
+        double shares = 0;
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(badges[i]->FormattedCount(), QString::number(counts[i]));
+            QCOMPARE(window->LB_Results()->item(i, 1)->text(), QString::number(counts[i]));
+            QString ratio = window->LB_Results()->item(i, 2)->text();
+            QVERIFY(ratio.endsWith(u'%'));
+            ratio.chop(1);
+            shares += ratio.toDouble();
+        }
+        if (verified > 0)
+            QVERIFY2(qAbs(shares - 100.0) < 0.02, qPrintable(QString::number(shares)));
     }
 
     // ---- Fifty rows ---------------------------------------------------------------------------

@@ -753,8 +753,11 @@ private Q_SLOTS:
         QCOMPARE(window->Queue.cell(0, EntryCell::kLookupOutcome), QString());
         QVERIFY(!window->Status_Processing);
         QVERIFY(!window->Timer1()->isActive());
-        QVERIFY(window->statuses.contains(QStringLiteral("Operation cancelled by user!")));
-        QCOMPARE(window->statuses.last(), QStringLiteral("Idle..."));
+        // The line keeps saying that the user stopped the run, in the alert
+        // colour, after one beep.
+        QCOMPARE(window->statuses.last(), QStringLiteral("Operation cancelled by user!"));
+        QCOMPARE(window->ST_Status()->text(), QStringLiteral("Operation cancelled by user!"));
+        QCOMPARE(window->ST_Status()->palette().color(QPalette::WindowText), QColor::fromRgb(0xC83400));
         QCOMPARE(beeps(), 1);
         // Records the scheduler still had queued open no connection and
         // reopen no row.

@@ -107,6 +107,7 @@ inline void addAddresses(Dlg_Main &window, const QStringList &addresses)
     }
     window.Interface_UI_To_Params();
     window.List_MirrorToArray(-1, -1);
+    window.Interface_EnableVerifyButton();
 }
 
 // The run's activity holds nothing awake in tests.

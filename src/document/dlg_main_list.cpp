@@ -1,0 +1,337 @@
+// The address list's events (selection, focus, keys, drag, copy, sorting),
+// Select All, the typed-address field's events, and the counters each input
+// page shows.
+
+#include "document/dlg_main.h"
+
+#include "app/core/failures.h"
+#include "app/main_app.h"
+#include "document/desktop_canvas.h"
+#include "document/list_box.h"
+#include "document/list_display.h"
+#include "platform/gui/attention.h"
+#include "texts/address_syntax.h"
+#include "texts/gui/email_field.h"
+#include "texts/gui/reDevuvod_gui.h"
+
+#include <QAbstractItemView>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMimeData>
+#include <QStackedWidget>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+template <class T>
+T &existingControl(T *control)
+{
+    if (!control)
+        throw NilObjectException(QStringLiteral("The window has no such control."));
+    return *control;
+}
+
+// Sets a flag for as long as it lives, whatever ends its scope.
+class FlagScope {
+public:
+    explicit FlagScope(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~FlagScope() { m_flag = false; }
+    FlagScope(const FlagScope &) = delete;
+    FlagScope &operator=(const FlagScope &) = delete;
+
+private:
+    bool &m_flag;
+};
+
+void refreshMenus()
+{
+    if (Main *main = App())
+        main->Interface_RefreshMenus();
+}
+
+// The platform's end of line between copied rows.
+QString platformLineEnd()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("\r\n");
+#else
+    return QStringLiteral("\n");
+#endif
+}
+
+} // namespace
+
+// ---- The list's state ---------------------------------------------------------------------
+
+std::vector<qint64> Dlg_Main::List_SelectedRows() const
+{
+    std::vector<qint64> rows;
+    const cListBox *list = LB_Queue();
+    const QItemSelectionModel *selection = list ? list->selectionModel() : nullptr;
+    if (!selection)
+        return rows;
+    for (const QItemSelectionRange &range : selection->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+namespace {
+
+// The selection's ranges as (top, bottom) row pairs, sorted.
+std::vector<std::pair<int, int>> selectedRanges(const cListBox *list)
+{
+    std::vector<std::pair<int, int>> ranges;
+    const QItemSelectionModel *selection = list ? list->selectionModel() : nullptr;
+    if (!selection)
+        return ranges;
+    for (const QItemSelectionRange &range : selection->selection())
+        ranges.emplace_back(range.top(), range.bottom());
+    std::sort(ranges.begin(), ranges.end());
+    return ranges;
+}
+
+} // namespace
+
+qint64 Dlg_Main::List_SelectedRowCount() const
+{
+    qint64 rows = 0;
+    int end = -1; // the last row counted
+    for (const auto &[top, bottom] : selectedRanges(LB_Queue())) {
+        if (bottom <= end)
+            continue;
+        rows += bottom - std::max(top, end + 1) + 1;
+        end = bottom;
+    }
+    return rows;
+}
+
+qint64 Dlg_Main::List_FirstSelectedRow() const
+{
+    const auto ranges = selectedRanges(LB_Queue());
+    return ranges.empty() ? -1 : ranges.front().first;
+}
+
+// ---- Selection and focus ------------------------------------------------------------------
+
+void Dlg_Main::LB_Queue_SelectionChanged()
+{
+    if (isControlLocked) {
+        Interface_UpdateListCount();
+        return;
+    }
+    if (!Status_Processing && !Status_Sorting)
+        Interface_EnableVerifyButton();
+    Entry_ShowResultDetails();
+    refreshMenus();
+    Interface_UpdateListCount();
+}
+
+void Dlg_Main::LB_Queue_FocusReceived()
+{
+    FocusedControl = LB_Queue();
+    refreshMenus();
+}
+
+void Dlg_Main::LB_Queue_FocusLost()
+{
+    FocusedControl = nullptr;
+}
+
+void Dlg_Main::LB_Queue_DoublePressed() { }
+
+void Dlg_Main::LB_Queue_RowExpanded(int) { }
+
+// ---- Keys, drag and copy ------------------------------------------------------------------
+
+bool Dlg_Main::LB_Queue_KeyDown(const QString &key)
+{
+    if (key == QLatin1String("\b")) {
+        Entry_Remove(-1);
+    } else if (key == QLatin1String("\x7f")) {
+        const QItemSelectionModel *selection = existingControl(LB_Queue()).selectionModel();
+        if (selection && selection->hasSelection())
+            Entry_Remove(-1);
+    }
+    return false;
+}
+
+bool Dlg_Main::LB_Queue_DragRow(QMimeData &drag, int row)
+{
+    drag.setText(queueList().cell(row, EntryCell::kAddress));
+    existingControl(ED_EmailAddress()).setText(QString());
+    return true;
+}
+
+bool Dlg_Main::LB_Queue_MenuHandler_Copy()
+{
+    const QString text = listdisplay::copiedRows(queueList(), List_SelectedRows(), platformLineEnd());
+    QGuiApplication::clipboard()->setText(text);
+    return true;
+}
+
+// ---- Sorting ------------------------------------------------------------------------------
+
+bool Dlg_Main::LB_Queue_RowComparison(int row1, int row2, int column, int &result)
+{
+    const listdisplay::SortRule rule = listdisplay::sortRuleFor(column, List_SortByDomainKey());
+    if (rule == listdisplay::SortRule::Text)
+        return false;
+    result = listdisplay::compareEntries(queueList().entry(row1), queueList().entry(row2), column,
+                                         rule == listdisplay::SortRule::Domain);
+    return true;
+}
+
+bool Dlg_Main::List_SortByDomainKey() const
+{
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier)
+        || QGuiApplication::keyboardModifiers().testFlag(Qt::ControlModifier);
+}
+
+bool Dlg_Main::LB_Queue_ColumnSorted(int)
+{
+    if (!List_RefusesChange(ListChange::Reorder))
+        return false;
+    existingControl(LB_Queue()).horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    return true;
+}
+
+void Dlg_Main::List_Sort(int column, Qt::SortOrder order)
+{
+    if (List_RefusesChange(ListChange::Reorder))
+        return;
+    QueueListModel &list = queueList();
+    const std::vector<qint64> sorted =
+        listdisplay::sortedOrder(list, column, List_SortByDomainKey(), order == Qt::DescendingOrder);
+    if (sorted.empty())
+        return;
+    // Each row is placed where the precomputed order puts it.
+    std::vector<qint64> place(sorted.size());
+    for (size_t i = 0; i < sorted.size(); ++i)
+        place[size_t(sorted[i])] = qint64(i);
+    list.sortRowsByPosition([&place](qint64 a, qint64 b) { return place[size_t(a)] < place[size_t(b)]; });
+    List_MirrorToArray(-1, -1);
+    if (cListBox *view = LB_Queue()) {
+        if (const QModelIndex current = view->currentIndex(); current.isValid())
+            view->scrollTo(current);
+    }
+    Document_HasChanged(true);
+}
+
+// ---- Select All ---------------------------------------------------------------------------
+
+bool Dlg_Main::EditSelectAllMenu_Action()
+{
+    const bool listRecorded = qobject_cast<QAbstractItemView *>(FocusedControl.data()) != nullptr;
+    {
+        // The list's selection changes in one go: its handler only counts
+        // rows meanwhile; the guard goes whatever ends the select-all.
+        std::optional<FlagScope> guard;
+        if (listRecorded)
+            guard.emplace(isControlLocked);
+        reDevuvod::Interface_Control_SelectAll(focusWidget());
+    }
+    // Then once for the whole new selection: details, commands, menus.
+    if (listRecorded)
+        LB_Queue_SelectionChanged();
+    return true;
+}
+
+// ---- The typed address ----------------------------------------------------------------------
+
+void Dlg_Main::ED_EmailAddress_Opening()
+{
+    existingControl(ED_EmailAddress()).setAcceptDrops(true);
+}
+
+void Dlg_Main::ED_EmailAddress_DropObject(const QMimeData *item, Qt::DropAction)
+{
+    // The typed address stays as a run took it.
+    if (existingControl(ED_EmailAddress()).isReadOnly())
+        return;
+    if (!item || !item->hasText()) {
+        platform::beep();
+        return;
+    }
+    const QString text = item->text();
+    if (!ZovaVizozirAda_v1_Lite::ValidLine(text))
+        return;
+    const QString address = ZovaVizozirAda_v1_Lite::ExtractMailFromText(text);
+    if (ZovaVizozirAda_v1_Lite::ValidMailAddress(address))
+        existingControl(ED_EmailAddress()).setText(address);
+}
+
+void Dlg_Main::ED_EmailAddress_TextChanged()
+{
+    EmailField &field = existingControl(ED_EmailAddress());
+    const QString cut = listdisplay::cutAtLineBreak(field.text());
+    if (cut != field.text()) {
+        // Raises this handler again, which finds nothing more to cut.
+        field.setText(cut);
+        return;
+    }
+    existingControl(StatusIcon()).setBackdrop(QPixmap());
+    existingControl(ST_SingleResult()).setText(QString());
+    Interface_EnableVerifyButton();
+}
+
+void Dlg_Main::ED_EmailAddress_FocusReceived()
+{
+    FocusedControl = ED_EmailAddress();
+    Undo_Buffer = existingControl(ED_EmailAddress()).text();
+    refreshMenus();
+}
+
+void Dlg_Main::ED_EmailAddress_FocusLost()
+{
+    refreshMenus();
+}
+
+// ---- Counters of each input page ------------------------------------------------------------
+
+void Dlg_Main::Interface_CountResults()
+{
+    if (Status_Processing)
+        return;
+    const int page = existingControl(PagePanel_Input()).currentIndex();
+    if (page == 1) {
+        Good_Count = m_singleCounts.good;
+        Bad_Count = m_singleCounts.bad;
+        Error_Count = m_singleCounts.unable;
+        Status_Verified_Count = m_singleCounts.verified;
+        return;
+    }
+    const listdisplay::ResultCounts counts = listdisplay::countResults(queueList());
+    Good_Count = counts.good;
+    Bad_Count = counts.bad;
+    Error_Count = counts.unable;
+    Status_Verified_Count = counts.verified;
+}
+
+void Dlg_Main::Interface_KeepSingleCounts()
+{
+    m_singleCounts.good = Good_Count;
+    m_singleCounts.bad = Bad_Count;
+    m_singleCounts.unable = Error_Count;
+    m_singleCounts.verified = Status_Verified_Count;
+}
+
+void Dlg_Main::Interface_PageChanged()
+{
+    catchAndLog(QStringLiteral("[Dlg_Main] PagePanel_Input.Change (event)"), CatchKinds::Common, [&] {
+        if (!Status_Processing) {
+            Interface_CountResults();
+            Interface_UpdateResults(false);
+            Entry_ShowResultDetails();
+        }
+        Interface_EnableVerifyButton();
+    });
+}

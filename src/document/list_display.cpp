@@ -1,0 +1,304 @@
+#include "document/list_display.h"
+
+#include "texts/catalogue.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+namespace listdisplay {
+
+QRgb rowBackground(bool selected, qint64 row)
+{
+    if (selected)
+        return kSelectedRow;
+    return row % 2 == 0 ? kEvenRow : kOddRow;
+}
+
+OutcomeWords OutcomeWords::fromCatalogue()
+{
+    OutcomeWords words;
+    words.bad = {Multilingua::kBad(), Multilingua::kLooksBad(), Multilingua::kNotFound(), Multilingua::kUnknown()};
+    words.valid = {Multilingua::kGood(), Multilingua::kLooksGood()};
+    words.unable = {Multilingua::kUnableToTest()};
+    words.errors = {GenericStrings::kError(), GenericStrings::kTimeOut(), QStringLiteral("Timed out")};
+    return words;
+}
+
+const OutcomeWords &OutcomeWords::current()
+{
+    static const OutcomeWords words = fromCatalogue();
+    return words;
+}
+
+namespace {
+
+bool equalsAny(const QString &text, const QStringList &words)
+{
+    return std::any_of(words.begin(), words.end(),
+                       [&](const QString &word) { return text.compare(word, Qt::CaseInsensitive) == 0; });
+}
+
+} // namespace
+
+QRgb outcomeColor(const QString &text, const OutcomeWords &words)
+{
+    if (text.isEmpty())
+        return kPlainText;
+    if (equalsAny(text, words.bad))
+        return kBadText;
+    if (equalsAny(text, words.valid))
+        return kValidText;
+    if (equalsAny(text, words.unable))
+        return kUnableText;
+    for (const QString &word : words.errors) {
+        if (!word.isEmpty() && text.contains(word, Qt::CaseInsensitive))
+            return kBadText;
+    }
+    return kPlainText;
+}
+
+QRgb cellTextColor(bool selected, int column, const QString &text, const OutcomeWords &words)
+{
+    if (selected)
+        return kSelectedText;
+    if (column == EntryCell::kLookupOutcome || column == EntryCell::kProgress)
+        return outcomeColor(text, words);
+    return kPlainText;
+}
+
+QString fittedRowNumber(const QString &number, int cellWidth, const std::function<int(const QString &)> &width)
+{
+    for (qsizetype n = number.size(); n > 0; --n) {
+        if (width(number.left(n)) < cellWidth - 5)
+            return n == number.size() ? number : QString(QChar(0x2026)) + number.right(n - 1);
+    }
+    return QString();
+}
+
+// ---- Sorting ------------------------------------------------------------------------
+
+qint64 leadingNumber(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    qint64 value = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        if (value > (std::numeric_limits<qint64>::max() - 9) / 10)
+            break;
+        value = value * 10 + (text[i].unicode() - u'0');
+    }
+    return negative ? -value : value;
+}
+
+QString domainField(const QString &address)
+{
+    const qsizetype at = address.indexOf(u'@');
+    if (at < 0)
+        return QString();
+    const qsizetype next = address.indexOf(u'@', at + 1);
+    return address.mid(at + 1, next < 0 ? -1 : next - at - 1);
+}
+
+SortRule sortRuleFor(int column, bool domainKey)
+{
+    if (column == EntryCell::kRowNumber)
+        return SortRule::ResultCode;
+    if (column == EntryCell::kAddress && domainKey)
+        return SortRule::Domain;
+    return SortRule::Text;
+}
+
+namespace {
+
+template <class T>
+int order(const T &a, const T &b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+} // namespace
+
+int compareEntries(const QueueEntry &a, const QueueEntry &b, int column, bool domainKey)
+{
+    switch (sortRuleFor(column, domainKey)) {
+    case SortRule::ResultCode:
+        return order(leadingNumber(a.cell(EntryCell::kResultCode)), leadingNumber(b.cell(EntryCell::kResultCode)));
+    case SortRule::Domain:
+        return order(domainField(a.cell(EntryCell::kAddress)).toCaseFolded(),
+                     domainField(b.cell(EntryCell::kAddress)).toCaseFolded());
+    case SortRule::Text:
+        break;
+    }
+    return order(a.cell(column).toCaseFolded(), b.cell(column).toCaseFolded());
+}
+
+std::vector<qint64> sortedOrder(const QueueListModel &list, int column, bool domainKey, bool descending)
+{
+    const std::vector<QueueEntry> &entries = list.entries();
+    std::vector<qint64> rows(entries.size());
+    std::iota(rows.begin(), rows.end(), qint64(0));
+    const auto sortBy = [&](const auto &keys) {
+        if (descending)
+            std::stable_sort(rows.begin(), rows.end(),
+                             [&](qint64 x, qint64 y) { return keys[size_t(y)] < keys[size_t(x)]; });
+        else
+            std::stable_sort(rows.begin(), rows.end(),
+                             [&](qint64 x, qint64 y) { return keys[size_t(x)] < keys[size_t(y)]; });
+    };
+    const SortRule rule = sortRuleFor(column, domainKey);
+    if (rule == SortRule::ResultCode) {
+        std::vector<qint64> keys;
+        keys.reserve(entries.size());
+        for (const QueueEntry &entry : entries)
+            keys.push_back(leadingNumber(entry.cell(EntryCell::kResultCode)));
+        sortBy(keys);
+        return rows;
+    }
+    std::vector<QString> keys;
+    keys.reserve(entries.size());
+    for (const QueueEntry &entry : entries) {
+        const QString text = rule == SortRule::Domain ? domainField(entry.cell(EntryCell::kAddress)) : entry.cell(column);
+        keys.push_back(text.toCaseFolded());
+    }
+    sortBy(keys);
+    return rows;
+}
+
+// ---- Copy -----------------------------------------------------------------------------
+
+QString copiedRows(const QueueListModel &list, const std::vector<qint64> &rows, const QString &eol)
+{
+    QString text;
+    for (const qint64 row : rows) {
+        const QueueEntry &entry = list.entry(row);
+        // Every line holds its three Tabs, so only the first finds text empty.
+        if (!text.isEmpty())
+            text += eol;
+        text += entry.cell(EntryCell::kAddress) + u'\t' + entry.cell(EntryCell::kType) + u'\t'
+            + entry.cell(EntryCell::kLookupOutcome) + u'\t' + entry.cell(EntryCell::kProgress);
+    }
+    return text;
+}
+
+// ---- Counts ---------------------------------------------------------------------------
+
+ResultCounts countResults(const QueueListModel &list)
+{
+    ResultCounts counts;
+    const QString cancelled = kStatus::kStatus_Cancelled();
+    QSet<QString> counted;
+    for (const QueueEntry &entry : list.entries()) {
+        const QString code = entry.cell(EntryCell::kResultCode);
+        qint64 *kind = nullptr;
+        if (code == u"2" || code == u"1")
+            kind = &counts.good;
+        else if (code == u"-1" || code == u"-2")
+            kind = &counts.bad;
+        else if (code == u"3" && entry.cell(EntryCell::kProgress).compare(cancelled, Qt::CaseInsensitive) != 0)
+            kind = &counts.unable;
+        if (!kind)
+            continue;
+        ++counts.verified;
+        const QString address = entry.cell(EntryCell::kAddress).toCaseFolded();
+        if (!counted.contains(address)) {
+            counted.insert(address);
+            ++*kind;
+        }
+    }
+    return counts;
+}
+
+// ---- Counter texts --------------------------------------------------------------------
+
+QString ratioText(double ratio)
+{
+    return QString::number(ratio * 100.0, 'f', 2) + u'%';
+}
+
+CounterTexts counterTexts(const CounterInputs &in)
+{
+    CounterTexts out;
+    const auto grouped = [](qint64 n) { return QueueListModel::groupedNumber(n); };
+    const bool finishedAndIdle = in.finished && !in.processing;
+    const QString done = Multilingua::kDone();
+    const QString idle = GenericStatus::kStatus_Idle();
+    const qint64 rows = std::max<qint64>(in.rows, 0);
+
+    qint64 verified = std::max<qint64>(in.verified, 0);
+    if (in.single) {
+        if (finishedAndIdle)
+            out.tested = QStringLiteral("1/1");
+        else if (in.processing)
+            out.tested = QString::number(verified) + QStringLiteral("/1");
+        else
+            out.tested = verified != 0 ? done : idle;
+    } else {
+        if (rows < verified)
+            verified = rows;
+        if (finishedAndIdle)
+            out.tested = grouped(rows) + u'/' + grouped(rows);
+        else if (in.processing)
+            out.tested = grouped(verified) + u'/' + grouped(rows);
+        else
+            out.tested = verified != 0 ? done : idle;
+    }
+    out.verified = verified;
+
+    if (finishedAndIdle)
+        out.current = done;
+    else if (!in.processing)
+        out.current = verified != 0 ? done : idle;
+    else
+        out.current = grouped(in.currentEntry);
+    out.retries = QString::number(in.retries);
+
+    const qint64 counts[3] = {in.good, in.bad, in.unable};
+    for (int i = 0; i < 3; ++i) {
+        out.counts[i] = grouped(counts[i]);
+        const double ratio = verified > 0 ? std::clamp(double(counts[i]) / double(verified), 0.0, 1.0) : 0.0;
+        out.ratios[i] = ratioText(ratio);
+        out.shares[i] = ratio * 100.0;
+    }
+    // The typed address is one address whatever the list holds.
+    if (in.single)
+        out.percent = verified > 0 ? 100 : 0;
+    else
+        out.percent = rows > 0 ? std::min<qint64>(qint64(std::floor(double(verified) / double(rows) * 100.0)), 100) : 0;
+    return out;
+}
+
+QString itemCountText(qint64 rows, qint64 selected)
+{
+    if (selected > 0) {
+        const QString text = catalogue::replaceFirst(GenericStrings::kItemsofCountSelected(), QStringLiteral("%1"),
+                                                     QueueListModel::groupedNumber(selected));
+        return catalogue::replaceFirst(text, QStringLiteral("%2"), QueueListModel::groupedNumber(rows));
+    }
+    return catalogue::replaceFirst(GenericStrings::kItemsCustom(), QStringLiteral("%1"),
+                                   QueueListModel::groupedNumber(rows));
+}
+
+// ---- The typed address ----------------------------------------------------------------
+
+QString cutAtLineBreak(const QString &text)
+{
+    QString cut = text;
+    for (const QChar mark : {QChar(13), QChar(10), QChar(9)}) {
+        const qsizetype at = cut.indexOf(mark);
+        if (at >= 0)
+            cut.truncate(at);
+    }
+    return cut;
+}
+
+} // namespace listdisplay

@@ -1,0 +1,150 @@
+#pragma once
+
+// What the document window shows of its address list and its counters,
+// decided apart from any widget: the colours of the list's cells, the row
+// number fitted to its column, the order of a sort by column, the text that
+// Copy puts on the clipboard, the counts of results the list holds, the
+// texts of the counters and the item count, and the cut of a typed address
+// at its first line break. The window's handlers only draw or write what
+// these give.
+
+#include "document/queue_model.h"
+
+#include <QRgb>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace listdisplay {
+
+// ---- Colours (opaque, the same in light and dark appearance) -------------------
+inline constexpr QRgb kSelectedRow = 0x2E8AF7;
+inline constexpr QRgb kEvenRow = 0xF5F5F5;
+inline constexpr QRgb kOddRow = 0xFFFFFF;
+inline constexpr QRgb kSelectedText = 0xFFFFFF;
+inline constexpr QRgb kRowNumber = 0x3D80DF;
+inline constexpr QRgb kBadText = 0xF64641;
+inline constexpr QRgb kValidText = 0x21C817;
+inline constexpr QRgb kUnableText = 0xFF9A00;
+inline constexpr QRgb kPlainText = 0x000000;
+inline constexpr QRgb kPending = 0xC8C8C8;
+
+// The background of every cell of the row: selected rows blue, the others
+// alternating light grey (rows 0, 2, 4 ...) and white.
+QRgb rowBackground(bool selected, qint64 row);
+
+// The words an outcome cell is compared with, in the interface language.
+struct OutcomeWords {
+    QStringList bad;    // "Bad", "Looks Bad", "Not found", "Unknown"
+    QStringList valid;  // "Valid", "Looks valid"
+    QStringList unable; // "Unable to test"
+    QStringList errors; // found anywhere in the text: "Error", "Timeout", "Timed out"
+
+    static OutcomeWords fromCatalogue();
+    // Read from the catalogue once, at the first call: the catalogue does
+    // not change once the program has started.
+    static const OutcomeWords &current();
+};
+
+// The colour of a Server or Result cell's text in an unselected row: the
+// whole text (letter case ignored) compared with the bad, valid and unable
+// words in that order, then the error words searched anywhere; black for
+// anything else (empty, progress words, a retry notice, a word with a suffix).
+QRgb outcomeColor(const QString &text, const OutcomeWords &words = OutcomeWords::current());
+
+// The text colour of a cell other than the row number: white in a selected
+// row, the outcome colour in columns 4 and 5, black elsewhere.
+QRgb cellTextColor(bool selected, int column, const QString &text,
+                   const OutcomeWords &words = OutcomeWords::current());
+
+// The row number shown in a cell of the given width: the whole number when
+// it fits with 5 pixels to spare, otherwise "…" and as many of its last
+// characters as the longest fitting prefix allows; empty when not even one
+// character fits. width measures a text.
+QString fittedRowNumber(const QString &number, int cellWidth, const std::function<int(const QString &)> &width);
+
+// ---- Sorting ------------------------------------------------------------------
+// The decimal number at the start of the text ("-2" -2, "" 0, "3x" 3).
+qint64 leadingNumber(const QString &text);
+// The second "@"-separated field of an address: the text after the first
+// "@" up to the next "@" or the end; empty without "@".
+QString domainField(const QString &address);
+
+// How a column sorts: column 0 by the result code's number (bad, looks bad,
+// untested, looks valid, valid, unable to test), column 2 by the domain
+// field when the domain key is down, every other column (column 2 without
+// the key) by its text with letter case ignored.
+enum class SortRule { ResultCode, Domain, Text };
+SortRule sortRuleFor(int column, bool domainKey);
+
+// The order of two entries for a sort by the column: -1, 0 or 1.
+int compareEntries(const QueueEntry &a, const QueueEntry &b, int column, bool domainKey);
+
+// The order of the rows after a stable sort by the column: element i is the
+// row (as it stands now) that comes i-th. Keys are computed once per row.
+std::vector<qint64> sortedOrder(const QueueListModel &list, int column, bool domainKey, bool descending);
+
+// ---- Copy -----------------------------------------------------------------------
+// Cells 2 to 5 of each row (rows in ascending order) joined by Tab, always
+// three Tabs, the lines joined by eol, none after the last line; the empty
+// text for no row.
+QString copiedRows(const QueueListModel &list, const std::vector<qint64> &rows, const QString &eol);
+
+// ---- Counts ---------------------------------------------------------------------
+// The results the list holds, as a run counts them: verified counts the rows
+// with a result, the three classes count addresses (letter case ignored),
+// each once, by its first row with a result. Result codes 2 and 1 are valid,
+// -1 and -2 bad, 3 unable to test; a row that a stopped run marked
+// "Cancelled" has no result, nor a row without a code.
+struct ResultCounts {
+    qint64 good = 0;
+    qint64 bad = 0;
+    qint64 unable = 0;
+    qint64 verified = 0;
+    bool operator==(const ResultCounts &) const = default;
+};
+ResultCounts countResults(const QueueListModel &list);
+
+// ---- Counter texts ------------------------------------------------------------------
+struct CounterInputs {
+    bool single = false;     // the single-address page is shown
+    bool finished = false;   // the end of a run asks for the figures
+    bool processing = false; // a run is going
+    qint64 verified = 0;     // rows (or the typed address) with a final result
+    qint64 rows = 0;         // rows of the list
+    qint64 currentEntry = 0;
+    qint64 retries = 0;
+    qint64 good = 0;
+    qint64 bad = 0;
+    qint64 unable = 0;
+};
+
+struct CounterTexts {
+    qint64 verified = 0; // the verified count after lowering it to the rows (list page)
+    QString tested;      // ST_Tested
+    QString current;     // ST_Current
+    QString retries;     // ST_Retries
+    QString counts[3];   // valid, bad, unable: summary Count cells and badges
+    QString ratios[3];   // summary Ratio cells
+    qint64 percent = 0;  // Label_Progress's number
+    double shares[3] = {0, 0, 0}; // progress picture: valid, bad, unable shares in %
+};
+
+// The texts of every counter display for the inputs. Ratios are shares of
+// the verified count, each at most 100 %, 0 when nothing is verified.
+CounterTexts counterTexts(const CounterInputs &in);
+
+// A ratio as the summary shows it: 0.75 gives "75.00%".
+QString ratioText(double ratio);
+
+// "n items" or, with rows selected, "k of n selected".
+QString itemCountText(qint64 rows, qint64 selected);
+
+// ---- The typed address ----------------------------------------------------------------
+// The text before its first carriage return, then before its first line
+// feed, then before its first Tab.
+QString cutAtLineBreak(const QString &text);
+
+} // namespace listdisplay
