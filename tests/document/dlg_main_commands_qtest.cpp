@@ -469,27 +469,27 @@ private Q_SLOTS:
             if (menuItem("FileSave")->isEnabled())
                 QVERIFY(!window->List_RefusesChange(Change::Save));
         };
-        // Idle, empty list: only Import (and the window's Close).
-        QCOMPARE(state().left(9), QStringLiteral("---+-----"));
+        // Idle, empty list: Import, Help and Preferences (and the window's Close).
+        QCOMPARE(state().left(9), QStringLiteral("---+---++"));
         QCOMPARE(state(), expected());
         agrees();
         fill(kSix);
-        QCOMPARE(state().left(9), QStringLiteral("+-+++----"));
+        QCOMPARE(state().left(9), QStringLiteral("+-+++--++"));
         QCOMPARE(state(), expected());
         clickRow(1);
-        QCOMPARE(state().left(9), QStringLiteral("+-++++---"));
+        QCOMPARE(state().left(9), QStringLiteral("+-++++-++"));
         QCOMPARE(state(), expected());
         agrees();
         // Loading: no run, no removal; Import may replace the list.
         window->Status_LoadingDocument = true;
-        QCOMPARE(state().left(9), QStringLiteral("---++----"));
+        QCOMPARE(state().left(9), QStringLiteral("---++--++"));
         QCOMPARE(state().mid(10, 2), QStringLiteral("+-"));
         QCOMPARE(state(), expected());
         agrees();
         window->Status_LoadingDocument = false;
         // Saving: the same.
         window->Status_Saving_Document = true;
-        QCOMPARE(state().left(9), QStringLiteral("----+----"));
+        QCOMPARE(state().left(9), QStringLiteral("----+--++"));
         QCOMPARE(state(), expected());
         agrees();
         window->Status_Saving_Document = false;
@@ -509,12 +509,12 @@ private Q_SLOTS:
         window->Status_Processing = false;
         // The single-address page: Start for an address that can be tested.
         window->PagePanel_Input()->setCurrentIndex(1);
-        QCOMPARE(state().left(9), QStringLiteral("--++-----"));
+        QCOMPARE(state().left(9), QStringLiteral("--++---++"));
         window->ED_EmailAddress()->setText(QStringLiteral("someone@"));
-        QCOMPARE(state().left(9), QStringLiteral("--++-+---"));
+        QCOMPARE(state().left(9), QStringLiteral("--++-+-++"));
         QVERIFY(!window->PushButton2()->isEnabled());
         window->ED_EmailAddress()->setText(QStringLiteral("someone@example.org"));
-        QCOMPARE(state().left(9), QStringLiteral("+-++-+---"));
+        QCOMPARE(state().left(9), QStringLiteral("+-++-+-++"));
         QVERIFY(window->PushButton2()->isEnabled());
         QCOMPARE(state(), expected());
     }
