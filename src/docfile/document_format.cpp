@@ -230,8 +230,9 @@ namespace {
 QString valueOf(QStringView field) { return decodeValue(field); }
 QString valueOf(QByteArrayView field)
 {
+    // A marked field that is no Base64 stands as the UTF-8 text it is.
     if (!field.isEmpty() && field.front() == char(kEncodedMark))
-        return decodeValue(QString::fromLatin1(field));
+        return decodeValue(QString::fromUtf8(field));
     return QString::fromUtf8(field);
 }
 char16_t unitAt(QStringView text, qsizetype i) { return text[i].unicode(); }

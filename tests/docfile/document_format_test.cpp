@@ -118,6 +118,19 @@ TEST(DocumentFormat, ValuesWithTabOrLineEndsReadBackWhole)
     EXPECT_EQ(content.log, QStringLiteral("a\tb\n\nc"));
 }
 
+// A marked value that is no Base64 (a damaged file) is taken as it stands:
+// as the UTF-8 text it is, whichever reader reads it (found by fuzzing: the
+// reader of bytes took it as Latin-1).
+TEST(DocumentFormat, AMarkedValueThatIsNoBase64IsItsUtf8Text)
+{
+    const QByteArray file = "FileVersion\t2\n/log\t\x01" "caf\xc3\xa9 \xe6\x97\xa5 no Base64\n"
+                            "/log\t\x01MjIwIHJlY\xafR5DQo=\n";
+    const QString expected = QString(docfile::kEncodedMark) + QStringLiteral("caf\u00E9 \u65E5 no Base64\n")
+        + QString(docfile::kEncodedMark) + QStringLiteral("MjIwIHJlY\uFFFDR5DQo=");
+    EXPECT_EQ(docfile::readDocument(QByteArrayView(file)).log, expected);
+    EXPECT_EQ(docfile::readDocument(QStringView(QString::fromUtf8(file))).log, expected);
+}
+
 TEST(DocumentFormat, LogLinesKeepLeadingAndTrailingEmptyLines)
 {
     EXPECT_TRUE(docfile::logLines(QString()).isEmpty());
