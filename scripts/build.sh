@@ -11,6 +11,9 @@ export CCACHE_NOHASHDIR=true
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${CORVANE_BUILD_TYPE:-RelWithDebInfo}"
+  # CORVANE_CMAKE_ARGS: more configuration, e.g. -DCORVANE_SANITIZE=address.
+  # shellcheck disable=SC2086
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${CORVANE_BUILD_TYPE:-RelWithDebInfo}" \
+    ${CORVANE_CMAKE_ARGS:-}
 fi
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"${CORVANE_JOBS:-$(nproc)}"

@@ -13,6 +13,7 @@ packages=(
   fonts-dejavu-core
   xvfb xauth
   openssl libnss3-tools
+  clang libclang-rt-14-dev
 )
 
 missing=()
