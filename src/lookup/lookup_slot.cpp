@@ -6,6 +6,7 @@
 #include "lookup/dig_reply.h"
 #include "lookup/lookup_interface.h"
 #include "lookup/lookup_texts.h"
+#include "platform/thread_sync.h"
 #include "texts/internet.h"
 
 #include <QThread>
@@ -96,7 +97,10 @@ void cLookUp::Run()
     job.kit = m_kit;
     m_stop = false;
     m_inBody = true;
-    m_thread = QThread::create([this, job] { threadBody(job); });
+    m_thread = QThread::create([this, job] {
+        threadBody(job);
+        threadsync::handOver(this); // to whoever waits for the thread
+    });
     m_thread->start();
 }
 
@@ -109,7 +113,11 @@ bool cLookUp::wait(int timeoutMs)
 {
     if (!m_thread)
         return true;
-    return m_thread->wait(timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeoutMs));
+    const bool ended =
+        m_thread->wait(timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeoutMs));
+    if (ended)
+        threadsync::takeOver(this);
+    return ended;
 }
 
 void cLookUp::joinThread()
@@ -117,6 +125,7 @@ void cLookUp::joinThread()
     if (!m_thread)
         return;
     m_thread->wait();
+    threadsync::takeOver(this);
     delete m_thread;
     m_thread = nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "app/core/exception_log.h"
 #include "app/core/failures.h"
+#include "platform/thread_sync.h"
 
 #include <QMutexLocker>
 #include <QThread>
@@ -99,10 +100,18 @@ void WorkerQueue::InterfaceHandlerTimer_Close()
 
 void WorkerQueue::runOnOwnThread(void (WorkerQueue::*step)())
 {
-    if (QThread::currentThread() == thread())
+    if (QThread::currentThread() == thread()) {
         (this->*step)();
-    else
-        QMetaObject::invokeMethod(this, step, Qt::QueuedConnection);
+        return;
+    }
+    threadsync::handOver(this);
+    QMetaObject::invokeMethod(
+        this,
+        [this, step] {
+            threadsync::takeOver(this);
+            (this->*step)();
+        },
+        Qt::QueuedConnection);
 }
 
 void WorkerQueue::createOnOwnThread()
