@@ -5,13 +5,13 @@
 //
 //   queue_million_bench
 //
-// The memory bounds are asserted by tests/document/queue_million_test; this
+// The memory bounds are asserted by tests/document/million/queue_million_test; this
 // benchmark only measures.
 
 #include "app/main_app.h"
 #include "document/dlg_main.h"
 #include "document/list_box.h"
-#include "document/queue_million_support.h"
+#include "document/million/queue_million_support.h"
 #include "support/test_env.h"
 
 #include <QElapsedTimer>

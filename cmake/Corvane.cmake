@@ -25,13 +25,39 @@ function(corvane_library target)
   target_link_libraries(${target} ${scope} ${ARG_DEPS} ${ARG_LIBS})
 endfunction()
 
-# corvane_gtest(<target> DIR <folder> [DEPS <targets>...] [GUI])
+# Seconds a test may take: sanitizer builds run several times slower. A Qt
+# Test executable runs all its test functions in one process, so it gets
+# more than one GoogleTest case.
+if(CORVANE_SANITIZE STREQUAL "")
+  set(CORVANE_TEST_TIMEOUT 120)
+  set(CORVANE_QTEST_TIMEOUT 300)
+else()
+  set(CORVANE_TEST_TIMEOUT 400)
+  set(CORVANE_QTEST_TIMEOUT 900)
+endif()
+
+# A ThreadSanitizer build (CORVANE_SANITIZE=thread) builds only the tests
+# marked THREADED: those whose code runs on more than one thread.
+function(corvane_skip_test out threaded)
+  if(CORVANE_SANITIZE STREQUAL "thread" AND NOT threaded)
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# corvane_gtest(<target> DIR <folder> [DEPS <targets>...] [GUI] [THREADED] [TIMEOUT <s>])
 # One GoogleTest executable from every *_test.cpp of the folder. GUI tests
-# get a QApplication (offscreen), the others a QCoreApplication.
+# get a QApplication (offscreen), the others a QCoreApplication. TIMEOUT
+# gives tests that do a lot of work more than the usual seconds.
 function(corvane_gtest target)
-  cmake_parse_arguments(ARG "GUI" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;THREADED" "DIR;TIMEOUT" "DEPS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT ${CORVANE_TEST_TIMEOUT})
+  endif()
+  corvane_skip_test(skip "${ARG_THREADED}")
   file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIR}/*_test.cpp" "${ARG_DIR}/*.h")
-  if(NOT sources)
+  if(NOT sources OR skip)
     return()
   endif()
   if(ARG_GUI)
@@ -43,19 +69,23 @@ function(corvane_gtest target)
   target_link_libraries(${target} PRIVATE ${main} ${ARG_DEPS} GTest::gtest GTest::gmock)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
-# corvane_qtest(DIR <folder> [DEPS <targets>...])
+# corvane_qtest(DIR <folder> [DEPS <targets>...] [THREADED])
 # One Qt Test executable per *_qtest.cpp of the folder (each holds its QTEST_MAIN).
 function(corvane_qtest)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "THREADED" "DIR" "DEPS" ${ARGN})
+  corvane_skip_test(skip "${ARG_THREADED}")
+  if(skip)
+    return()
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIR}/*_qtest.cpp")
   foreach(source IN LISTS sources)
     get_filename_component(name "${source}" NAME_WE)
     add_executable(${name} ${source} "${PROJECT_SOURCE_DIR}/tests/support/qtest_env_init.cpp")
     target_link_libraries(${name} PRIVATE test_support_env Qt6::Test Qt6::Widgets ${ARG_DEPS})
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${CORVANE_QTEST_TIMEOUT})
   endforeach()
 endfunction()
