@@ -96,6 +96,7 @@ void Dlg_Main::File_Select()
         // The chosen file replaces the list: a load still under way is
         // stopped first, or it would go on filling the new list.
         Loading_StopAll();
+        Workers_DeliverLateReports();
         queueList().clear();
         gAddressBase.clear();
         // The counters of the list that went go with it.

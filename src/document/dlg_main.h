@@ -430,6 +430,11 @@ public:
     // Whether that change must be refused now. One place for every such
     // test, so that the commands and their enabling agree.
     bool List_RefusesChange(ListChange change) const;
+    // Before the rows are replaced, moved or removed once a run has ended:
+    // what the run's workers still hold in their queues lands now, on the
+    // rows it was meant for. (The end of a run stops its lookups, so nothing
+    // new comes after.)
+    void Workers_DeliverLateReports();
 
     // ---- The address list's commands (dlg_main_list.cpp) ----------------------------------
     // The selected rows, ascending; how many; the lowest (-1: none). The

@@ -10,6 +10,9 @@
 
 #include "document/dlg_main.h"
 
+#include "lookup/lookup_slot.h"
+#include "smtp/verifier.h"
+
 bool Dlg_Main::List_RefusesChange(ListChange change) const
 {
     const bool running = Status_Processing || Status_Sorting;
@@ -27,4 +30,18 @@ bool Dlg_Main::List_RefusesChange(ListChange change) const
         return saving;
     }
     return true;
+}
+
+void Dlg_Main::Workers_DeliverLateReports()
+{
+    if (Status_Processing || Status_Sorting)
+        return;
+    for (const std::unique_ptr<cLookUp> &slot : Lookup) {
+        if (slot)
+            slot->queue().deliverPending();
+    }
+    for (const std::unique_ptr<cVerifier> &slot : MailVerifier) {
+        if (slot)
+            slot->queue().deliverPending();
+    }
 }

@@ -208,6 +208,7 @@ void Dlg_Main::List_Sort(int column, Qt::SortOrder order)
 {
     if (List_RefusesChange(ListChange::Reorder))
         return;
+    Workers_DeliverLateReports();
     QueueListModel &list = queueList();
     const std::vector<qint64> sorted =
         listdisplay::sortedOrder(list, column, List_SortByDomainKey(), order == Qt::DescendingOrder);

@@ -161,6 +161,7 @@ qint64 Dlg_Main::Entry_RemoveRows(const std::vector<qint64> &rows)
 {
     if (List_RefusesChange(ListChange::Remove))
         return 0;
+    Workers_DeliverLateReports();
     QueueListModel &list = queueList();
     std::vector<qint64> removing;
     removing.reserve(rows.size());

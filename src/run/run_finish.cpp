@@ -5,6 +5,7 @@
 #include "app/named_pictures.h"
 #include "document/graffiti_html_label.h"
 #include "document/toolbar_main.h"
+#include "lookup/lookup_slot.h"
 #include "platform/process_activity.h"
 #include "run/run_support.h"
 #include "smtp/verifier.h"
@@ -42,6 +43,13 @@ void Dlg_Main::Verify_Finish()
     catchAndLog(QStringLiteral("[Dlg_Main] Verify_Finish (method)"), CatchKinds::Common, [&] {
         runsupport::setOff(existing(Timer1()));
         runsupport::setOff(existing(VerifierTimeout()));
+        // A lookup still at work reports nothing more: its answer would
+        // otherwise come after the run, onto rows the user may have replaced,
+        // sorted or removed by then.
+        for (const std::unique_ptr<cLookUp> &slot : Lookup) {
+            if (slot)
+                slot->requestStop();
+        }
         QueueListModel &list = queueList();
         if (RunControl.page == 0 && Status_Verified_Count < list.count()) {
             finishVerifierSlots();

@@ -90,6 +90,7 @@ void Dlg_Main::Entry_Remove(qint64 row)
 {
     if (List_RefusesChange(ListChange::Remove))
         return;
+    Workers_DeliverLateReports();
     QueueListModel &list = queueList();
     if (row == -1) {
         const FlagHold locked(isControlLocked);

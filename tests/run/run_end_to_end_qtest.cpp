@@ -9,11 +9,13 @@
 #include "run_test_support.h"
 
 #include "app/menu.h"
+#include "docfile/file_dialogs.h"
 #include "document/graffiti_html_label.h"
 #include "run/connection_log.h"
 #include "support/dnsmasq_fixture.h"
 #include "texts/gui/email_field.h"
 
+#include <QClipboard>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QPushButton>
@@ -21,6 +23,9 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QUrl>
+
+#include <condition_variable>
+#include <mutex>
 
 #include <unistd.h>
 
@@ -40,6 +45,52 @@ struct Expected {
 };
 
 const QByteArray kBadReply = QByteArrayLiteral("550 5.1.1 No such user here\r\n");
+
+// A DNS kit that holds every query until it is let go, then names one
+// exchanger for the name asked.
+class HeldDnsKit final : public platform::DnsKit {
+public:
+    explicit HeldDnsKit(QString exchanger) : m_exchanger(std::move(exchanger)) { }
+
+    std::optional<platform::DnsReply> Lookup(const QString &name, int dnsClass, int) override
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_asked;
+        m_changed.wait(lock, [&] { return m_released; });
+        platform::DnsResourceRecord record;
+        record.name = name;
+        record.type = platform::kDnsTypeMX;
+        record.dnsClass = dnsClass;
+        record.ttl = 60;
+        record.MX = platform::DnsMXRecord{10, m_exchanger};
+        platform::DnsReply reply;
+        reply.answerCount = 1;
+        reply.Answers = QList<platform::DnsResourceRecord>{record};
+        return reply;
+    }
+
+    int asked()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_asked;
+    }
+
+    void release()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_released = true;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    const QString m_exchanger;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_asked = 0;
+    bool m_released = false;
+};
 
 } // namespace
 
@@ -581,6 +632,17 @@ private Q_SLOTS:
         window->Event_DropObject(&drop, Qt::CopyAction);
         spinFor(200);
         check("drop");
+        // Pasted text and a dropped contact card.
+        QGuiApplication::clipboard()->setText(QStringLiteral("pasted@also.test"));
+        window->LB_Queue()->setFocus();
+        window->FocusedControl = window->LB_Queue();
+        window->menuHandlers().run(QStringLiteral("EditPaste"));
+        spinFor(200);
+        check("paste");
+        QMimeData card;
+        card.setText(QStringLiteral("BEGIN:VCARD\nEMAIL:card@also.test\nEND:VCARD\n"));
+        window->Event_DropObject(&card, Qt::CopyAction);
+        check("contact card");
         // The delete keys.
         window->LB_Queue()->selectAll();
         QTest::keyClick(window->LB_Queue(), Qt::Key_Delete);
@@ -670,6 +732,56 @@ private Q_SLOTS:
         // user's stop.
         QCOMPARE(window->ST_Status()->text(), QStringLiteral("Operation cancelled by user!"));
         checkCountersFollowTheList();
+    }
+
+    // A lookup still on its way when the user stops the run never answers
+    // onto the list that replaces the stopped one, nor onto rows sorted
+    // since: the end of the run stops it.
+    void aLookupOnItsWayAfterStopLandsOnNoRow()
+    {
+        app().Prefs_LookupType = 1;
+        const auto kit = std::make_shared<HeldDnsKit>(m_good.host);
+        window->lookupKit = kit;
+        // Whatever happens, the held queries end with the test.
+        const auto releaseKit = qScopeGuard([&] { kit->release(); });
+        addAddresses(*window, {QStringLiteral("ann@held.test"), QStringLiteral("bob@held.test"),
+                               QStringLiteral("cid@held2.test")});
+        window->ToolbarMain()->RunButton->trigger();
+        QVERIFY(spinUntil([&] { return kit->asked() >= 2; }, 30000));
+        window->ToolbarMain()->StopButton->trigger();
+        QVERIFY(!window->Status_Processing);
+
+        // Import... replaces the list with another.
+        const QString fresh = m_dir.filePath(QStringLiteral("fresh list.txt"));
+        shelltest::writeFile(fresh, QByteArrayLiteral("new1@fresh.test\nnew2@fresh.test\nnew3@fresh.test\n"));
+        docfile::setOpenFileChooser([&](QWidget *, const QString &) { return fresh; });
+        const auto chooser = qScopeGuard([] { docfile::setOpenFileChooser({}); });
+        window->ToolbarMain()->ImportButton->trigger();
+        QVERIFY(spinUntil([&] {
+            return window->queueList().count() == 3 && !window->Loading_isRunning() && !window->Status_LoadingDocument;
+        }, 30000));
+
+        // The held lookups answer now; their slots end and deliver.
+        kit->release();
+        const auto settled = [&] {
+            for (const std::unique_ptr<cLookUp> &slot : window->Lookup) {
+                if (slot && (slot->isThreadRunning() || slot->queue().pendingCount() > 0))
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(spinUntil(settled, 30000));
+        spinFor(150); // a delivery tick after the last record
+        for (qint64 row = 0; row < 3; ++row) {
+            const QString address = window->queueList().cell(row, EntryCell::kAddress);
+            QVERIFY2(address.endsWith(QStringLiteral("@fresh.test")), qPrintable(address));
+            for (const int cell : {EntryCell::kLookupOutcome, EntryCell::kExchangers, EntryCell::kLookupDone,
+                                   EntryCell::kProgress, EntryCell::kResultCode})
+                QVERIFY2(window->queueList().cell(row, cell).isEmpty(), qPrintable(address));
+        }
+        QCOMPARE(consoleEntries(*window).filter(QStringLiteral("@fresh.test")), QStringList());
+        QCOMPARE(window->Status_Verified_Count, 0);
+        QCOMPARE(window->Good_Count + window->Bad_Count + window->Error_Count, 0);
     }
 
     // The counters, badges, summary and shares say what the list holds.

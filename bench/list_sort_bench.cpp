@@ -1,0 +1,79 @@
+// Sorting the address list of a real document window (offscreen) by each of
+// its columns, as a click on a heading does: 100,000 and 1,000,000 rows with
+// a mix of results, each column ascending then descending, the view repainted
+// after each sort.
+//
+//   list_sort_bench
+//
+// Only measures; the order itself is checked by the document tests.
+
+#include "app/main_app.h"
+#include "document/dlg_main.h"
+#include "document/list_box.h"
+#include "support/test_env.h"
+
+#include <QElapsedTimer>
+#include <QHeaderView>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const char *const kWords[] = {"Valid", "Bad", "Looks valid", "Unable to test", "Looks Bad", ""};
+const char *const kCodes[] = {"2", "-2", "1", "3", "-1", ""};
+
+std::vector<QueueEntry> entries(qint64 rows)
+{
+    std::vector<QueueEntry> made;
+    made.reserve(size_t(rows));
+    // Addresses in no order of their own: rows spread over 5,000 domains.
+    for (qint64 row = 0; row < rows; ++row) {
+        const qint64 n = (row * 7919) % rows;
+        const QString address = QStringLiteral("user%1@domain%2.example.com").arg(n).arg(n % 5000);
+        QueueEntry entry = QueueEntry::makeNew(QString(), address, QStringLiteral("Commercial"), address.section(u'@', 1));
+        const size_t kind = size_t(n % 6);
+        entry.setCell(EntryCell::kLookupOutcome, kind == 5 ? QString() : QStringLiteral("Found"));
+        entry.setCell(EntryCell::kProgress, QString::fromLatin1(kWords[kind]));
+        entry.setCell(EntryCell::kResultCode, QString::fromLatin1(kCodes[kind]));
+        made.push_back(std::move(entry));
+    }
+    return made;
+}
+
+void sortEveryColumn(qint64 rows)
+{
+    std::printf("  %lld rows:\n", static_cast<long long>(rows));
+    auto *window = new Dlg_Main();
+    window->show();
+    window->queueList().appendEntries(entries(rows));
+    window->List_MirrorToArray(-1, -1);
+    QCoreApplication::processEvents();
+    cListBox *list = window->LB_Queue();
+    for (const int column : {0, 2, 3, 4, 5}) {
+        for (const char *direction : {"ascending", "descending"}) {
+            QElapsedTimer clock;
+            clock.start();
+            Q_EMIT list->horizontalHeader()->sectionClicked(column);
+            window->grab();
+            std::printf("    column %d %-10s %6lld ms\n", column, direction, static_cast<long long>(clock.elapsed()));
+            std::fflush(stdout);
+        }
+    }
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    testenv::isolateHome();
+    Main app(argc, argv);
+    app.Document_GetTLDList();
+    sortEveryColumn(100'000);
+    sortEveryColumn(1'000'000);
+    return 0;
+}
