@@ -9,12 +9,15 @@
 
 #include "app/core/failures.h"
 #include "document/list_box.h"
+#include "document/toolbar_main.h"
+#include "app/menu.h"
 #include "loading/load_file.h"
 #include "loading/load_file_interface.h"
 #include "platform/gui/attention.h"
 #include "texts/gui/notifier.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -425,6 +428,52 @@ private Q_SLOTS:
         QCOMPARE(recorder.finished, 2);
         QCOMPARE(window->queueList().count(), 20300);
         verifyIdleAndMirrored(window);
+    }
+
+    // While a load appends rows nothing sorts, removes or runs them; at its
+    // end the toolbar offers what the menus offer.
+    void whileALoadRunsNoRowMovesOrGoes()
+    {
+        const int lines = 200000;
+        QStringList expected;
+        expected.reserve(lines);
+        for (int i = 0; i < lines; ++i)
+            expected << QStringLiteral("load%1@example%2.org").arg(i).arg(i % 53);
+        window->FileToProcess = manyAddresses(QStringLiteral("long.txt"), lines, QStringLiteral("load"));
+        window->File_Open();
+        QVERIFY(QTest::qWaitFor([&] { return window->queueList().count() > 100; }, 30000));
+        Toolbar_Main *toolbar = window->ToolbarMain();
+        QAction *import = window->menuBarOfWindow()->item(QStringLiteral("FileSelectFile"));
+        QAction *exportItem = window->menuBarOfWindow()->item(QStringLiteral("FileSaveResult"));
+        window->Event_MenuBarSelected();
+        const bool offered = toolbar->RunButton->isEnabled() || toolbar->DeleteButton->isEnabled()
+            || toolbar->ResetButton->isEnabled();
+        const bool importOffered = import->isEnabled() && toolbar->ImportButton->isEnabled();
+        // A heading click, the delete keys, Start.
+        Q_EMIT window->LB_Queue()->horizontalHeader()->sectionClicked(2);
+        window->LB_Queue()->selectAll();
+        window->LB_Queue_KeyDown(QStringLiteral("\x7f"));
+        window->ToolbarMain_Pressed(toolbar->DeleteButton);
+        window->ToolbarMain_Pressed(toolbar->RunButton);
+        const bool stillLoading = window->Loading_isRunning();
+        const bool started = window->Status_Processing;
+        QVERIFY(QTest::qWaitFor([&] { return isIdle(window); }, 60000));
+        // Checked once the load has ended.
+        QVERIFY(stillLoading); // otherwise the file is too short for this machine
+        QVERIFY(!offered);
+        QVERIFY(importOffered);
+        QVERIFY(!started);
+        QCOMPARE(addresses(window), expected);
+        QCOMPARE(window->LB_Queue()->horizontalHeader()->sortIndicatorSection(), -1);
+        // The end of the load set the toolbar; the menus agree with it.
+        QVERIFY(toolbar->RunButton->isEnabled());
+        QVERIFY(toolbar->ButtonExport->isEnabled());
+        window->Event_MenuBarSelected();
+        QCOMPARE(exportItem->isEnabled(), toolbar->ButtonExport->isEnabled());
+        // Sorting is taken again.
+        Q_EMIT window->LB_Queue()->horizontalHeader()->sectionClicked(2);
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(addresses(window), expected);
     }
 
     // ---- Cancelling and closing ------------------------------------------------------------
