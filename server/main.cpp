@@ -3,7 +3,8 @@
 //
 //   corvane-maker-server <configuration file>
 //
-// Prints one line "Listening on <address>" once it accepts connections;
+// Prints one line "Listening on https://<address>:<port>" (and the public
+// address when that differs) once it accepts connections;
 // exits with 2 for a bad configuration and 3 when it cannot start.
 #include "maker_server.h"
 
@@ -33,7 +34,16 @@ int main(int argc, char **argv)
         err << "corvane-maker-server: " << whyNot << '\n';
         return 3;
     }
-    std::printf("Listening on %s\n", qPrintable(server.publicUrl()));
+    // Where it listens, and where its download addresses send clients when
+    // that differs.
+    const QString host = config.address.protocol() == QAbstractSocket::IPv6Protocol
+                             ? u'[' + config.address.toString() + u']'
+                             : config.address.toString();
+    const QString listening = QStringLiteral("https://%1:%2").arg(host).arg(config.port);
+    QString line = QStringLiteral("Listening on ") + listening;
+    if (server.publicUrl() != listening)
+        line += QStringLiteral(" (public address ") + server.publicUrl() + u')';
+    std::printf("%s\n", qPrintable(line));
     std::fflush(stdout);
     return app.exec();
 }

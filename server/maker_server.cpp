@@ -286,7 +286,10 @@ void MakerServer::addRoutes()
                  [this](const QHttpServerRequest &request) {
                      if (request.body().size() > Limits::kRequestBody)
                          return errorReply(Status::PayloadTooLarge);
-                     const QUrlQuery form(QString::fromUtf8(request.body()));
+                     // A form's blanks arrive as "+" (a "+" itself as "%2B").
+                     QByteArray encoded = request.body();
+                     encoded.replace('+', "%20");
+                     const QUrlQuery form(QString::fromUtf8(encoded));
                      const auto value = [&form](const char *key) {
                          return form.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded).toUtf8();
                      };

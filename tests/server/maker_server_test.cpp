@@ -8,6 +8,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSslSocket>
 #include <QTimer>
 #include <QUrlQuery>
@@ -186,6 +188,23 @@ TEST_F(MakerServerTest, SupportChatMessagesAreStored)
         fetch(m_network, url, "POST", "conversation=abc123&message=Again", "application/x-www-form-urlencoded");
     EXPECT_TRUE(again.body.contains("\"messages\":2"));
     EXPECT_TRUE(again.body.contains("Leave your e-mail address")) << "no address, no answer promised";
+    // A browser's form: blanks as "+", a "+" as "%2B"; markup is stored as text.
+    EXPECT_EQ(fetch(m_network, url, "POST", "conversation=abc123&message=Does+it+run+on+%3Cb%3EDebian%3C%2Fb%3E%3F+%2B1",
+                    "application/x-www-form-urlencoded")
+                  .status,
+              200);
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("chat-check"));
+        database.setDatabaseName(m_server.databaseFile());
+        ASSERT_TRUE(database.open());
+        QSqlQuery query(QStringLiteral("SELECT message FROM support_messages ORDER BY id"), database);
+        QStringList messages;
+        while (query.next())
+            messages.append(query.value(0).toString());
+        EXPECT_EQ(messages, (QStringList{QStringLiteral("Hello there"), QStringLiteral("Again"),
+                                         QStringLiteral("Does it run on <b>Debian</b>? +1")}));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("chat-check"));
     EXPECT_EQ(fetch(m_network, url, "POST", "conversation=a%2Fb&message=x", "application/x-www-form-urlencoded").status,
               400);
     EXPECT_EQ(fetch(m_network, url, "POST", "conversation=abc&message=%20", "application/x-www-form-urlencoded").status,
