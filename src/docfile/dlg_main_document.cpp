@@ -241,8 +241,9 @@ void Dlg_Main::Document_Save()
         }
 
         // The document is replaced only now, and only when every record
-        // reached the disk.
-        if (!writer.flush() || !file.commit()) {
+        // reached the disk (the file's own buffer flushed first: commit()
+        // does not notice a failure of its last flush, such as a full disk).
+        if (!writer.flush() || !file.flush() || !file.commit()) {
             const QString reason = file.errorString();
             file.cancelWriting();
             stopAlert(GenericErrors::kError_Unexpected(),

@@ -128,7 +128,7 @@ void Dlg_Main::File_Save()
             }
         };
         const bool written = file.open(QIODevice::WriteOnly) && writer.write(file, queueList(), progress)
-            && file.commit();
+            && file.flush() && file.commit(); // flushed first: commit() misses a failure of its last flush
         if (!written) {
             const QString reason = file.errorString();
             file.cancelWriting();

@@ -65,6 +65,11 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes)
     file.setPermissions(kPrivateFile);
     if (file.write(bytes) != bytes.size())
         fail();
+    // The buffered bytes go out before the commit: commit() does not notice a
+    // failure of its own last flush (a full disk) and would put the short
+    // file in place of the good one.
+    if (!file.flush())
+        fail();
     if (!file.commit())
         fail();
 }
