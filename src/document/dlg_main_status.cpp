@@ -99,6 +99,11 @@ void Dlg_Main::Interface_UpdateResults(bool finished)
     Interface_UpdateListCount();
     shown(ST_Items()).setVisible(true);
 
+    // While an address file loads, the loading view's percentage and picture
+    // follow the load's own progress: the rows it adds do not set them back
+    // to the share verified.
+    if (Status_LoadingDocument || Loading_isRunning())
+        return;
     shown(Label_Progress()).setText(QString::number(texts.percent) + u'%');
     DesktopCanvas &progress = shown(CV_Progress());
     progress.setBackdrop(DoubleDonut_Progress(double(texts.percent), texts.shares[0], texts.shares[1],

@@ -413,6 +413,28 @@ private Q_SLOTS:
         QCOMPARE(window->ST_Status()->text(), QStringLiteral("Idle..."));
     }
 
+    // The loading view's percentage never goes back while a file loads:
+    // the counters refreshed as rows come in leave it to the load.
+    void theLoadingPercentOnlyGoesForward()
+    {
+        QList<int> seen;
+        const auto record = [&] {
+            QString label = window->Label_Progress()->text();
+            label.chop(1);
+            seen << label.toInt();
+        };
+        connect(window->LoadFileInterface(), &cLoadFileInterface::NewAddressFound, window, record);
+        connect(window->LoadFileInterface(), &cLoadFileInterface::UpdateProgress, window, record);
+        QVERIFY(load(window, manyAddresses(QStringLiteral("forward.txt"), 100000, QStringLiteral("fwd"))));
+        QVERIFY(seen.size() > 100000);
+        QCOMPARE(seen.constLast(), 100);
+        // The load reported its progress on the way, not only at its ends.
+        QVERIFY(std::any_of(seen.cbegin(), seen.cend(), [](int percent) { return percent > 0 && percent < 100; }));
+        for (qsizetype i = 1; i < seen.size(); ++i)
+            QVERIFY2(seen[i] >= seen[i - 1],
+                     qPrintable(QStringLiteral("report %1: %2% after %3%").arg(i).arg(seen[i]).arg(seen[i - 1])));
+    }
+
     // Two loads at once: both run to their end, and both loaders go.
     void twoLoadsAtOnceBothFinish()
     {
