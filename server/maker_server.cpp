@@ -15,6 +15,7 @@
 #include <QSslKey>
 #include <QSslSocket>
 #include <QStringDecoder>
+#include <QTimer>
 #include <QUrlQuery>
 
 namespace makerserver {
@@ -141,6 +142,10 @@ bool loadServerConfig(const QString &path, ServerConfig *config, QString *whyNot
             host = u'[' + host + u']';
         c.publicUrl = QStringLiteral("https://") + host + (c.port == 443 ? QString() : u':' + QString::number(c.port));
     }
+    bool idleOk = false;
+    c.idleTimeoutSeconds = settings.value(QStringLiteral("idle_timeout"), 60).toInt(&idleOk);
+    if (!idleOk || c.idleTimeoutSeconds < 1 || c.idleTimeoutSeconds > 3600)
+        return fail(QStringLiteral("idle_timeout: seconds from 1 to 3600"));
     while (c.publicUrl.endsWith(u'/'))
         c.publicUrl.chop(1);
     if (!c.publicUrl.startsWith(QStringLiteral("https://")))
@@ -151,7 +156,8 @@ bool loadServerConfig(const QString &path, ServerConfig *config, QString *whyNot
 
 // ---- Listener ------------------------------------------------------------------------
 
-CappedSslServer::CappedSslServer(QObject *parent) : QSslServer(parent)
+CappedSslServer::CappedSslServer(int idleTimeoutMs, QObject *parent)
+    : QSslServer(parent), m_idleTimeoutMs(idleTimeoutMs)
 {
     setHandshakeTimeout(10000);
     connect(this, &QSslServer::startedEncryptionHandshake, this, &CappedSslServer::watch);
@@ -167,6 +173,15 @@ void CappedSslServer::watch(QSslSocket *socket)
         if (*received > Limits::kConnectionBytes)
             socket->abort();
     });
+    // A client that holds a connection without using it gives it up; a slow
+    // download keeps it as long as its bytes go out.
+    auto *idle = new QTimer(socket);
+    idle->setSingleShot(true);
+    idle->setInterval(m_idleTimeoutMs);
+    connect(idle, &QTimer::timeout, socket, [socket] { socket->abort(); });
+    connect(socket, &QIODevice::readyRead, idle, qOverload<>(&QTimer::start));
+    connect(socket, &QSslSocket::encryptedBytesWritten, idle, qOverload<>(&QTimer::start));
+    idle->start();
 }
 
 // ---- Server ------------------------------------------------------------------------------
@@ -210,7 +225,7 @@ bool MakerServer::start(QString *whyNot)
     tls.setProtocol(QSsl::TlsV1_2OrLater);
     tls.setAllowedNextProtocols({QSslConfiguration::NextProtocolHttp1_1});
 
-    m_listener = new CappedSslServer(this);
+    m_listener = new CappedSslServer(m_config.idleTimeoutSeconds * 1000, this);
     m_listener->setSslConfiguration(tls);
     if (!m_listener->listen(m_config.address, m_config.port))
         return fail(QStringLiteral("cannot listen on %1 port %2: %3")

@@ -41,10 +41,13 @@ struct ServerConfig {
     // The scheme, host and port clients reach this server at, used in the
     // download addresses it hands out; "https://" + address (+ ":" + port).
     QString publicUrl;
+    // A connection that neither sends nor takes a byte for this long is
+    // closed ("idle_timeout", seconds).
+    int idleTimeoutSeconds = 60;
 };
 
 // Reads the configuration file (INI, section [server]: address, port,
-// certificate, key, data, database, public_url; relative paths are taken
+// certificate, key, data, database, public_url, idle_timeout; relative paths are taken
 // from the file's folder). False with the reason when a key is missing or
 // wrong.
 bool loadServerConfig(const QString &path, ServerConfig *config, QString *whyNot);
@@ -63,14 +66,16 @@ struct Limits {
 };
 
 // The TLS listener: a QSslServer that also ends any connection that sends
-// more than Limits::kConnectionBytes.
+// more than Limits::kConnectionBytes, or that stays idle (nothing read or
+// written) longer than the idle time-out.
 class CappedSslServer : public QSslServer {
     Q_OBJECT
 public:
-    explicit CappedSslServer(QObject *parent = nullptr);
+    explicit CappedSslServer(int idleTimeoutMs, QObject *parent = nullptr);
 
 private:
     void watch(QSslSocket *socket);
+    int m_idleTimeoutMs;
 };
 
 class MakerServer : public QObject {

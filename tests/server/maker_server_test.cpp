@@ -226,6 +226,37 @@ TEST_F(MakerServerTest, OnlyAClientThatTrustsTheAuthorityGetsAnAnswer)
     reply->deleteLater();
 }
 
+TEST(MakerServerIdle, AConnectionLeftIdleIsClosedWhileAServedOneStays)
+{
+    testenv::MakerWebServerFixture server;
+    server.setIdleTimeout(2);
+    START_MAKER_SERVER_OR_SKIP(server);
+    server.trustInProcess();
+    const QUrl base(server.baseUrl());
+    const auto connectTo = [&base](QSslSocket &socket) {
+        socket.connectToHostEncrypted(base.host(), quint16(base.port()));
+        return socket.waitForEncrypted(10000);
+    };
+    // One says nothing, one sends half a request and stops.
+    QSslSocket silent, halfway;
+    ASSERT_TRUE(connectTo(silent)) << silent.errorString().toStdString();
+    ASSERT_TRUE(connectTo(halfway)) << halfway.errorString().toStdString();
+    halfway.write("GET /pads/getversion.php?sku=7&os=linux HTTP/1.1\r\nHost: x\r\n");
+    ASSERT_TRUE(halfway.waitForBytesWritten(5000));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(silent.state() == QAbstractSocket::UnconnectedState || silent.waitForDisconnected(20000));
+    EXPECT_TRUE(halfway.state() == QAbstractSocket::UnconnectedState || halfway.waitForDisconnected(20000));
+    EXPECT_GE(clock.elapsed(), 1000) << "closed for being idle, not at once";
+    // A client that goes on using its connection is served all along.
+    QNetworkAccessManager network;
+    for (int i = 0; i < 3; ++i) {
+        const Answer answer = fetch(network, server.baseUrl() + QStringLiteral("/pads/getversion.php?sku=7&os=linux"));
+        EXPECT_EQ(answer.status, 200);
+        EXPECT_EQ(answer.body, "3.9.0");
+    }
+}
+
 TEST_F(MakerServerTest, AConnectionThatSendsTooMuchIsClosed)
 {
     QSslSocket socket;

@@ -200,8 +200,10 @@ bool MakerWebServerFixture::startOn(const QString &address, QString *whyNot, boo
     *addressTaken = false;
     if (!makeServerCertificate(address, whyNot))
         return false;
-    const QByteArray config = "[server]\naddress=" + address.toLatin1() + "\nport=" + QByteArray::number(kPort)
-                              + "\ncertificate=tls/server.pem\nkey=tls/server.key\ndata=data\ndatabase=reviews.sqlite\n";
+    QByteArray config = "[server]\naddress=" + address.toLatin1() + "\nport=" + QByteArray::number(kPort)
+                        + "\ncertificate=tls/server.pem\nkey=tls/server.key\ndata=data\ndatabase=reviews.sqlite\n";
+    if (m_idleTimeout > 0)
+        config += "idle_timeout=" + QByteArray::number(m_idleTimeout) + '\n';
     if (!writeFile(m_folder + QStringLiteral("/server.ini"), config))
         return false;
     auto process = std::make_unique<QProcess>();

@@ -28,6 +28,8 @@ public:
     // downloadSize bytes) and starts the server. False with the reason when
     // it cannot.
     bool start(QString *whyNot, qint64 downloadSize = 256 * 1024);
+    // The server's idle time-out (seconds) for the next start; 0 leaves its default.
+    void setIdleTimeout(int seconds) { m_idleTimeout = seconds; }
     void stop();
 
     // "https://127.0.0.x:port".
@@ -72,6 +74,7 @@ private:
     QString m_address;
     QString m_downloadName;
     std::unique_ptr<QProcess> m_process;
+    int m_idleTimeout = 0;
 };
 
 } // namespace testenv
