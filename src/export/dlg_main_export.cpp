@@ -198,6 +198,7 @@ qint64 Dlg_Main::Entry_RemoveRows(const std::vector<qint64> &rows)
     // The counters count the rows that are left.
     Interface_CountResults();
     Interface_UpdateResults(false);
+    Entry_ShowResultDetails();
     Interface_EnableVerifyButton();
     if (Main *main = App())
         main->Interface_RefreshMenus();

@@ -114,9 +114,11 @@ void Dlg_Main::Entry_Remove(qint64 row)
     Interface_UpdateListCount();
     existing(ST_Items()).setVisible(true);
     Interface_UI_To_Params();
-    // The counters count the rows that are left.
+    // The counters count the rows that are left; the details pane shows the
+    // row now selected (none), not a row that went.
     Interface_CountResults();
     Interface_UpdateResults(false);
+    Entry_ShowResultDetails();
     Interface_EnableVerifyButton();
     if (Main *main = App())
         main->Interface_RefreshMenus();

@@ -369,8 +369,12 @@ private Q_SLOTS:
         window->record = false;
         clickRow(1);
         clickRow(3, Qt::ControlModifier);
+        QCOMPARE(pane(), mailReply(1));
+        QVERIFY(!pane().isEmpty());
         QTest::keyClick(view(), Qt::Key_Delete);
         QCOMPARE(addresses(), QStringList({"u0@d0.test", "u2@d2.test", "u4@d1.test", "u5@d2.test"}));
+        // The details pane no longer shows a row that went.
+        QCOMPARE(pane(), QString());
         // The counters count what is left: one valid, one bad, one unable.
         QCOMPARE(window->CV_GoodAddresses()->FormattedCount(), QStringLiteral("1"));
         QCOMPARE(window->CV_BadAddresses()->FormattedCount(), QStringLiteral("1"));

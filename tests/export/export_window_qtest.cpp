@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -223,7 +224,11 @@ private Q_SLOTS:
     void removalTakesExactlyTheWrittenEntries()
     {
         const QString target = path("removed.txt");
+        // The first row, which goes, is the one whose reply is on show.
+        window->LB_Queue()->selectRow(0);
+        QCOMPARE(window->ED_ServerResponse()->toPlainText(), QStringLiteral("250 2.1.5 OK"));
         exportWith(1 + 8 + 32 + 128, QStringLiteral("1,0,0,0,0"), QStringLiteral(";"), target);
+        QCOMPARE(window->ED_ServerResponse()->toPlainText(), QString());
         QCOMPARE(readFile(target), QStringLiteral("E-mail Address;\nvalid@a.com;\nlooksbad@d.com;\n"
                                                   "error@f.com;\nvalid2@h.com;\n"));
         // The others stay in their order; the entry of no class stays too.
