@@ -3,12 +3,41 @@
 // What the loading benchmarks share: the address file they load and the
 // process's memory figures.
 
+#include "address_list.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
+
+#include <cstdio>
 
 namespace bench {
+
+// Whether the benchmark also prints its figures as "@@ key value" lines, for
+// bench/run.sh to gather (the option --machine).
+inline bool &machineOutput()
+{
+    static bool on = false;
+    return on;
+}
+
+inline void report(const QString &key, double value)
+{
+    if (machineOutput()) {
+        std::printf("@@ %s %.3f\n", qPrintable(key), value);
+        std::fflush(stdout);
+    }
+}
+
+// The arguments without "--machine", which turns the machine lines on.
+inline QStringList takeMachineOption(QStringList arguments)
+{
+    if (arguments.removeAll(QStringLiteral("--machine")) > 0)
+        machineOutput() = true;
+    return arguments;
+}
 
 // A figure of /proc/self/status in kB ("VmRSS", "VmHWM"), or -1.
 inline qint64 statusKb(const char *key)
@@ -22,39 +51,13 @@ inline qint64 statusKb(const char *key)
     return match.hasMatch() ? match.captured(1).toLongLong() : -1;
 }
 
-// Lines: a fifth hold an invalid address, a tenth repeat an earlier address
-// in other letter case, the rest are new addresses in a few line forms.
-inline QString writeAddressFile(const QString &path, int lines)
+// Lines over 97 domains: about a fifth hold an invalid address, a tenth
+// repeat an earlier address in other letter case (bench/address_list.h).
+inline QString writeAddressFile(const QString &path, qint64 lines)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QString();
-    QByteArray out;
-    for (int i = 0; i < lines; ++i) {
-        const QByteArray n = QByteArray::number(i);
-        const QByteArray domain = QByteArray::number(i % 97);
-        switch (i % 10) {
-        case 4:
-        case 9:
-            out += "Someone " + n + " <bad" + n + "@nodot>\r\n";
-            break;
-        case 1:
-            out += "USER" + QByteArray::number(i - 1) + "@EXAMPLE" + QByteArray::number((i - 1) % 97) + ".COM\r\n";
-            break;
-        case 3:
-            out += n + ";\"Name " + n + "\";user" + n + "@example" + domain + ".fr;Paris\r\n";
-            break;
-        default:
-            out += "user" + n + "@example" + domain + ".com\r\n";
-            break;
-        }
-        if (out.size() > (1 << 20)) {
-            file.write(out);
-            out.clear();
-        }
-    }
-    file.write(out);
-    return path;
+    ListSpec spec;
+    spec.lines = lines;
+    return writeAddressList(path, spec) ? path : QString();
 }
 
 } // namespace bench

@@ -1,7 +1,7 @@
 // The document file and the vCard import in a real document window
 // (offscreen, with the application object):
 //
-//   docfile_bench [entries ...]      (default: 100000)
+//   docfile_bench [--no-vcard] [--machine] [entries ...]      (default: 100000)
 //
 // For each size: a window holding that many verified entries (every cell a
 // run writes, the DNS and mail-server replies as tags, a third of the
@@ -9,9 +9,11 @@
 // (Document_Save), then the file is opened in a new window
 // (Document_Open), each timed. Then a vCard file of that many contacts
 // (name, organisation, one e-mail address each, a tenth repeated) is
-// imported (File_ImportVCF) into an empty window and timed. HOME and the XDG
+// imported (File_ImportVCF) into an empty window and timed (not with
+// --no-vcard). HOME and the XDG
 // folders point at a temporary folder while it runs.
 
+#include "bench_support.h"
 #include "app/main_app.h"
 #include "document/dlg_main.h"
 #include "support/test_env.h"
@@ -54,20 +56,15 @@ void fillVerified(Dlg_Main *window, int entries)
     window->ED_Log()->setPlainText(log);
 }
 
+// Contacts with one address each, a tenth of them repeating an earlier one.
 QString writeVCardFile(const QString &path, int contacts)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QString();
-    QByteArray out;
-    for (int i = 0; i < contacts; ++i) {
-        const QByteArray n = QByteArray::number(i % (contacts - contacts / 10));
-        out += "BEGIN:VCARD\r\nVERSION:3.0\r\nN;CHARSET=UTF-8:Family" + n + ";Given" + n + ";;;\r\nORG:Firm " + n
-            + ";Unit\r\nEMAIL;TYPE=INTERNET,WORK:contact" + n + "@firm" + QByteArray::number(i % 97)
-            + ".example\r\nEND:VCARD\r\n";
-    }
-    file.write(out);
-    return path;
+    bench::ListSpec spec;
+    spec.lines = contacts;
+    spec.invalidShare = 0.0;
+    spec.duplicateShare = 0.1;
+    spec.form = bench::ListForm::VCard;
+    return bench::writeAddressList(path, spec) ? path : QString();
 }
 
 } // namespace
@@ -79,8 +76,13 @@ int main(int argc, char **argv)
     testenv::isolateHome();
     Main app(argc, argv);
     QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.append(QString::fromLocal8Bit(argv[i]).toInt());
+    bool vcard = true;
+    for (const QString &arg : bench::takeMachineOption(app.arguments().mid(1))) {
+        if (arg == QLatin1String("--no-vcard"))
+            vcard = false;
+        else
+            sizes.append(arg.toInt());
+    }
     if (sizes.isEmpty())
         sizes = {100000};
     QTemporaryDir folder;
@@ -105,7 +107,12 @@ int main(int argc, char **argv)
         std::printf("%d entries: save %lld ms (%.1f MB), open %lld ms (%s, %lld rows)\n", entries,
                     static_cast<long long>(saveMs), double(bytes) / 1e6, static_cast<long long>(openMs),
                     ok ? "read" : "FAILED", static_cast<long long>(opened->queueList().count()));
+        bench::report(QStringLiteral("save_ms"), double(saveMs));
+        bench::report(QStringLiteral("open_ms"), ok ? double(openMs) : -1.0);
+        bench::report(QStringLiteral("cvq_mb"), double(bytes) / 1e6);
         delete opened;
+        if (!vcard)
+            continue;
 
         const QString cards = writeVCardFile(folder.filePath(QStringLiteral("bench-%1.vcf").arg(entries)), entries);
         auto *importing = new Dlg_Main;
@@ -115,6 +122,7 @@ int main(int argc, char **argv)
         const qint64 importMs = timer.elapsed();
         std::printf("%d contacts: vCard import %lld ms, %lld rows\n", entries, static_cast<long long>(importMs),
                     static_cast<long long>(importing->queueList().count()));
+        bench::report(QStringLiteral("vcard_ms"), double(importMs));
         delete importing;
         std::fflush(stdout);
     }

@@ -5,12 +5,15 @@
 // of the options dialog until File_Save returns, with and without the
 // removal of the exported entries.
 //
-//   export_bench [rows ...]      (default: 100000 1000000)
+//   export_bench [--removal] [--machine] [rows ...]      (default: 100000 1000000)
 //
 // Each size runs four exports on fresh lists: columns as CSV and source
 // lines as text, each once without and once with removal. The filter takes
 // half of the classes (valid, looks valid, bad), about half the rows.
+// --removal runs only the two exports with removal.
 
+#include "bench_support.h"
+#include "bench_window.h"
 #include "app/main_app.h"
 #include "document/dlg_main.h"
 #include "export/dlg_save_results.h"
@@ -92,9 +95,7 @@ Result exportOnce(int rows, qint64 filter, const QString &delimiter, const QStri
     r.ms = clock.elapsed();
     r.rowsAfter = window->queueList().count();
     r.bytes = QFileInfo(target).size();
-    window->close();
-    delete window;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    bench::discardWindow(window);
     return r;
 }
 
@@ -109,8 +110,13 @@ int main(int argc, char **argv)
     app.Prefs_CreateFolders();
     app.Prefs_Load();
     QList<int> sizes;
-    for (const QString &arg : app.arguments().mid(1))
-        sizes << arg.toInt();
+    bool removalOnly = false;
+    for (const QString &arg : bench::takeMachineOption(app.arguments().mid(1))) {
+        if (arg == QLatin1String("--removal"))
+            removalOnly = true;
+        else
+            sizes << arg.toInt();
+    }
     if (sizes.isEmpty())
         sizes = {100000, 1000000};
 
@@ -120,20 +126,24 @@ int main(int argc, char **argv)
     const qint64 classes = 1 + 2 + 4;
     const struct {
         const char *name;
+        const char *key;
         qint64 filter;
         const char *delimiter;
     } runs[] = {
-        {"columns, CSV            ", classes, ","},
-        {"columns, CSV, removal   ", classes + 128, ","},
-        {"source lines            ", classes + 64, "\t"},
-        {"source lines, removal   ", classes + 64 + 128, "\t"},
+        {"columns, CSV            ", "export_csv_ms", classes, ","},
+        {"columns, CSV, removal   ", "export_csv_removal_ms", classes + 128, ","},
+        {"source lines            ", "export_source_ms", classes + 64, "\t"},
+        {"source lines, removal   ", "export_source_removal_ms", classes + 64 + 128, "\t"},
     };
     for (int rows : sizes) {
         for (const auto &run : runs) {
+            if (removalOnly && !(run.filter & 128))
+                continue;
             const QString target = dir.filePath(QStringLiteral("Results-%1.txt").arg(rows));
             const Result r = exportOnce(rows, run.filter, QString::fromLatin1(run.delimiter), target);
             std::printf("%9d rows  %s %6lld ms  %7.1f MB written  rows left %lld\n", rows, run.name, r.ms,
                         r.bytes / 1e6, r.rowsAfter);
+            bench::report(QString::fromLatin1(run.key), double(r.ms));
             std::fflush(stdout);
         }
     }

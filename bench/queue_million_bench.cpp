@@ -8,6 +8,7 @@
 // The memory bounds are asserted by tests/document/million/queue_million_test; this
 // benchmark only measures.
 
+#include "bench_window.h"
 #include "app/main_app.h"
 #include "document/dlg_main.h"
 #include "document/list_box.h"
@@ -81,8 +82,7 @@ void inAWindow()
         window->LB_Queue()->selectAll();
         window->grab();
     });
-    window->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    bench::discardWindow(window);
 }
 
 } // namespace

@@ -1,29 +1,38 @@
-// Address file loading into a real document window: generates address files
-// in a temporary folder and times each load from File_Open until the window
-// is idle again (the finish handled, the loader gone), with the application
-// object and the window running offscreen.
+// Address lists into a real document window: generates a list in a temporary
+// folder and times its load until the window is idle again (the finish
+// handled, the loader gone), with the application object and the window
+// running offscreen; then, on request, writes a run's results into every row
+// and sorts the list by each of its visible columns, as clicking a heading
+// does.
 //
-//   window_loading_bench [lines ...]      (default: 100000 1000000)
+//   window_loading_bench [--form text|csv|vcard] [--domains D] [--sort] [--machine] [lines ...]
+//                                                           (default: 100000 1000000)
 //
-// Each file has about 20 % invalid lines and 10 % duplicates (the line forms
-// of loading_bench). Each size loads into a window of its own. Reported: the
-// time to idle, the rows admitted, the longest pause of the event loop while
-// loading (how live the window stays), the memory the rows added (resident
-// memory once the loader has gone, minus before; glibc's free memory handed
-// back both times) and the process's peak (VmHWM): run one
-// size per process to see the peak of that size alone. HOME and the XDG
-// folders point at a temporary folder while it runs.
+// The lists come from bench/address_list.h: about 20 % invalid lines and
+// 10 % duplicates over D domains (97). Text and CSV lists load through the
+// loader thread (File_Open); a vCard file is imported (File_ImportVCF).
+// Reported: the time to idle, the rows admitted, the longest pause of the
+// event loop while loading (how live the window stays), the memory the rows
+// added (resident memory once the loader has gone, minus before; glibc's free
+// memory handed back both times) and the process's peak (VmHWM); with --sort
+// also the memory after a run's cell writes and each sort's time. Run one
+// size per process to see the peak of that size alone. --machine adds
+// "@@ key value" lines for bench/run.sh. HOME and the XDG folders point at a
+// temporary folder while it runs.
 
+#include "address_list.h"
 #include "bench_support.h"
+#include "bench_window.h"
 #include "app/main_app.h"
 #include "document/dlg_main.h"
+#include "document/list_box.h"
 #include "loading/load_file_interface.h"
 #include "support/test_env.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
+#include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -35,55 +44,154 @@
 
 namespace {
 
+using bench::report;
 
+// A 5 ms timer: the longest time between two of its ticks is the longest
+// the event loop was held up.
+class PauseWatch {
+public:
+    PauseWatch()
+    {
+        m_ticker.setInterval(5);
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_since.restart()); });
+    }
+    void start()
+    {
+        m_longest = 0;
+        m_since.start();
+        m_ticker.start();
+    }
+    qint64 stop()
+    {
+        m_longest = std::max(m_longest, m_since.elapsed());
+        m_ticker.stop();
+        return m_longest;
+    }
 
-struct Result {
-    qint64 ms = 0;
-    qint64 rows = 0;
-    qint64 longestPauseMs = 0;
-    qint64 rssBeforeKb = 0;
-    qint64 rssAfterKb = 0;
+private:
+    QTimer m_ticker;
+    QElapsedTimer m_since;
+    qint64 m_longest = 0;
 };
 
-Result loadIntoWindow(const QString &path)
+qint64 residentKbTrimmed()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    malloc_trim(0);
+    return bench::statusKb("VmRSS");
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+// The cells a run writes into a row, as its handlers write them: the
+// domain's lookup outcome and hosts, the result and the server's reply.
+void writeRunResults(Dlg_Main &window)
+{
+    QueueListModel &list = window.queueList();
+    window.List_MirrorToArray(-1, -1);
+    const QString found = QStringLiteral("Found");
+    const QString done = QStringLiteral("Done");
+    const QString valid = QStringLiteral("Address is Valid");
+    const QString bad = QStringLiteral("Address is bad");
+    QString lastDomain, hosts, dns;
+    for (qint64 row = 0; row < list.count(); ++row) {
+        const QString domain = list.cell(row, EntryCell::kDomain);
+        if (domain != lastDomain) {
+            lastDomain = domain;
+            hosts = QStringLiteral("mx1.%1,mx2.%1").arg(domain);
+            dns = QString::fromLatin1(("; <<>> DiG <<>> MX " + domain).toUtf8().toBase64());
+        }
+        const bool isValid = row % 3 != 0;
+        window.Entry_Update(row, EntryCell::kLookupOutcome, found);
+        window.Entry_Update(row, EntryCell::kLookupDone, done);
+        window.Entry_Update(row, EntryCell::kDetail, hosts.section(u',', 0, 0));
+        window.Entry_Update(row, EntryCell::kExchangers, hosts);
+        list.setTag(row, EntryCell::kDetail, dns);
+        window.Entry_Update(row, EntryCell::kProgress, isValid ? valid : bad);
+        window.Entry_Update(row, EntryCell::kResultCode, isValid ? QStringLiteral("2") : QStringLiteral("-2"));
+        window.Entry_Update(row, EntryCell::kVerifierStatus, QString());
+        const QString address = list.cell(row, EntryCell::kAddress);
+        list.setTag(row, EntryCell::kVerifierStatus,
+                    isValid ? QStringLiteral("250 2.1.5 <%1>: Recipient ok").arg(address)
+                            : QStringLiteral("550 5.1.1 <%1>: Recipient address rejected: User unknown").arg(address));
+        list.setPicture(row, isValid ? EntryPicture::Icon_OK_Thick : EntryPicture::Icon_KO_Thick);
+    }
+}
+
+void sortByEachColumn(Dlg_Main &window, qint64 lines)
+{
+    cListBox *list = window.LB_Queue();
+    QHeaderView *header = list->horizontalHeader();
+    for (int column = 0; column < header->count(); ++column) {
+        if (header->isSectionHidden(column) || header->sectionSize(column) == 0)
+            continue;
+        const QString heading = list->HeaderAt(column).isEmpty() ? QStringLiteral("#") : list->HeaderAt(column);
+        QElapsedTimer clock;
+        clock.start();
+        Q_EMIT header->sectionClicked(column);
+        settle();
+        const qint64 ms = clock.elapsed();
+        std::printf("%9lld rows: sort by column %d (%s) %lld ms\n", lines, column, qPrintable(heading), ms);
+        report(QStringLiteral("sort_col%1_ms").arg(column), double(ms));
+        std::fflush(stdout);
+    }
+}
+
+void loadIntoWindow(const QString &path, bench::ListForm form, qint64 lines, bool sort)
 {
     auto *window = new Dlg_Main();
     window->show();
-    Result r;
-    malloc_trim(0);
-    r.rssBeforeKb = bench::statusKb("VmRSS");
+    settle();
+    const qint64 rssBeforeKb = residentKbTrimmed();
 
-    // A 5 ms timer: the longest time between two of its ticks is the
-    // longest the event loop was held up.
-    QElapsedTimer sinceTick;
-    QTimer ticker;
-    ticker.setInterval(5);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        r.longestPauseMs = std::max(r.longestPauseMs, sinceTick.restart());
-    });
-
+    PauseWatch pauses;
     QElapsedTimer clock;
     clock.start();
-    sinceTick.start();
-    ticker.start();
-    window->FileToProcess = path;
-    window->File_Open();
+    pauses.start();
+    if (form == bench::ListForm::VCard) {
+        window->File_ImportVCF(path);
+    } else {
+        window->FileToProcess = path;
+        window->File_Open();
+    }
     while (window->Loading_isRunning() || window->Status_LoadingDocument || window->LoadFile)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    r.ms = clock.elapsed();
-    ticker.stop();
-    r.rows = window->queueList().count();
+    settle();
+    const qint64 ms = clock.elapsed();
+    const qint64 longestPause = pauses.stop();
+    const qint64 rows = window->queueList().count();
     // The finished loader is let go after its last report: the memory the
     // window keeps is measured once it has gone, and what the allocator
     // holds free is handed back first.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    malloc_trim(0);
-    r.rssAfterKb = bench::statusKb("VmRSS");
-    if (window->Queue.rowCount() != r.rows || window->Queue_ListCount != r.rows)
+    const qint64 addedKb = residentKbTrimmed() - rssBeforeKb;
+    if (window->Queue.rowCount() != rows || window->Queue_ListCount != rows)
         std::printf("the mirror does not match the list\n");
-    window->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return r;
+    std::printf("%9lld lines (%.1f MB): idle after %6lld ms  rows %lld  longest pause %lld ms  "
+                "RSS +%lld kB (%.0f bytes a row)  peak (VmHWM) %lld kB\n",
+                lines, QFileInfo(path).size() / 1e6, ms, rows, longestPause, addedKb,
+                rows > 0 ? addedKb * 1024.0 / double(rows) : 0.0, bench::statusKb("VmHWM"));
+    report(QStringLiteral("load_ms"), double(ms));
+    report(QStringLiteral("load_rows"), double(rows));
+    report(QStringLiteral("load_pause_ms"), double(longestPause));
+    report(QStringLiteral("load_rss_mb"), (rssBeforeKb + addedKb) / 1024.0);
+    report(QStringLiteral("load_peak_mb"), bench::statusKb("VmHWM") / 1024.0);
+    std::fflush(stdout);
+
+    if (sort) {
+        writeRunResults(*window);
+        settle();
+        const qint64 afterRunKb = residentKbTrimmed();
+        std::printf("%9lld rows: after a run's cell writes RSS %lld kB (%.0f bytes a row)\n", lines, afterRunKb,
+                    rows > 0 ? (afterRunKb - rssBeforeKb) * 1024.0 / double(rows) : 0.0);
+        report(QStringLiteral("run_rss_mb"), afterRunKb / 1024.0);
+        sortByEachColumn(*window, rows);
+        report(QStringLiteral("peak_mb"), bench::statusKb("VmHWM") / 1024.0);
+    }
+    bench::discardWindow(window);
 }
 
 } // namespace
@@ -97,26 +205,37 @@ int main(int argc, char **argv)
     testenv::isolateHome();
     Main app(argc, argv);
     app.Document_GetTLDList();
-    QList<int> sizes;
-    for (const QString &arg : app.arguments().mid(1))
-        sizes << arg.toInt();
+    QList<qint64> sizes;
+    bench::ListSpec spec;
+    bool sort = false;
+    const QStringList arguments = bench::takeMachineOption(app.arguments().mid(1));
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &arg = arguments.at(i);
+        if (arg == QLatin1String("--sort"))
+            sort = true;
+        else if (arg == QLatin1String("--domains") && i + 1 < arguments.size())
+            spec.domains = std::max(1, arguments.at(++i).toInt());
+        else if (arg == QLatin1String("--form") && i + 1 < arguments.size()) {
+            const QString form = arguments.at(++i);
+            spec.form = form == QLatin1String("csv")     ? bench::ListForm::Csv
+                        : form == QLatin1String("vcard") ? bench::ListForm::VCard
+                                                         : bench::ListForm::Text;
+        } else
+            sizes << arg.toLongLong();
+    }
     if (sizes.isEmpty())
         sizes = {100000, 1000000};
 
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
-    for (int lines : sizes) {
-        const QString path = bench::writeAddressFile(dir.filePath(QStringLiteral("addresses-%1.txt").arg(lines)), lines);
-        if (path.isEmpty())
+    const char *extension = spec.form == bench::ListForm::Csv ? "csv" : spec.form == bench::ListForm::VCard ? "vcf" : "txt";
+    for (qint64 lines : sizes) {
+        spec.lines = lines;
+        const QString path = dir.filePath(QStringLiteral("addresses-%1.%2").arg(lines).arg(QLatin1String(extension)));
+        if (!bench::writeAddressList(path, spec))
             return 1;
-        const Result r = loadIntoWindow(path);
-        const qint64 addedKb = r.rssAfterKb - r.rssBeforeKb;
-        std::printf("%9d lines (%.1f MB): idle after %6lld ms  rows %lld  longest pause %lld ms  "
-                    "RSS +%lld kB (%.0f bytes a row)  peak (VmHWM) %lld kB\n",
-                    lines, QFileInfo(path).size() / 1e6, r.ms, r.rows, r.longestPauseMs, addedKb,
-                    r.rows > 0 ? addedKb * 1024.0 / double(r.rows) : 0.0, bench::statusKb("VmHWM"));
-        std::fflush(stdout);
+        loadIntoWindow(path, spec.form, lines, sort);
     }
     return 0;
 }
