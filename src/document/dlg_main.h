@@ -222,6 +222,7 @@ public:
     virtual void VerifierInterface_VerifierClose(qint64 slot);
     virtual void VerifierInterface_VerifierSetRetries(qint64 slot, qint64 count);
     virtual void VerifierInterface_EntryUpdateStatus(qint64 row);
+    virtual void VerifierInterface_EntryRequeue(qint64 row, qint64 retries);
 
     // ---- Handlers of the lookup bridge's events -------------------------------------
     virtual void LookupInterface_Finish();

@@ -129,6 +129,7 @@ public:
         connect(this, &B::VerifierClose, window, &W::VerifierInterface_VerifierClose);
         connect(this, &B::VerifierSetRetries, window, &W::VerifierInterface_VerifierSetRetries);
         connect(this, &B::EntryUpdateStatus, window, &W::VerifierInterface_EntryUpdateStatus);
+        connect(this, &B::EntryRequeue, window, &W::VerifierInterface_EntryRequeue);
     }
 };
 

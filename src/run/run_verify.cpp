@@ -8,6 +8,7 @@
 #include "document/list_box.h"
 #include "run/run_support.h"
 #include "smtp/verifier.h"
+#include "smtp/verifier_handler.h"
 #include "smtp/verifier_interface.h"
 
 #include <QItemSelectionModel>
@@ -83,6 +84,21 @@ void Dlg_Main::VerifierInterface_EntrySetRetries(qint64 row, qint64 count)
 {
     if (inListDuringRun(row))
         Entry_Update(row, EntryCell::kRetries, QString::number(count));
+}
+
+// A row that the server's end of a session left unanswered is free again:
+// the scheduler finds it on its next pass (it looks again from that row on)
+// and hands it to a new connection, with the retry count the connection
+// gives back.
+void Dlg_Main::VerifierInterface_EntryRequeue(qint64 row, qint64 retries)
+{
+    if (!inListDuringRun(row) || holdsRuleVerdict(row) || !queueList().cell(row, EntryCell::kResultCode).isEmpty())
+        return;
+    Entry_Update(row, EntryCell::kProgress, QString());
+    Entry_Update(row, EntryCell::kVerifierStatus, QString());
+    Entry_Update(row, EntryCell::kRetries, retries > 0 ? QString::number(retries) : QString());
+    if (cVerifierHandler *scheduler = VerifierHandler.get())
+        scheduler->Last = std::min(scheduler->Last, row);
 }
 
 void Dlg_Main::selectListRow(qint64 row)

@@ -148,6 +148,8 @@ bool cVerifier::refusesSession(int code, const QString &line)
     }
     if (!refused)
         return false;
+    if (code == 421 && serverEndsSession(true))
+        return true;
     if ((code == 553 || code == 554) && isBlacklistingReply(line))
         refuseBatch(kLooksValid, kErrors::kError_AddressLooksValidButBlocked(), line);
     else if (code == 421)
@@ -164,7 +166,7 @@ void cVerifier::dispatch(int code, const QString &line)
         // The server ends the session before the batch is through: the rows
         // left get the dropped-connection error, as if the socket had closed.
         Stage = 0;
-        if (!isDone)
+        if (!isDone && !serverEndsSession(false))
             reportSocketError(kConnectionDroppedError);
         return;
     }
@@ -263,6 +265,8 @@ void cVerifier::classifyAndMoveOn(const QString &line)
 
 void cVerifier::report(qint64 code, const QString &text, const QString &response)
 {
+    if (!response.isEmpty())
+        ++m_answered; // the server's own answer about an address
     VerifierInterface_SendVerifyResult(CurrentIndex, text, code, response);
 }
 

@@ -160,6 +160,7 @@ void cVerifier::resetConnectionState()
     m_loggedReplyBytes = 0;
     m_bytesAfterDone = 0;
     m_closing = false;
+    m_answered = 0;
     m_logDecoder = QStringDecoder(QStringDecoder::Utf8);
 }
 
@@ -345,6 +346,8 @@ void cVerifier::Event_Error(QAbstractSocket::SocketError error)
         // Once the batch has ended, a failing socket concerns no row of it.
         if (isDone)
             return;
+        if (number == kConnectionDroppedError && serverEndsSession(false))
+            return;
         reportSocketError(number);
     });
 }
@@ -365,6 +368,50 @@ void cVerifier::reportSocketError(qint64 errorNumber)
     else
         walkBatch([&](qint64 row) { VerifierInterface_SendVerifyError(row, errorNumber, Retries); });
     Finish();
+}
+
+// The server ends the session before the batch is through (a 421, a 221,
+// the connection closed), for reasons of its own: its limits on errors,
+// connections or time. That says nothing about the rows it was not asked
+// about (the one under test among them). When the session answered at least
+// one address, those rows go back to the queue as they were, their retries
+// unspent: a new connection tests them, and every session moves the list
+// on. A session that answered nothing gives them back at the cost of the
+// row's attempt, for a 421 (refusal), while attempts are left. False (the
+// caller reports the batch as before) otherwise.
+bool cVerifier::serverEndsSession(bool refusal)
+{
+    if (CurrentIndex == -1)
+        return false;
+    if (m_answered > 0) {
+        requeueBatch(false);
+        return true;
+    }
+    if (refusal && Retries <= settings().Prefs_VerifierRetries) {
+        requeueBatch(true);
+        return true;
+    }
+    return false;
+}
+
+void cVerifier::requeueBatch(bool spendRetry)
+{
+    const qint64 first = CurrentIndex;
+    qint64 count = 0;
+    walkBatch([&](qint64 row) {
+        // The row under test had its attempt counted when it was taken; the
+        // rows behind it were never taken.
+        const qint64 retries = row == first ? (spendRetry ? Retries : std::max<qint64>(0, Retries - 1))
+                                            : bridge().SendEntryGetRetries(row);
+        VerifierInterface_SendEntryRequeue(row, retries);
+        ++count;
+    });
+    VerifierInterface_SendUpdateLog(
+        QStringLiteral("~ The server ended the session: %1 address(es) go back to the queue.").arg(count) + kCr, SocketID);
+    if (m_socket->state() == QAbstractSocket::ConnectedState)
+        SendQuit();
+    else
+        Finish();
 }
 
 // Reports each row from the one under test while it is in the list, of the
@@ -453,6 +500,11 @@ void cVerifier::VerifierInterface_SendEntryUpdateProgress(qint64 row, const QStr
     m_queue.append(QStringLiteral("EntryUpdateProgress"), {QString::number(row), text});
 }
 
+void cVerifier::VerifierInterface_SendEntryRequeue(qint64 row, qint64 retries)
+{
+    m_queue.append(QStringLiteral("EntryRequeue"), {QString::number(row), QString::number(retries)});
+}
+
 void cVerifier::deliver(const WorkerRecord &r)
 {
     cVerifierInterface &to = bridge();
@@ -470,4 +522,6 @@ void cVerifier::deliver(const WorkerRecord &r)
         to.SendEntryUpdateStatus(r.integer(0));
     else if (r.name == QLatin1String("VerifyError"))
         to.SendVerifyError(r.integer(0), r.integer(1), r.integer(2));
+    else if (r.name == QLatin1String("EntryRequeue"))
+        to.SendEntryRequeue(r.integer(0), r.integer(1));
 }

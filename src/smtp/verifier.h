@@ -123,6 +123,7 @@ public:
     void VerifierInterface_SendVerifyResult(qint64 row, const QString &text, qint64 code, const QString &response);
     void VerifierInterface_SendEntrySetRetries(qint64 row, qint64 retries);
     void VerifierInterface_SendEntryUpdateProgress(qint64 row, const QString &text);
+    void VerifierInterface_SendEntryRequeue(qint64 row, qint64 retries);
     void InterfaceHandlerTimer_Create() { m_queue.InterfaceHandlerTimer_Create(); }
     void InterfaceHandlerTimer_Flush() { m_queue.InterfaceHandlerTimer_Flush(); }
     void InterfaceHandlerTimer_Close() { m_queue.InterfaceHandlerTimer_Close(); }
@@ -157,6 +158,8 @@ private:
     QString recipientAddress() const;
     void refuseBatch(qint64 code, const QString &text, const QString &response);
     void reportSocketError(qint64 errorNumber);
+    bool serverEndsSession(bool refusal);
+    void requeueBatch(bool spendRetry);
     void walkBatch(const std::function<void(qint64 row)> &reportRow);
     void logReceived(const QByteArray &chunk);
     void takeInAfterDone(const QByteArray &chunk);
@@ -181,5 +184,6 @@ private:
     qsizetype m_loggedReplyBytes = 0;      // bytes of the reply under way seen by the log
     qsizetype m_bytesAfterDone = 0;        // taken in since the batch ended
     bool m_closing = false;                // the connection is being closed after the batch
+    qint64 m_answered = 0;                 // addresses the server has answered on this connection
     QStringDecoder m_logDecoder;
 };

@@ -74,6 +74,7 @@ public:
     void SendVerifierLock(qint64 slot) { Q_EMIT VerifierLock(slot); }
     void SendVerifierSetRetries(qint64 slot, qint64 retries) { Q_EMIT VerifierSetRetries(slot, retries); }
     void SendEntryUpdateStatus(qint64 row) { Q_EMIT EntryUpdateStatus(row); }
+    void SendEntryRequeue(qint64 row, qint64 retries) { Q_EMIT EntryRequeue(row, retries); }
 
 Q_SIGNALS:
     // The outcome of a test: code is a VerifyResultCode (result_codes.h).
@@ -94,4 +95,8 @@ Q_SIGNALS:
     void VerifierLock(qint64 slot);
     void VerifierSetRetries(qint64 slot, qint64 retries);
     void EntryUpdateStatus(qint64 row);
+    // The server ended the session before the row was answered: the row goes
+    // back to the queue with its retry count set to retries, to be tested
+    // again on another connection.
+    void EntryRequeue(qint64 row, qint64 retries);
 };

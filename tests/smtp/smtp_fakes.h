@@ -464,6 +464,12 @@ private:
         connect(b, &cVerifierInterface::EntryUpdateStatus, this, [this](qint64 row) {
             log({QStringLiteral("EntryUpdateStatus"), QString::number(row)});
         });
+        connect(b, &cVerifierInterface::EntryRequeue, this, [this](qint64 row, qint64 retries) {
+            log({QStringLiteral("EntryRequeue"), QString::number(row), QString::number(retries)});
+            setCell(row, 5, QString());
+            setCell(row, 13, QString());
+            setCell(row, 8, retries > 0 ? QString::number(retries) : QString());
+        });
         connect(b, &cVerifierInterface::VerifierHandlerRunning, this, [this](bool running) {
             log({QStringLiteral("VerifierHandlerRunning"), running ? QStringLiteral("1") : QStringLiteral("0")});
             VerifierRunning = running;

@@ -315,6 +315,10 @@ TEST_F(Dialogue, ARefusedSessionLeavesEveryRowOfTheBatchUntested)
         {"RSET", "503 5.5.1 Error: RSET not allowed now", 5000, kImpossibleText, 1},
     };
     prefs.Prefs_Group = 3;
+    // No attempt left: a 421 that ends a session before any address was
+    // answered is the batch's result only then (see the server's own end of
+    // a session, below).
+    prefs.Prefs_VerifierRetries = 0;
     FakeSmtpServer server;
     START_SERVER(server, 0);
     server.respond = [&](const QString &command, int connection) -> Script {
@@ -795,6 +799,111 @@ TEST_F(Dialogue, A221BeforeTheResultGivesTheBatchAnError)
                            QStringLiteral("VerifyError|1|102|2")}));
     EXPECT_FALSE(window.slot(1).isLocked);
     EXPECT_TRUE(results().isEmpty());
+}
+
+// A server that ends the session for its own reasons once it has answered
+// some addresses (its limit on refused recipients: "421 ... too many
+// errors"; a goodbye; the connection closed) has said nothing about the rows
+// it was not asked about, the one under test among them: they go back to the
+// queue as they were, their retries unspent, and get no result and no error.
+// With RSET on and off; the server's end comes at the third address.
+TEST_F(Dialogue, TheServersOwnEndOfASessionSendsTheUnaskedRowsBack)
+{
+    struct Case {
+        const char *name;
+        qint64 rset;
+        const char *stage; // the command of the third address that gets the end
+        Script end;
+    };
+    const Case cases[] = {
+        {"421 to RCPT, RSET off", 0, "RCPT", {{"421 4.7.0 mx.test Error: too many errors\r\n", 0, true}}},
+        {"421 to RCPT, RSET on", 1, "RCPT", {{"421 4.7.0 mx.test Error: too many errors\r\n", 0, true}}},
+        {"421 to RSET", 1, "RSET", {{"421 4.3.2 Service shutting down\r\n", 0, true}}},
+        {"421 to MAIL FROM", 1, "MAIL", {{"421 4.7.0 Too many transactions\r\n", 0, true}}},
+        {"221 to RCPT", 0, "RCPT", {{"221 2.0.0 Bye\r\n", 0, true}}},
+        {"dropped at RCPT", 0, "RCPT", {{QByteArray(), 0, true}}},
+    };
+    prefs.Prefs_Group = 5;
+    FakeSmtpServer server;
+    START_SERVER(server, 0);
+    std::map<int, int> rcpts; // by connection: recipients asked for
+    std::map<int, int> mails; // by connection: MAIL FROM commands
+    std::size_t current = 0;
+    server.respond = [&](const QString &command, int connection) -> Script {
+        const Case &c = cases[current];
+        const QString verb = command.left(4);
+        // The third address's first command of the stage gets the end.
+        const int rank = verb == QLatin1String("RCPT") ? ++rcpts[connection]
+                       : verb == QLatin1String("MAIL") ? ++mails[connection]
+                       : verb == QLatin1String("RSET") ? rcpts[connection] + 1
+                                                        : 0;
+        if (verb == QLatin1String(c.stage) && rank == 3)
+            return c.end;
+        if (verb == QLatin1String("RCPT") && command.contains(QLatin1String("<r1@")))
+            return {{"550 5.1.1 <r1>: Recipient address rejected: User unknown\r\n"}};
+        return server.defaultAnswer(command);
+    };
+    for (; current < std::size(cases); ++current) {
+        const Case &c = cases[current];
+        prefs.Prefs_TryRSET = c.rset;
+        window.events.clear();
+        const qint64 first = qint64(window.rows.size());
+        for (int k = 0; k < 5; ++k)
+            window.addRow(QStringLiteral("r%1@case%2.test").arg(k).arg(current), server.host);
+        runBatch(first);
+
+        EXPECT_EQ(results(), (QStringList{result(first, kValidText, 500, QStringLiteral("250 2.1.5 Recipient OK")),
+                                          result(first + 1, QStringLiteral("Unknown address"), 213,
+                                                 QStringLiteral("550 5.1.1 <r1>: Recipient address rejected: User unknown"))}))
+            << c.name;
+        EXPECT_TRUE(window.eventsNamed(QStringLiteral("VerifyError")).isEmpty()) << c.name;
+        // The third row had its attempt counted when it was taken: it is
+        // given back; the two behind it were never taken.
+        EXPECT_EQ(window.eventsNamed(QStringLiteral("EntryRequeue")),
+                  (QStringList{QStringLiteral("EntryRequeue|%1|0").arg(first + 2),
+                               QStringLiteral("EntryRequeue|%1|0").arg(first + 3),
+                               QStringLiteral("EntryRequeue|%1|0").arg(first + 4)}))
+            << c.name;
+        for (qint64 row = first + 2; row < first + 5; ++row) {
+            EXPECT_TRUE(window.cell(row, 15).isEmpty()) << c.name;
+            EXPECT_TRUE(window.cell(row, 5).isEmpty()) << c.name;
+            EXPECT_TRUE(window.cell(row, 8).isEmpty()) << c.name;
+        }
+        EXPECT_TRUE(window.events.contains(
+            QStringLiteral("UpdateLog|1|~ The server ended the session: 3 address(es) go back to the queue.\r")))
+            << c.name;
+        EXPECT_FALSE(window.slot(1).isLocked) << c.name;
+    }
+}
+
+// A 421 before any address was answered (a server too busy to greet) sends
+// the batch back at the cost of the attempt of its first row; once its
+// attempts are used up, the batch is unable to test with the server's reply.
+TEST_F(Dialogue, A421BeforeAnyAnswerCostsAnAttemptUntilNoneIsLeft)
+{
+    prefs.Prefs_Group = 3;
+    prefs.Prefs_VerifierRetries = 1;
+    FakeSmtpServer server;
+    START_SERVER(server, 0);
+    server.greeting = {{"421 4.7.0 mx.test Too many connections, try again later\r\n", 0, true}};
+    for (int k = 0; k < 3; ++k)
+        window.addRow(QStringLiteral("r%1@busy.test").arg(k), server.host);
+
+    runBatch(0);
+    EXPECT_EQ(window.eventsNamed(QStringLiteral("EntryRequeue")),
+              (QStringList{QStringLiteral("EntryRequeue|0|1"), QStringLiteral("EntryRequeue|1|0"),
+                           QStringLiteral("EntryRequeue|2|0")}));
+    EXPECT_TRUE(results().isEmpty());
+    EXPECT_EQ(window.cell(0, 8), QStringLiteral("1"));
+
+    window.events.clear();
+    runBatch(0); // the second attempt: none is left after it
+    const QString reply = QStringLiteral("421 4.7.0 mx.test Too many connections, try again later");
+    const QString notAccepting = QStringLiteral("System not accepting network messages");
+    EXPECT_EQ(results(), (QStringList{result(0, notAccepting, 5000, reply), result(1, notAccepting, 5000, reply),
+                                      result(2, notAccepting, 5000, reply)}));
+    EXPECT_TRUE(window.eventsNamed(QStringLiteral("EntryRequeue")).isEmpty());
+    EXPECT_EQ(server.connections, 2);
 }
 
 TEST_F(Dialogue, ARefusedConnectionIsASocketError)
