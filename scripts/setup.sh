@@ -23,7 +23,16 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
+# Postfix: the end-to-end test and the verification benchmark run private
+# instances of it (their own folders, one loopback address each). The
+# system's own instance must never start: it would listen on port 25 of every
+# address and take it from the tests' own servers.
+postfix_missing=0
+if ! dpkg-query -W -f='${Status}' postfix 2>/dev/null | grep -q "install ok installed"; then
+  postfix_missing=1
+fi
+
+if [ ${#missing[@]} -eq 0 ] && [ "$postfix_missing" -eq 0 ]; then
   exit 0
 fi
 
@@ -33,9 +42,41 @@ else
   SUDO=
 fi
 
-echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-if ! $SUDO apt-get install -y --no-install-recommends "${missing[@]}"; then
-  $SUDO apt-get update
-  $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+install_packages() {
+  if ! $SUDO apt-get install -y --no-install-recommends "$@"; then
+    $SUDO apt-get update
+    $SUDO apt-get install -y --no-install-recommends "$@"
+  fi
+}
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  install_packages "${missing[@]}"
+fi
+
+if [ "$postfix_missing" -eq 1 ]; then
+  echo "Installing: postfix (no system configuration, never started)"
+  # "No configuration": the package writes no main.cf, so nothing could
+  # start the system's instance; and policy-rc.d keeps the package's scripts
+  # from starting services while it installs.
+  echo "postfix postfix/main_mailer_type select No configuration" | $SUDO debconf-set-selections
+  policy=/usr/sbin/policy-rc.d
+  made_policy=0
+  if [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\n# Installing packages for Corvane'"'"'s tests: start no service.\nexit 101\n' | $SUDO tee "$policy" > /dev/null
+    $SUDO chmod 755 "$policy"
+    made_policy=1
+  fi
+  status=0
+  install_packages postfix || status=$?
+  if [ "$made_policy" -eq 1 ]; then
+    $SUDO rm -f "$policy"
+  fi
+  # Should the machine's own policy have started a system instance all the
+  # same, it is stopped: nothing of it may stay listening.
+  if [ -f /etc/postfix/main.cf ] && $SUDO /usr/sbin/postfix status > /dev/null 2>&1; then
+    $SUDO /usr/sbin/postfix stop || true
+  fi
+  exit "$status"
 fi
