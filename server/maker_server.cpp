@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpServerRequest>
+#include <QHttpServerResponder>
 #include <QHttpServerResponse>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,6 +16,7 @@
 #include <QSslKey>
 #include <QSslSocket>
 #include <QStringDecoder>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -93,6 +95,55 @@ std::optional<QString> utf8Field(const QByteArray &bytes, int maxLength)
         return std::nullopt;
     return text;
 }
+
+// Sends a file on a connection as the client takes it: only a few pieces
+// wait in the connection's buffers at any time, never the whole file. Lives
+// with the connection, or until the file has been sent.
+class FileSender : public QObject {
+public:
+    FileSender(std::unique_ptr<QFile> file, QTcpSocket *socket)
+        : QObject(socket), m_file(std::move(file)), m_socket(socket), m_tls(qobject_cast<QSslSocket *>(socket))
+    {
+        connect(socket, &QIODevice::bytesWritten, this, &FileSender::pump);
+        if (m_tls)
+            connect(m_tls, &QSslSocket::encryptedBytesWritten, this, &FileSender::pump);
+        connect(socket, &QAbstractSocket::disconnected, this, &QObject::deleteLater);
+        pump();
+    }
+
+private:
+    static constexpr qint64 kPiece = 64 * 1024;
+    static constexpr qint64 kQueued = 256 * 1024;
+
+    qint64 queued() const { return m_socket->bytesToWrite() + (m_tls ? m_tls->encryptedBytesToWrite() : 0); }
+
+    void pump()
+    {
+        if (m_done || m_pumping)
+            return;
+        m_pumping = true;
+        while (m_socket->state() == QAbstractSocket::ConnectedState && queued() < kQueued) {
+            const QByteArray piece = m_file->read(kPiece);
+            if (piece.isEmpty()) {
+                // Sent; a file that cannot be read to its end ends the
+                // connection, so the client sees a short transfer, not a file.
+                if (!m_file->atEnd())
+                    m_socket->abort();
+                m_done = true;
+                deleteLater();
+                break;
+            }
+            m_socket->write(piece);
+        }
+        m_pumping = false;
+    }
+
+    std::unique_ptr<QFile> m_file;
+    QTcpSocket *m_socket;
+    QSslSocket *m_tls;
+    bool m_pumping = false;
+    bool m_done = false;
+};
 
 } // namespace
 
@@ -258,14 +309,22 @@ void MakerServer::addRoutes()
     });
 
     m_http.route(QStringLiteral("/downloads/<arg>/<arg>"), Method::Get,
-                 [this](const QString &sku, const QString &fileName, const QHttpServerRequest &) {
+                 [this](const QString &sku, const QString &fileName, const QHttpServerRequest &,
+                        QHttpServerResponder &&responder) {
                      const std::optional<QString> path = m_data.downloadFile(sku, fileName);
-                     if (!path)
-                         return errorReply();
-                     QHttpServerResponse response = QHttpServerResponse::fromFile(*path);
-                     response.setHeader("Content-Type", "application/octet-stream");
-                     response.addHeader("Content-Disposition", "attachment; filename=\"" + fileName.toLatin1() + '"');
-                     return response;
+                     auto file = std::make_unique<QFile>(path.value_or(QString()));
+                     QTcpSocket *socket = responder.socket();
+                     if (!path || !socket || !file->open(QIODevice::ReadOnly)) {
+                         responder.write(QByteArray("ERROR"), {{"Content-Type", kTextPlain}, {"Cache-Control", "no-store"}},
+                                         Status::NotFound);
+                         return;
+                     }
+                     responder.writeStatusLine(Status::Ok);
+                     responder.writeHeader("Content-Type", "application/octet-stream");
+                     responder.writeHeader("Content-Length", QByteArray::number(file->size()));
+                     responder.writeHeader("Content-Disposition", "attachment; filename=\"" + fileName.toLatin1() + '"');
+                     responder.writeBody(QByteArray());
+                     new FileSender(std::move(file), socket);
                  });
 
     m_http.route(QStringLiteral("/store/getnews.php"), Method::Get, [this](const QHttpServerRequest &request) {

@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -15,6 +16,10 @@
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -255,6 +260,99 @@ TEST(MakerServerIdle, AConnectionLeftIdleIsClosedWhileAServedOneStays)
         EXPECT_EQ(answer.status, 200);
         EXPECT_EQ(answer.body, "3.9.0");
     }
+}
+
+// Resident memory of a process, in bytes (0 when unknown).
+qint64 residentBytes(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+TEST(MakerServerDownloads, FilesGoOutAPieceAtATimeNotWholeInMemoryAndALeavingClientHarmsNoOne)
+{
+    constexpr qint64 kSize = 24 * 1024 * 1024;
+    testenv::MakerWebServerFixture server;
+    QString whyNot;
+    if (!server.start(&whyNot, kSize))
+        GTEST_SKIP() << "no maker's web server: " << whyNot.toStdString();
+    server.trustInProcess();
+    QNetworkAccessManager network;
+    const QString address = server.baseUrl() + QStringLiteral("/downloads/7/") + server.downloadFileName();
+    ASSERT_EQ(fetch(network, server.baseUrl() + QStringLiteral("/pads/getversion.php?sku=7&os=linux")).status, 200);
+    const qint64 before = residentBytes(server.processId());
+    ASSERT_GT(before, 0);
+    // Three clients that take their first bytes, then take nothing more for now.
+    QList<QNetworkReply *> replies;
+    for (int i = 0; i < 3; ++i) {
+        QNetworkRequest request{QUrl(address)};
+        request.setTransferTimeout(60000);
+        QNetworkReply *reply = network.get(request);
+        reply->setReadBufferSize(64 * 1024);
+        replies.append(reply);
+    }
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (std::all_of(replies.cbegin(), replies.cend(), [](QNetworkReply *r) { return r->bytesAvailable() > 0; }))
+            loop.quit();
+    });
+    poll.start(20);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    poll.stop();
+    for (QNetworkReply *reply : replies) {
+        ASSERT_GT(reply->bytesAvailable(), 0) << "every download has begun";
+        EXPECT_EQ(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(), kSize);
+    }
+    const qint64 during = residentBytes(server.processId());
+    EXPECT_LT(during - before, kSize) << "the server holds " << (during - before) / 1024 << " KiB more";
+    // One client leaves in the middle; the others take the whole file, byte for byte.
+    QNetworkReply *leaving = replies.takeFirst();
+    leaving->abort();
+    leaving->deleteLater();
+    struct Taken {
+        QCryptographicHash hash{QCryptographicHash::Sha256};
+        qint64 total = 0;
+    };
+    std::vector<std::unique_ptr<Taken>> taken;
+    for (QNetworkReply *reply : replies) {
+        taken.push_back(std::make_unique<Taken>());
+        Taken *into = taken.back().get();
+        const auto take = [reply, into] {
+            const QByteArray data = reply->readAll();
+            into->hash.addData(data);
+            into->total += data.size();
+        };
+        take();
+        QObject::connect(reply, &QIODevice::readyRead, reply, take);
+        QObject::connect(reply, &QNetworkReply::finished, reply, take);
+    }
+    QEventLoop done;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &done, [&] {
+        if (std::all_of(replies.cbegin(), replies.cend(), [](QNetworkReply *r) { return r->isFinished(); }))
+            done.quit();
+    });
+    check.start(20);
+    QTimer::singleShot(120000, &done, &QEventLoop::quit);
+    done.exec();
+    check.stop();
+    const QByteArray expected = QCryptographicHash::hash(server.downloadBytes(), QCryptographicHash::Sha256);
+    for (int i = 0; i < replies.size(); ++i) {
+        EXPECT_TRUE(replies[i]->isFinished());
+        EXPECT_EQ(replies[i]->error(), QNetworkReply::NoError);
+        EXPECT_EQ(taken[i]->total, kSize);
+        EXPECT_EQ(taken[i]->hash.result(), expected);
+        replies[i]->deleteLater();
+    }
+    EXPECT_EQ(fetch(network, server.baseUrl() + QStringLiteral("/pads/getversion.php?sku=7&os=linux")).body, "3.9.0");
 }
 
 TEST_F(MakerServerTest, AConnectionThatSendsTooMuchIsClosed)

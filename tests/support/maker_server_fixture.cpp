@@ -236,6 +236,11 @@ bool MakerWebServerFixture::startOn(const QString &address, QString *whyNot, boo
     return true;
 }
 
+qint64 MakerWebServerFixture::processId() const
+{
+    return m_process ? m_process->processId() : 0;
+}
+
 QString MakerWebServerFixture::deadBaseUrl() const
 {
     // Port 9 (discard) of the same address: nothing listens there.

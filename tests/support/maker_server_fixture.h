@@ -30,6 +30,8 @@ public:
     bool start(QString *whyNot, qint64 downloadSize = 256 * 1024);
     // The server's idle time-out (seconds) for the next start; 0 leaves its default.
     void setIdleTimeout(int seconds) { m_idleTimeout = seconds; }
+    // The server program's process id (0 when it is not running).
+    qint64 processId() const;
     void stop();
 
     // "https://127.0.0.x:port".
