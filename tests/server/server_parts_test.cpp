@@ -1,5 +1,6 @@
 // The maker's web server's own rules: version order, multipart form bodies
-// and what the data folder publishes.
+// what the data folder publishes and the configuration file.
+#include "maker_server.h"
 #include "multipart.h"
 #include "product_data.h"
 #include "version_order.h"
@@ -140,4 +141,27 @@ TEST_F(ProductDataTest, ReleaseNotesBetweenTwoVersionsNewestFirst)
     EXPECT_EQ(versions(QString(), QStringLiteral("3.8.7")), QStringLiteral("3.8.7 3.8.6"));
     EXPECT_EQ(versions(QStringLiteral("3.8.6"), QString()), QStringLiteral("3.9.0 3.8.10 3.8.7"));
     EXPECT_EQ(versions(QStringLiteral("3.9.0"), QStringLiteral("3.9.0")), QString());
+}
+
+TEST(ServerConfig, IdleTimeOutIsReadAndChecked)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid() && QDir(dir.path()).mkdir(QStringLiteral("data")));
+    const auto load = [&](const QByteArray &extra, ServerConfig *config, QString *whyNot) {
+        QFile file(dir.filePath(QStringLiteral("server.ini")));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[server]\ncertificate=c.pem\nkey=k.pem\ndata=data\ndatabase=r.sqlite\n" + extra);
+        file.close();
+        return loadServerConfig(file.fileName(), config, whyNot);
+    };
+    ServerConfig config;
+    QString whyNot;
+    ASSERT_TRUE(load("", &config, &whyNot)) << whyNot.toStdString();
+    EXPECT_EQ(config.idleTimeoutSeconds, 60);
+    ASSERT_TRUE(load("idle_timeout=5\n", &config, &whyNot));
+    EXPECT_EQ(config.idleTimeoutSeconds, 5);
+    for (const QByteArray &bad : {"0", "-3", "soon", "86401"}) {
+        EXPECT_FALSE(load("idle_timeout=" + bad + "\n", &config, &whyNot)) << bad.constData();
+        EXPECT_TRUE(whyNot.startsWith(QStringLiteral("idle_timeout"))) << whyNot.toStdString();
+    }
 }
