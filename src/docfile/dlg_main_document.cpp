@@ -24,6 +24,7 @@
 #include "docfile/file_dialogs.h"
 #include "docfile/file_types.h"
 #include "document/list_box.h"
+#include "document/list_display.h"
 #include "platform/file_tags.h"
 #include "run/run_support.h"
 #include "texts/catalogue.h"
@@ -358,6 +359,13 @@ bool Dlg_Main::Document_Open()
             gAddressBase.add(entry.cell(EntryCell::kAddress));
         }
         list.replaceEntries(std::move(content.entries));
+        // The figures the window gave these rows before they were saved: a
+        // row that a stopped run marked cancelled was not tested.
+        const listdisplay::ResultCounts counts = listdisplay::countResults(list);
+        Good_Count = counts.good;
+        Bad_Count = counts.bad;
+        Error_Count = counts.unable;
+        Status_Verified_Count = counts.verified;
         log.setPlainText(content.log);
 
         // Position and size against the screens.

@@ -9,6 +9,7 @@
 
 #include "docfile/document_format.h"
 #include "docfile/file_dialogs.h"
+#include "document/desktop_canvas.h"
 #include "document/list_box.h"
 #include "platform/file_tags.h"
 #include "texts/catalogue.h"
@@ -17,6 +18,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QTest>
 
 #include <csignal>
@@ -179,6 +181,7 @@ private Q_SLOTS:
     void failedSaveKeepsThePreviousDocument();
     void closingQuestionAnswers();
     void quittingAsksEveryWindowAndStopsARunFirst();
+    void countsOfAStoppedRunSurviveTheFile();
     void refusalsDuringASaveAndARun();
 };
 
@@ -493,6 +496,53 @@ void DocfileWindowTest::quittingAsksEveryWindowAndStopsARunFirst()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(events.size(), 1);
     QVERIFY(first && first->isVisible() && first->isWindowModified());
+}
+
+// A stopped run's list counts the same once saved and opened again: a row
+// the stop marked cancelled is not counted unable to test.
+void DocfileWindowTest::countsOfAStoppedRunSurviveTheFile()
+{
+    Answers answers;
+    Dlg_Main *window = newDocument();
+    const struct {
+        const char *address, *progress, *code;
+    } rows[] = {
+        {"ok@a.test", "Valid", "2"},
+        {"no@a.test", "Bad", "-2"},
+        {"down@b.test", "Unable to test", "3"},
+        {"later@c.test", "Cancelled", "3"},
+        {"later2@c.test", "Cancelled", "3"},
+    };
+    for (const auto &row : rows) {
+        QueueEntry entry = QueueEntry::makeNew(QString(), QString::fromLatin1(row.address), QStringLiteral("--"),
+                                               QString::fromLatin1(row.address).section(u'@', 1));
+        entry.setCell(EntryCell::kProgress, QString::fromLatin1(row.progress));
+        entry.setCell(EntryCell::kResultCode, QString::fromLatin1(row.code));
+        window->gAddressBase.add(entry.cell(EntryCell::kAddress));
+        window->queueList().appendEntry(std::move(entry));
+    }
+    window->Interface_CountResults();
+    window->Interface_UpdateResults(false);
+    const QString counted[] = {window->CV_GoodAddresses()->FormattedCount(), window->CV_BadAddresses()->FormattedCount(),
+                               window->CV_UnableToTestAddresses()->FormattedCount()};
+    QCOMPARE(counted[2], QStringLiteral("1"));
+    const QString path = documentPath(QStringLiteral("stopped.cvq"));
+    QFile::remove(path);
+    SaveDialog dialog;
+    dialog.answer = path;
+    window->menuHandlers().run(QStringLiteral("FileSave"));
+    QCOMPARE(dialog.shown, 1);
+    window->VerifyDocumentFile.clear();
+    Dlg_Main *opened = openDocument(path);
+    QVERIFY(opened && opened != window);
+    QCOMPARE(opened->Good_Count, 1);
+    QCOMPARE(opened->Bad_Count, 1);
+    QCOMPARE(opened->Error_Count, 1);
+    QCOMPARE(opened->Status_Verified_Count, 3);
+    QCOMPARE(opened->CV_GoodAddresses()->FormattedCount(), counted[0]);
+    QCOMPARE(opened->CV_BadAddresses()->FormattedCount(), counted[1]);
+    QCOMPARE(opened->CV_UnableToTestAddresses()->FormattedCount(), counted[2]);
+    QCOMPARE(opened->LB_Results()->item(2, 2)->text(), window->LB_Results()->item(2, 2)->text());
 }
 
 void DocfileWindowTest::refusalsDuringASaveAndARun()
