@@ -54,6 +54,7 @@ public:
     QString base() const { return m_base; }
     Script script;
     QStringList paths;
+    QByteArray lastRequest; // the request being answered, with its headers
 
 private:
     void serve(QTcpSocket *socket)
@@ -65,6 +66,7 @@ private:
                 return;
             const QByteArray path = request->split(' ').value(1);
             paths.append(QString::fromLatin1(path));
+            lastRequest = *request;
             socket->write(script(path));
             socket->disconnectFromHost();
         });
@@ -104,6 +106,7 @@ private Q_SLOTS:
     void finalNameNeverReplacesAFile();
     void redirectThroughTheBodyToAFileOfUnknownSize();
     void transferEndingEarlyIsNoFile();
+    void compressedTransferGivesTheStoredFile();
 
 private:
     void check(bool manual);
@@ -453,6 +456,36 @@ void UpdateCheckTest::transferEndingEarlyIsNoFile()
     QVERIFY(infotest::alerts().shown.at(1).message.startsWith(QStringLiteral("The Orvenal update server could not be contacted.")));
     QCOMPARE(m_quits, 0);
     QCOMPARE(filesIn(m_folder->path()), QStringList());
+}
+
+void UpdateCheckTest::compressedTransferGivesTheStoredFile()
+{
+    const QByteArray bytes = QByteArray(400 * 1024, 'c') + "end";
+    const QByteArray sum = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    const QByteArray base = m_scripted.base().toLatin1();
+    // A server that compresses the file for a client that accepts it.
+    m_scripted.script = [&](const QByteArray &path) -> QByteArray {
+        if (path.startsWith("/pads/getversion.php"))
+            return reply("200 OK", "3.9.0");
+        if (path.startsWith("/pads/download.php"))
+            return reply("200 OK", base + "/files/c.tgz", "X-Checksum-SHA256: " + sum + "\r\n");
+        // The announced size is the compressed one; the file and its checksum are not.
+        if (m_scripted.lastRequest.toLower().contains("deflate"))
+            return reply("200 OK", qCompress(bytes).mid(4), "Content-Encoding: deflate\r\n");
+        return reply("200 OK", bytes);
+    };
+    infotest::pointAt(m_scripted.base());
+    infotest::alerts().answers = {reDevuvod::kAlertAction, reDevuvod::kAlertAction};
+    cVersionChecker::setSaveDialog(
+        [this](const QString &, const QString &) { return m_folder->filePath(QStringLiteral("c.tgz")); });
+    check(true);
+    QVERIFY2(m_scripted.lastRequest.toLower().contains("deflate"), "the file came compressed");
+    QCOMPARE(infotest::alerts().shown.size(), 2);
+    QVERIFY2(infotest::alerts().shown.at(1).message.startsWith(QStringLiteral("Download successful.")),
+             qPrintable(infotest::alerts().shown.at(1).message));
+    QFile file(m_folder->filePath(QStringLiteral("c.tgz")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll() == bytes);
 }
 
 INFO_QTEST_MAIN(UpdateCheckTest)
