@@ -265,8 +265,12 @@ void cVerifier::classifyAndMoveOn(const QString &line)
 
 void cVerifier::report(qint64 code, const QString &text, const QString &response)
 {
-    if (!response.isEmpty())
+    if (!response.isEmpty()) {
         ++m_answered; // the server's own answer about an address
+        const int kind = replyCode(response) / 100;
+        if (kind == 4 || kind == 5)
+            ++m_refused;
+    }
     VerifierInterface_SendVerifyResult(CurrentIndex, text, code, response);
 }
 
@@ -275,6 +279,8 @@ void cVerifier::report(qint64 code, const QString &text, const QString &response
 void cVerifier::GoToNext()
 {
     catchAndLog(QStringLiteral("[cVerifier] GoToNext (method)"), CatchKinds::Common, [&] {
+        if (endSessionAtRefusalLimit())
+            return;
         do {
             if (!takeNextRow()) {
                 SendQuit();

@@ -161,6 +161,7 @@ void cVerifier::resetConnectionState()
     m_bytesAfterDone = 0;
     m_closing = false;
     m_answered = 0;
+    m_refused = 0;
     m_logDecoder = QStringDecoder(QStringDecoder::Utf8);
 }
 
@@ -394,24 +395,48 @@ bool cVerifier::serverEndsSession(bool refusal)
     return false;
 }
 
-void cVerifier::requeueBatch(bool spendRetry)
+// Sends the rows of the batch from CurrentIndex back to the queue. The row
+// under test had its attempt counted when it was taken (firstTaken); the
+// rows behind it were never taken.
+void cVerifier::requeueBatch(bool spendRetry, bool firstTaken)
 {
     const qint64 first = CurrentIndex;
     qint64 count = 0;
     walkBatch([&](qint64 row) {
-        // The row under test had its attempt counted when it was taken; the
-        // rows behind it were never taken.
-        const qint64 retries = row == first ? (spendRetry ? Retries : std::max<qint64>(0, Retries - 1))
-                                            : bridge().SendEntryGetRetries(row);
+        const qint64 retries = row == first && firstTaken ? (spendRetry ? Retries : std::max<qint64>(0, Retries - 1))
+                                                          : bridge().SendEntryGetRetries(row);
         VerifierInterface_SendEntryRequeue(row, retries);
         ++count;
     });
     VerifierInterface_SendUpdateLog(
-        QStringLiteral("~ The server ended the session: %1 address(es) go back to the queue.").arg(count) + kCr, SocketID);
+        (firstTaken ? QStringLiteral("~ The server ended the session: %1 address(es) go back to the queue.").arg(count)
+                    : QStringLiteral("~ %1 addresses refused in this session: %2 address(es) go back to the queue.")
+                          .arg(m_refused)
+                          .arg(count))
+            + kCr,
+        SocketID);
     if (m_socket->state() == QAbstractSocket::ConnectedState)
         SendQuit();
     else
         Finish();
+}
+
+// After kMaxRefusalsPerSession refusals the session ends before the server
+// starts to slow down or close it: the rows of the batch not yet taken go
+// back to the queue, their retries unspent. False (nothing done) below the
+// limit or when no row of the batch is left.
+bool cVerifier::endSessionAtRefusalLimit()
+{
+    if (CurrentIndex == -1 || m_refused < kMaxRefusalsPerSession)
+        return false;
+    const qint64 next = CurrentIndex + 1;
+    if (next >= bridge().SendEntryGetListCount() || Counter + 1 > settings().Prefs_Group
+        || !sameText(bridge().SendEntryGetDomain(next), domainOf(MailToVerify)) || VerifiedYet(next))
+        return false;
+    ++CurrentIndex;
+    ++Counter;
+    requeueBatch(false, false);
+    return true;
 }
 
 // Reports each row from the one under test while it is in the list, of the

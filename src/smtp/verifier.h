@@ -44,6 +44,15 @@ public:
     // The most bytes of one reply that go to the connection log; the rest
     // of a longer reply is marked as cut.
     static constexpr qsizetype kMaxLoggedReplyBytes = 4 * 1024;
+    // The most refusals (4xx or 5xx replies about addresses) a session
+    // takes before it ends and sends the rest of its batch back to the
+    // queue for a new connection. Servers defend themselves against address
+    // harvesting by counting the refusals of a session, whatever RSET does:
+    // a stock Postfix answers every command a second late from the tenth
+    // (smtpd_soft_error_limit, smtpd_error_sleep_time) and ends the session
+    // at the twentieth (smtpd_hard_error_limit); others throttle alike. A
+    // new connection starts the count again.
+    static constexpr qint64 kMaxRefusalsPerSession = 9;
     // The error number of a connection closed by the server.
     static constexpr qint64 kConnectionDroppedError = 102;
 
@@ -159,7 +168,8 @@ private:
     void refuseBatch(qint64 code, const QString &text, const QString &response);
     void reportSocketError(qint64 errorNumber);
     bool serverEndsSession(bool refusal);
-    void requeueBatch(bool spendRetry);
+    void requeueBatch(bool spendRetry, bool firstTaken = true);
+    bool endSessionAtRefusalLimit();
     void walkBatch(const std::function<void(qint64 row)> &reportRow);
     void logReceived(const QByteArray &chunk);
     void takeInAfterDone(const QByteArray &chunk);
@@ -185,5 +195,6 @@ private:
     qsizetype m_bytesAfterDone = 0;        // taken in since the batch ended
     bool m_closing = false;                // the connection is being closed after the batch
     qint64 m_answered = 0;                 // addresses the server has answered on this connection
+    qint64 m_refused = 0;                  // of them, refused (a 4xx or 5xx reply)
     QStringDecoder m_logDecoder;
 };

@@ -906,6 +906,56 @@ TEST_F(Dialogue, A421BeforeAnyAnswerCostsAnAttemptUntilNoneIsLeft)
     EXPECT_EQ(server.connections, 2);
 }
 
+// A session ends at its ninth refusal, before a server that counts the
+// refusals of a session (whatever RSET does) slows down or hangs up: the rows
+// of the batch not yet taken go back to the queue untouched, for a new
+// connection. Refusals are 4xx and 5xx replies about addresses; accepted
+// addresses do not count. With RSET on and off.
+TEST_F(Dialogue, ASessionEndsAtItsNinthRefusalAndSendsTheRestBack)
+{
+    prefs.Prefs_Group = 20;
+    FakeSmtpServer server;
+    START_SERVER(server, 0);
+    // Every other address is unknown; one of them only greylisted.
+    server.respond = [&](const QString &command, int) -> Script {
+        if (command.startsWith(QLatin1String("RCPT"))) {
+            const int k = command.section(u'<', 1).section(u'@', 0, 0).mid(1).toInt();
+            if (k == 3)
+                return {{"450 4.2.0 <r3>: Recipient address rejected: Greylisted\r\n"}};
+            if (k % 2 == 1)
+                return {{"550 5.1.1 <x>: Recipient address rejected: User unknown\r\n"}};
+        }
+        return server.defaultAnswer(command);
+    };
+    for (const qint64 rset : {0, 1}) {
+        prefs.Prefs_TryRSET = rset;
+        window.events.clear();
+        const qint64 first = qint64(window.rows.size());
+        const int connectionsBefore = server.connections;
+        for (int k = 0; k < 20; ++k)
+            window.addRow(QStringLiteral("r%1@limit%2.test").arg(k).arg(rset), server.host);
+        runBatch(first);
+        waitForQuits(server, rset + 1);
+
+        // Rows 0 to 17 answered: nine of them refused (the ninth is row 17).
+        ASSERT_EQ(results().size(), 18) << rset;
+        EXPECT_EQ(window.eventsNamed(QStringLiteral("EntryRequeue")),
+                  (QStringList{QStringLiteral("EntryRequeue|%1|0").arg(first + 18),
+                               QStringLiteral("EntryRequeue|%1|0").arg(first + 19)}))
+            << rset;
+        EXPECT_TRUE(window.cell(first + 18, 15).isEmpty());
+        EXPECT_TRUE(window.cell(first + 19, 8).isEmpty());
+        EXPECT_TRUE(window.events.contains(
+            QStringLiteral("UpdateLog|1|~ 9 addresses refused in this session: 2 address(es) go back to the queue.\r")))
+            << rset;
+        const QStringList &commands = server.byConnection.back();
+        EXPECT_EQ(commands.filter(QStringLiteral("RCPT")).size(), 18) << rset;
+        EXPECT_EQ(commands.value(commands.size() - 1), QStringLiteral("QUIT")) << rset;
+        EXPECT_EQ(server.connections - connectionsBefore, 1);
+        EXPECT_FALSE(window.slot(1).isLocked);
+    }
+}
+
 TEST_F(Dialogue, ARefusedConnectionIsASocketError)
 {
     window.addRow(QStringLiteral("a@example.test"), kDeadHost);
