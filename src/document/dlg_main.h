@@ -223,6 +223,8 @@ public:
     virtual void VerifierInterface_VerifierSetRetries(qint64 slot, qint64 count);
     virtual void VerifierInterface_EntryUpdateStatus(qint64 row);
     virtual void VerifierInterface_EntryRequeue(qint64 row, qint64 retries);
+    // Writes the connection-log lines a run has gathered to the day's file.
+    void ConnectionLog_Flush();
 
     // ---- Handlers of the lookup bridge's events -------------------------------------
     virtual void LookupInterface_Finish();
@@ -488,6 +490,7 @@ public:
     // One connection-log line: to the day's file when that setting is on,
     // then to the console.
     void ShowLog(const QString &text, qint64 channel);
+    void noteLogFileWrite(bool written);
     // The menu item Verify > Verify: Start or Stop by its caption; false.
     bool VerifyVerify_Choose();
     // A new lookup slot for a run (tests give theirs another DNS kit).

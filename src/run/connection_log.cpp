@@ -90,7 +90,70 @@ bool appendToFile(const QString &folder, const QDate &day, const QString &text)
     return written && file.error() == QFileDevice::NoError;
 }
 
+Writer::~Writer()
+{
+    close();
+}
+
+bool Writer::append(const QString &folder, const QDate &day, const QString &text)
+{
+    if (!m_file.isOpen() || folder != m_folder || day != m_day) {
+        const bool flushed = close();
+        if (!QDir().mkpath(folder))
+            return false;
+        m_file.setFileName(QDir(folder).filePath(fileName(day)));
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append))
+            return false;
+        m_folder = folder;
+        m_day = day;
+        if (!flushed)
+            return false;
+    }
+    m_pending += text.toUtf8();
+    return m_pending.size() < kFlushBytes || flush();
+}
+
+bool Writer::flush()
+{
+    if (m_pending.isEmpty())
+        return true;
+    if (!m_file.isOpen()) {
+        m_pending.clear();
+        return false;
+    }
+    const bool written = m_file.write(m_pending) == m_pending.size() && m_file.flush();
+    m_pending.clear();
+    return written && m_file.error() == QFileDevice::NoError;
+}
+
+bool Writer::close()
+{
+    const bool flushed = flush();
+    if (m_file.isOpen())
+        m_file.close();
+    m_folder.clear();
+    m_day = QDate();
+    return flushed;
+}
+
 } // namespace connectionlog
+
+// A file that cannot be written is reported once, until a line reaches it
+// again.
+void Dlg_Main::noteLogFileWrite(bool written)
+{
+    if (!written && !RunControl.logFileFailing)
+        Log_Exception(QStringLiteral("[Dlg_Main] ShowLog (method)"), failureKindName(FailureKind::IO));
+    RunControl.logFileFailing = !written;
+}
+
+// The lines a run has gathered go to the file (each pacing tick and at the
+// end of the run).
+void Dlg_Main::ConnectionLog_Flush()
+{
+    if (RunControl.logWriter->pendingBytes() > 0)
+        noteLogFileWrite(RunControl.logWriter->flush());
+}
 
 // The file comes first, then the console; a file that cannot be written is
 // reported once (until a line reaches it again) and the line still goes to
@@ -106,10 +169,14 @@ void Dlg_Main::ShowLog(const QString &text, qint64 channel)
         if (!main)
             throw NilObjectException(QStringLiteral("no application object"));
         if (main->Prefs_SaveConnectionLog == 1 && !main->Folder_ConnectionLogs.isEmpty()) {
-            const bool written = connectionlog::appendToFile(main->Folder_ConnectionLogs, now.date(), line);
-            if (!written && !RunControl.logFileFailing)
-                Log_Exception(QStringLiteral("[Dlg_Main] ShowLog (method)"), failureKindName(FailureKind::IO));
-            RunControl.logFileFailing = !written;
+            // During a run the lines gather and go to the file each pacing
+            // tick; outside a run each line goes at once.
+            connectionlog::Writer &writer = *RunControl.logWriter;
+            const bool written = writer.append(main->Folder_ConnectionLogs, now.date(), line)
+                && (Status_Processing || writer.flush());
+            noteLogFileWrite(written);
+        } else {
+            RunControl.logWriter->close();
         }
 
         QPlainTextEdit *console = ED_Log();

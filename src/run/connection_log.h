@@ -10,8 +10,10 @@
 // have no leading zero. Lines carry no year. Control characters in the text
 // other than its line ends are shown escaped.
 
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QString>
 
 namespace connectionlog {
@@ -34,5 +36,38 @@ QString fileName(const QDate &day);
 // Appends the text, as UTF-8, to the day's file in the folder (made when
 // missing); false when the file cannot be opened or written.
 bool appendToFile(const QString &folder, const QDate &day, const QString &text);
+
+// The day's file kept open while lines come: a run writes several lines an
+// address, and opening, appending to and closing the file for each line
+// cost most of a run's processor time. Lines are gathered in memory and
+// written when the owner flushes (each pacing tick of a run and at its end),
+// when a good deal has gathered, when the folder or the day changes, and
+// when the writer goes.
+class Writer {
+public:
+    static constexpr qsizetype kFlushBytes = 256 * 1024;
+
+    Writer() = default;
+    ~Writer();
+    Writer(const Writer &) = delete;
+    Writer &operator=(const Writer &) = delete;
+
+    // Adds the text to the day's file in the folder; the file (and the
+    // folder) is made or opened at the first line, and again after a change
+    // of folder or day. False when it cannot be opened or a write failed.
+    bool append(const QString &folder, const QDate &day, const QString &text);
+    // Writes what has gathered; false when it could not be written whole.
+    bool flush();
+    // Flushes and closes the file; the next line opens it again.
+    bool close();
+    bool isOpen() const { return m_file.isOpen(); }
+    qsizetype pendingBytes() const { return m_pending.size(); }
+
+private:
+    QFile m_file;
+    QString m_folder;
+    QDate m_day;
+    QByteArray m_pending;
+};
 
 } // namespace connectionlog

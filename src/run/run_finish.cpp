@@ -97,12 +97,14 @@ void Dlg_Main::Verify_Finish()
         if (!m_finishKeepsStatus)
             Interface_UpdateStatus(GenericStatus::kStatus_Idle(), false);
         reDevuvod::Application_SetAppNapStatus(true, gProcess_Activity, gProcess_Info);
+        ConnectionLog_Flush();
     });
 }
 
 void Dlg_Main::Verify_Cancel()
 {
     Status_Processing = false;
+    ConnectionLog_Flush();
     Toolbar_Main &toolbar = existing(ToolbarMain());
     toolbar.RunButton->setEnabled(true);
     toolbar.StopButton->setEnabled(false);

@@ -253,6 +253,7 @@ void Dlg_Main::Timer1_Action()
             if (cVerifier *verifier = MailVerifier[slot].get(); verifier && verifier->queue().pendingCount() > 0)
                 verifier->queue().deliverPending();
         }
+        ConnectionLog_Flush();
     } catch (const ThreadAlreadyRunningException &) {
         platform::systemLog(
             QStringLiteral("*** EXCEPTION - [Dlg_Main] Timer1.Action (Event) Thread Already Running Exception"));

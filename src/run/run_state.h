@@ -6,8 +6,12 @@
 // attempts of a typed address, and the failures already reported once.
 // Main thread only.
 
+#include "run/connection_log.h"
+
 #include <QSet>
 #include <QString>
+
+#include <memory>
 
 struct RunControlState {
     // The input page the run was started on (0 the list, 1 the typed
@@ -27,4 +31,6 @@ struct RunControlState {
     // The connection-log file could not be written; reported once until a
     // line reaches it again.
     bool logFileFailing = false;
+    // The connection log's file, kept open while lines come.
+    std::unique_ptr<connectionlog::Writer> logWriter = std::make_unique<connectionlog::Writer>();
 };

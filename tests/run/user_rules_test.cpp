@@ -134,6 +134,47 @@ TEST(ConnectionLogFile, OneFilePerDayAppendedInUtf8)
     EXPECT_TRUE(QFile::exists(QDir(folder).filePath(connectionlog::fileName(day.addDays(1)))));
 }
 
+// The writer keeps the day's file open and writes what has gathered when
+// flushed; a new day (or folder) goes to its own file, the lines before it
+// to the old one.
+TEST(ConnectionLogFile, TheWriterGathersLinesUntilItIsFlushed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("Connection Logs"));
+    const QDate day(2024, 2, 29);
+    const auto contents = [&](const QDate &d) {
+        QFile file(QDir(folder).filePath(connectionlog::fileName(d)));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("(none)");
+    };
+    {
+        connectionlog::Writer writer;
+        ASSERT_TRUE(writer.append(folder, day, QStringLiteral("[01] one\n")));
+        ASSERT_TRUE(writer.append(folder, day, QStringLiteral("[02] zwei \u00fc\n")));
+        EXPECT_EQ(contents(day), QString()); // made, nothing written yet
+        ASSERT_TRUE(writer.flush());
+        EXPECT_EQ(contents(day), QStringLiteral("[01] one\n[02] zwei \u00fc\n"));
+        ASSERT_TRUE(writer.append(folder, day, QStringLiteral("[01] three\n")));
+        ASSERT_TRUE(writer.append(folder, day.addDays(1), QStringLiteral("[01] next day\n")));
+        EXPECT_EQ(contents(day), QStringLiteral("[01] one\n[02] zwei \u00fc\n[01] three\n"));
+        // A great deal gathered goes without waiting for the flush.
+        const QString big = QString(connectionlog::Writer::kFlushBytes, u'x') + u'\n';
+        ASSERT_TRUE(writer.append(folder, day.addDays(1), big));
+        EXPECT_EQ(writer.pendingBytes(), 0);
+        ASSERT_TRUE(writer.append(folder, day.addDays(1), QStringLiteral("[01] last\n")));
+    } // the writer's end writes the rest
+    EXPECT_EQ(contents(day.addDays(1)), QStringLiteral("[01] next day\n") + QString(connectionlog::Writer::kFlushBytes, u'x')
+                                            + QStringLiteral("\n[01] last\n"));
+
+    // A folder that cannot be made fails at once.
+    QFile blocker(dir.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    connectionlog::Writer failing;
+    EXPECT_FALSE(failing.append(blocker.fileName() + QStringLiteral("/logs"), day, QStringLiteral("x\n")));
+    EXPECT_FALSE(failing.isOpen());
+}
+
 TEST(ConnectionLogFile, AFolderThatCannotBeMadeIsAFailure)
 {
     QTemporaryDir dir;
