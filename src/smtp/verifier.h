@@ -48,11 +48,13 @@ public:
     // takes before it ends and sends the rest of its batch back to the
     // queue for a new connection. Servers defend themselves against address
     // harvesting by counting the refusals of a session, whatever RSET does:
-    // a stock Postfix answers every command a second late from the tenth
-    // (smtpd_soft_error_limit, smtpd_error_sleep_time) and ends the session
-    // at the twentieth (smtpd_hard_error_limit); others throttle alike. A
-    // new connection starts the count again.
-    static constexpr qint64 kMaxRefusalsPerSession = 9;
+    // a stock Postfix answers every command a second late
+    // once ten have been refused (smtpd_soft_error_limit,
+    // smtpd_error_sleep_time) and ends the session at the twentieth
+    // (smtpd_hard_error_limit); others throttle alike. The tenth refusal
+    // itself still comes at once, and the session's QUIT is not waited for.
+    // A new connection starts the count again.
+    static constexpr qint64 kMaxRefusalsPerSession = 10;
     // The error number of a connection closed by the server.
     static constexpr qint64 kConnectionDroppedError = 102;
 

@@ -906,14 +906,14 @@ TEST_F(Dialogue, A421BeforeAnyAnswerCostsAnAttemptUntilNoneIsLeft)
     EXPECT_EQ(server.connections, 2);
 }
 
-// A session ends at its ninth refusal, before a server that counts the
+// A session ends at its tenth refusal, before a server that counts the
 // refusals of a session (whatever RSET does) slows down or hangs up: the rows
 // of the batch not yet taken go back to the queue untouched, for a new
 // connection. Refusals are 4xx and 5xx replies about addresses; accepted
 // addresses do not count. With RSET on and off.
-TEST_F(Dialogue, ASessionEndsAtItsNinthRefusalAndSendsTheRestBack)
+TEST_F(Dialogue, ASessionEndsAtItsTenthRefusalAndSendsTheRestBack)
 {
-    prefs.Prefs_Group = 20;
+    prefs.Prefs_Group = 24;
     FakeSmtpServer server;
     START_SERVER(server, 0);
     // Every other address is unknown; one of them only greylisted.
@@ -932,24 +932,25 @@ TEST_F(Dialogue, ASessionEndsAtItsNinthRefusalAndSendsTheRestBack)
         window.events.clear();
         const qint64 first = qint64(window.rows.size());
         const int connectionsBefore = server.connections;
-        for (int k = 0; k < 20; ++k)
+        for (int k = 0; k < 24; ++k)
             window.addRow(QStringLiteral("r%1@limit%2.test").arg(k).arg(rset), server.host);
         runBatch(first);
         waitForQuits(server, rset + 1);
 
-        // Rows 0 to 17 answered: nine of them refused (the ninth is row 17).
-        ASSERT_EQ(results().size(), 18) << rset;
-        EXPECT_EQ(window.eventsNamed(QStringLiteral("EntryRequeue")),
-                  (QStringList{QStringLiteral("EntryRequeue|%1|0").arg(first + 18),
-                               QStringLiteral("EntryRequeue|%1|0").arg(first + 19)}))
-            << rset;
-        EXPECT_TRUE(window.cell(first + 18, 15).isEmpty());
-        EXPECT_TRUE(window.cell(first + 19, 8).isEmpty());
+        // Rows 0 to 19 answered: ten of them refused (the tenth is row 19).
+        ASSERT_EQ(results().size(), 20) << rset;
+        QStringList requeued;
+        for (qint64 row = first + 20; row < first + 24; ++row) {
+            requeued << QStringLiteral("EntryRequeue|%1|0").arg(row);
+            EXPECT_TRUE(window.cell(row, 15).isEmpty());
+            EXPECT_TRUE(window.cell(row, 8).isEmpty());
+        }
+        EXPECT_EQ(window.eventsNamed(QStringLiteral("EntryRequeue")), requeued) << rset;
         EXPECT_TRUE(window.events.contains(
-            QStringLiteral("UpdateLog|1|~ 9 addresses refused in this session: 2 address(es) go back to the queue.\r")))
+            QStringLiteral("UpdateLog|1|~ 10 addresses refused in this session: 4 address(es) go back to the queue.\r")))
             << rset;
         const QStringList &commands = server.byConnection.back();
-        EXPECT_EQ(commands.filter(QStringLiteral("RCPT")).size(), 18) << rset;
+        EXPECT_EQ(commands.filter(QStringLiteral("RCPT")).size(), 20) << rset;
         EXPECT_EQ(commands.value(commands.size() - 1), QStringLiteral("QUIT")) << rset;
         EXPECT_EQ(server.connections - connectionsBefore, 1);
         EXPECT_FALSE(window.slot(1).isLocked);
