@@ -192,3 +192,16 @@ TEST_F(ReviewForm, NotYetKeepsTheTitleAndTextAndANewFormStartsAfresh)
     EXPECT_EQ(row(), QStringLiteral("-----"));
     EXPECT_FALSE(form->GL_CharCount()->Text().isEmpty()) << "the restored text is counted";
 }
+
+TEST_F(ReviewForm, ClosedByTheWindowManagerItKeepsTheDraftLikeNotYet)
+{
+    // Window managers may offer a close button on the form all the same.
+    form->show();
+    form->ED_Title()->setText(QStringLiteral("Later"));
+    form->ED_Review()->setPlainText(QStringLiteral("To be finished."));
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(moReview::Review_Title, QStringLiteral("Later"));
+    EXPECT_EQ(moReview::Review_Text, QStringLiteral("To be finished."));
+    EXPECT_EQ(Dlg_Review::existing(), nullptr) << "the form has closed";
+    QApplication::processEvents();
+}
