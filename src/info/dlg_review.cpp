@@ -267,6 +267,12 @@ void Dlg_Review::Event_Opening()
     if (m_review->toPlainText() != moReview::Review_Text)
         m_review->setPlainText(moReview::Review_Text);
 
+    // A rating request of an earlier opening is given up: one answer fills the form.
+    if (m_ratingRequest) {
+        m_ratingRequest->disconnect(this);
+        m_ratingRequest->abort();
+        m_ratingRequest->deleteLater();
+    }
     QString address = info::makerAddress(QStringLiteral("/store/get_rating_and_review_data.php?sku=[SKU]"));
     address.replace(QStringLiteral("[SKU]"), StoreSKU());
     QNetworkReply *reply =

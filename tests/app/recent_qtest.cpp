@@ -62,6 +62,7 @@ private Q_SLOTS:
     void documentNamedLikeTheClearItemOpens();
     void chosenEntryOfAMissingFileWarnsAndStays();
     void listSurvivesARestart();
+    void cleanupTestCase();
 };
 
 void RecentTest::initTestCase()
@@ -239,6 +240,14 @@ void RecentTest::listSurvivesARestart()
     QCOMPARE(visibleCaptions(), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Gamma")}));
     QCOMPARE(App()->RecentMenuItem.size(), 2);
     QCOMPARE(shownCaptions(frontBar()), visibleCaptions());
+}
+
+void RecentTest::cleanupTestCase()
+{
+    // No window is left open at exit: what it holds would be reported as
+    // leaked.
+    shelltest::closeAllDocuments();
+    QVERIFY(shelltest::openDocumentWindows().isEmpty());
 }
 
 CORVANE_SHELL_TEST_MAIN(Main, RecentTest)

@@ -8,6 +8,7 @@
 // and an import.
 
 #include "run/run_test_support.h"
+#include "support/leaks_ignored.h"
 
 #include "app/menu.h"
 #include "document/graffiti_html_label.h"
@@ -229,6 +230,9 @@ private Q_SLOTS:
         window->failCounting = true;
         bool failed = false;
         try {
+            // The failure passes through Qt's selection code, which then
+            // keeps what it had allocated.
+            const testenv::LeaksIgnored qtKeeps;
             window->menuHandlers().run(QStringLiteral("EditSelectAllMenu"));
         } catch (const NilObjectException &) {
             failed = true;

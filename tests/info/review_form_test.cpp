@@ -35,8 +35,13 @@ protected:
     }
     void TearDown() override
     {
-        if (Dlg_Review *open = Dlg_Review::existing())
+        // The rating request ends first (it finds no server): a request
+        // given up at the very end keeps Qt's network internals past exit.
+        if (Dlg_Review *open = Dlg_Review::existing()) {
+            QTRY_VERIFY_WITH_TIMEOUT(open->GetRatingData() == nullptr, 20000);
             delete open;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // What star n draws now, and what each picture gives.
