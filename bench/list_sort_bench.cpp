@@ -60,6 +60,8 @@ void sortEveryColumn(qint64 rows)
             std::fflush(stdout);
         }
     }
+    // Nothing to save: the closing question is not asked.
+    window->Document_HasChanged(false);
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

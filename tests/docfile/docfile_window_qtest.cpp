@@ -613,6 +613,27 @@ void DocfileWindowTest::refusalsDuringASaveAndARun()
     QVERIFY(shelltest::alerts().isEmpty());
     window->Status_Saving_Document = false;
     docfile::setOpenFileChooser({});
+
+    // During a run the window's own document opened again (from the command
+    // line, Open or Open Recent) only brings the window forward: the list is
+    // not read again under the run, and no other window opens.
+    const QString held = documentPath(QStringLiteral("held.cvq"));
+    QFile::remove(held);
+    {
+        SaveDialog saving;
+        saving.answer = held;
+        window->VerifyDocumentFile.clear();
+        window->menuHandlers().run(QStringLiteral("FileSave"));
+    }
+    QVERIFY(QFile::exists(held));
+    window->queueList().setCell(0, EntryCell::kProgress, QStringLiteral("Scanning..."));
+    window->Status_Processing = true;
+    const qsizetype windows = shelltest::openDocumentWindows().size();
+    App()->Document_Create(held, false);
+    QCOMPARE(shelltest::openDocumentWindows().size(), windows);
+    QCOMPARE(window->queueList().count(), 2);
+    QCOMPARE(window->queueList().cell(0, EntryCell::kProgress), QStringLiteral("Scanning..."));
+    window->Status_Processing = false;
 }
 
 CORVANE_SHELL_TEST_MAIN(TestMain, DocfileWindowTest)
