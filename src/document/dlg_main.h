@@ -24,16 +24,17 @@
 //
 // Events. The controls' events are attached to the window's handlers, named
 // after the control and the event (LB_Queue_KeyDown, Timer1_Action,
-// VerifierInterface_VerifyResult ...). Handlers whose work belongs to later
-// parts of the window are virtual and do nothing here (dlg_main_hooks.cpp).
+// VerifierInterface_VerifyResult ...).
 
 #include "app/menu_handlers.h"
 #include "document/anchor_layout.h"
 #include "document/command_enabling.h"
 #include "document/document_state.h"
 #include "document/list_display.h"
+#include "platform/gui/multi_res_picture.h"
 #include "run/run_state.h"
 
+#include <QImage>
 #include <QList>
 #include <QMainWindow>
 #include <QPair>
@@ -525,11 +526,29 @@ public:
     // of the typed address.
     virtual void Entry_ShowResultDetails();
 
-    // Work of later parts of the window; each does nothing here.
+    // ---- Charts (src/charts) ------------------------------------------------------------------
+    // The result pie chart: renders it for the current counters and the
+    // current size of Canvas_Chart, at the scale that suits the window's
+    // device pixel ratio, and installs it as the canvas's backdrop. A
+    // failure passes to the caller, and the canvas keeps its previous chart.
+    virtual void Chart_Update();
+    // The pie for the four shares (valid, bad, unable to test, pending, in
+    // percent) on a canvas of width x height points: the picture holding the
+    // bitmaps at scales 1 and 2 (display form), or one bitmap at the scale.
+    MultiResPicture Chart_Create(double valid, double bad, double unable, double pending, int width, int height);
+    QImage Chart_Create(double valid, double bad, double unable, double pending, int width, int height,
+                        int scale);
+    // The double-ring progress picture: outer share, the three inner shares
+    // and the total (percentages), for a canvas of width x height points.
+    // The display form returns it at the scale that suits the window's
+    // device pixel ratio (1 or 2), drawn at width x height points; the scale
+    // form one bitmap, or a null image after a logged failure. The number
+    // format and the flag change nothing.
     virtual QPixmap DoubleDonut_Progress(double progress, double share1, double share2, double share3,
                                          double total, int width, int height, const QString &numberFormat,
                                          bool flag);
-    virtual void Chart_Update();
+    QImage DoubleDonut_Progress(double progress, double share1, double share2, double share3, double total,
+                                int width, int height, const QString &numberFormat, bool flag, int scale);
 
     Menu *menuBarOfWindow() const { return m_menu; }
 

@@ -1,0 +1,65 @@
+// The document window's charts: the result pie chart of the Results tab and
+// the double-ring progress picture.
+
+#include "charts/double_donut.h"
+#include "charts/pie_chart.h"
+#include "document/desktop_canvas.h"
+#include "document/dlg_main.h"
+
+#include "app/core/failures.h"
+
+#include <cstdlib>
+
+namespace {
+
+// The scale of the bitmap for a screen of the device pixel ratio: the
+// pictures come at scales 1 and 2.
+int pictureScale(qreal devicePixelRatio)
+{
+    return devicePixelRatio > 1.0 ? 2 : 1;
+}
+
+} // namespace
+
+void Dlg_Main::Chart_Update()
+{
+    const charts::PieShares shares = charts::pieShares(Queue_ListCount, Good_Count, Bad_Count, Error_Count);
+    DesktopCanvas *canvas = Canvas_Chart();
+    if (!canvas)
+        throw NilObjectException(QStringLiteral("The window has no chart canvas."));
+    // Only the bitmap that the window's screen shows is drawn: a run
+    // redraws the chart at every refresh of its figures.
+    const int scale = pictureScale(canvas->devicePixelRatioF());
+    QPixmap picture = QPixmap::fromImage(Chart_Create(shares.valid, shares.bad, shares.unable, shares.pending,
+                                                      std::abs(canvas->width()), std::abs(canvas->height()), scale));
+    picture.setDevicePixelRatio(scale);
+    canvas->setBackdrop(picture);
+}
+
+MultiResPicture Dlg_Main::Chart_Create(double valid, double bad, double unable, double pending, int width,
+                                       int height)
+{
+    return charts::pieChartPicture(charts::PieShares{valid, bad, unable, pending}, width, height);
+}
+
+QImage Dlg_Main::Chart_Create(double valid, double bad, double unable, double pending, int width, int height,
+                              int scale)
+{
+    return charts::renderPieChart(charts::PieShares{valid, bad, unable, pending}, width, height, scale);
+}
+
+QPixmap Dlg_Main::DoubleDonut_Progress(double progress, double share1, double share2, double share3, double total,
+                                       int width, int height, const QString &numberFormat, bool flag)
+{
+    const int scale = pictureScale(devicePixelRatioF());
+    QPixmap picture = QPixmap::fromImage(DoubleDonut_Progress(progress, share1, share2, share3, total, std::abs(width),
+                                                              std::abs(height), numberFormat, flag, scale));
+    picture.setDevicePixelRatio(scale);
+    return picture;
+}
+
+QImage Dlg_Main::DoubleDonut_Progress(double progress, double share1, double share2, double share3, double total,
+                                      int width, int height, const QString &, bool, int scale)
+{
+    return charts::renderDoubleDonut(progress, share1, share2, share3, total, width, height, scale);
+}
