@@ -484,16 +484,6 @@ bool Dlg_Main::VerifyVerify_Action()
     return VerifyVerify_Choose();
 }
 
-bool Dlg_Main::EditFind_Action()
-{
-    return true;
-}
-
-bool Dlg_Main::EditFindAgain_Action()
-{
-    return true;
-}
-
 bool Dlg_Main::FilePrintMenu_Action()
 {
     return true;

@@ -549,6 +549,17 @@ public:
                                          bool flag);
     QImage DoubleDonut_Progress(double progress, double share1, double share2, double share3, double total,
                                 int width, int height, const QString &numberFormat, bool flag, int scale);
+    // ---- Find (src/charts) ----------------------------------------------------------------------
+    // Find: asks for the text in the find dialog (centred over the window),
+    // then selects the first row whose text holds it (letter case ignored);
+    // beeps when the text is empty, the list empty or no row holds it. Find
+    // Again: the next such row after the selected one, without the dialog;
+    // beeps with an empty text or list, from the last row or without a
+    // further match, keeping the selection. Neither wraps round. Each sets
+    // FindNext to whether it selected a row and has the menus refreshed.
+    // Failures of the common kinds are logged.
+    virtual void List_Find();
+    virtual void List_FindNext();
 
     Menu *menuBarOfWindow() const { return m_menu; }
 

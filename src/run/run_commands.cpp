@@ -60,6 +60,8 @@ void Dlg_Main::ToolbarMain_Pressed(QAction *item)
                 if (selection && selection->hasSelection())
                     Entry_Remove(-1);
             }
+        } else if (name == QLatin1String("FindButton")) {
+            List_Find();
         }
     });
 }

@@ -1,0 +1,129 @@
+// Find and Find Again in the document window's address list.
+
+#include "charts/dlg_find.h"
+#include "charts/find_in_list.h"
+#include "document/dlg_main.h"
+#include "document/list_box.h"
+#include "document/queue_model.h"
+
+#include "app/core/failures.h"
+#include "app/main_app.h"
+#include "platform/gui/attention.h"
+
+#include <QItemSelectionModel>
+
+#include <algorithm>
+
+namespace {
+
+Main &application()
+{
+    Main *main = App();
+    if (!main)
+        throw NilObjectException(QStringLiteral("no application object"));
+    return *main;
+}
+
+cListBox &listOf(Dlg_Main &window)
+{
+    cListBox *list = window.LB_Queue();
+    if (!list || !list->selectionModel())
+        throw NilObjectException(QStringLiteral("The window has no address list."));
+    return *list;
+}
+
+// The list's selected row: the first selected one, -1 with none.
+qint64 selectedRow(const cListBox &list)
+{
+    const QModelIndexList rows = list.selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return -1;
+    int first = rows.first().row();
+    for (const QModelIndex &index : rows)
+        first = std::min(first, index.row());
+    return first;
+}
+
+void selectRow(cListBox &list, qint64 row)
+{
+    const QModelIndex index = list.model()->index(int(row), 0);
+    list.selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    list.scrollTo(index);
+    list.viewport()->update();
+}
+
+void refreshMenus()
+{
+    if (Main *main = App())
+        main->Interface_RefreshMenus();
+}
+
+} // namespace
+
+bool Dlg_Main::EditFind_Action()
+{
+    List_Find();
+    return false;
+}
+
+bool Dlg_Main::EditFindAgain_Action()
+{
+    List_FindNext();
+    return false;
+}
+
+void Dlg_Main::List_Find()
+{
+    catchAndLog(QStringLiteral("[Dlg_Main] EditFind (menu handler)"), CatchKinds::Common, [&] {
+        Dlg_Find *dialog = Dlg_Find::Dlg_Find_Instance();
+        dialog->setGeometry(QRect(findlist::centredDialogPosition(geometry(), dialog->size()), dialog->size()));
+        dialog->exec();
+
+        const QString search = application().Find_String;
+        cListBox &list = listOf(*this);
+        const QueueListModel &entries = queueList();
+        if (search.isEmpty() || entries.count() == 0) {
+            FindNext = false;
+            refreshMenus();
+            platform::beep();
+            return;
+        }
+        list.selectionModel()->clearSelection();
+        const qint64 found = findlist::scan(entries, 0, search);
+        if (found >= 0) {
+            selectRow(list, found);
+            FindNext = true;
+            refreshMenus();
+            return;
+        }
+        FindNext = false;
+        refreshMenus();
+        platform::beep();
+    });
+}
+
+void Dlg_Main::List_FindNext()
+{
+    catchAndLog(QStringLiteral("[Dlg_Main] EditFindNext (menu handler)"), CatchKinds::Common, [&] {
+        const QString search = application().Find_String;
+        cListBox &list = listOf(*this);
+        const QueueListModel &entries = queueList();
+        const qint64 selected = selectedRow(list);
+        if (search.isEmpty() || entries.count() == 0 || selected + 1 >= entries.count()) {
+            FindNext = false;
+            refreshMenus();
+            platform::beep();
+            return;
+        }
+        const qint64 found = findlist::scan(entries, selected + 1, search);
+        if (found >= 0) {
+            selectRow(list, found);
+            FindNext = true;
+            refreshMenus();
+            return;
+        }
+        FindNext = false;
+        refreshMenus();
+        platform::beep();
+    });
+}

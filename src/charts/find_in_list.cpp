@@ -1,0 +1,55 @@
+#include "charts/find_in_list.h"
+
+#include "document/queue_model.h"
+
+#include <QByteArray>
+
+namespace findlist {
+
+QString sourceRecordText(const QString &cell)
+{
+    if (cell.isEmpty() || cell.contains(u'\t'))
+        return cell;
+    const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
+        cell.toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || cell.size() % 4 != 0)
+        return cell;
+    return QString::fromUtf8(*decoded);
+}
+
+QString rowText(const QueueEntry &entry)
+{
+    QString text;
+    for (int p = 1; p <= 23; ++p) {
+        if (!text.isEmpty())
+            text += u' ';
+        if (p == EntryCell::kSourceRecord)
+            text += sourceRecordText(entry.cell(p));
+        else
+            text += entry.cell(p);
+    }
+    return text;
+}
+
+bool matches(const QString &rowText, const QString &search)
+{
+    return !search.isEmpty() && rowText.contains(search, Qt::CaseInsensitive);
+}
+
+qint64 scan(const QueueListModel &list, qint64 from, const QString &search)
+{
+    for (qint64 row = std::max<qint64>(from, 0); row <= list.count() - 1; ++row) {
+        if (matches(rowText(list.entry(row)), search))
+            return row;
+    }
+    return -1;
+}
+
+QPoint centredDialogPosition(const QRect &window, const QSize &dialog)
+{
+    const double top = window.top() + window.height() / 2.0 - dialog.height() / 2.0;
+    const double left = window.left() + window.width() / 2.0 - dialog.width() / 2.0;
+    return QPoint(int(left), int(top));
+}
+
+} // namespace findlist
