@@ -14,6 +14,7 @@ packages=(
   xvfb xauth
   openssl libnss3-tools
   clang libclang-rt-14-dev
+  poppler-utils
 )
 
 missing=()

@@ -484,11 +484,6 @@ bool Dlg_Main::VerifyVerify_Action()
     return VerifyVerify_Choose();
 }
 
-bool Dlg_Main::FilePrintMenu_Action()
-{
-    return true;
-}
-
 int Dlg_Main::chromeHeight() const
 {
     // Size hints of widgets not yet polished differ from those once shown.

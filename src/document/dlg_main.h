@@ -561,6 +561,14 @@ public:
     virtual void List_Find();
     virtual void List_FindNext();
 
+    // ---- Printing (src/charts) -------------------------------------------------------------------
+    // Prints the address list: with no stored printer set-up, the page-setup
+    // dialog first (confirmed, the set-up is stored and the preferences
+    // saved; cancelled, nothing happens); then the print dialog, and every
+    // row of the list on the pages of the chosen range. Failures of the
+    // common kinds are logged.
+    virtual void List_Print();
+
     Menu *menuBarOfWindow() const { return m_menu; }
 
     // The window's sizes are those of its content area, below the menu bar

@@ -1,0 +1,72 @@
+// Printing the document window's address list.
+
+#include "charts/list_print.h"
+#include "document/dlg_main.h"
+#include "document/list_box.h"
+#include "document/queue_model.h"
+
+#include "app/core/failures.h"
+#include "app/main_app.h"
+#include "app/printer_settings.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QPrinter>
+
+namespace {
+
+Main &application()
+{
+    Main *main = App();
+    if (!main)
+        throw NilObjectException(QStringLiteral("no application object"));
+    return *main;
+}
+
+} // namespace
+
+bool Dlg_Main::FilePrintMenu_Action()
+{
+    List_Print();
+    return false;
+}
+
+void Dlg_Main::List_Print()
+{
+    catchAndLog(QStringLiteral("[Dlg_Main] List_Print (method)"), CatchKinds::Common, [&] {
+        Main &main = application();
+        cListBox *list = LB_Queue();
+        if (!list)
+            throw NilObjectException(QStringLiteral("The window has no address list."));
+
+        listprint::PrintJob job;
+        job.windowTitle = windowTitle();
+        job.dateText = QLocale().toString(QDate::currentDate(), QLocale::LongFormat);
+
+        QPrinter printer(QPrinter::HighResolution);
+        if (!main.Prefs_PrinterSettings.isEmpty()) {
+            if (const auto layout = printersettings::fromText(main.Prefs_PrinterSettings))
+                printer.setPageLayout(*layout);
+        } else {
+            if (!listprint::showPageSetupDialog(printer))
+                return;
+            main.Prefs_PrinterSettings = printersettings::toText(printer.pageLayout());
+            main.Prefs_Save();
+        }
+        const listprint::PageSetup before = listprint::pageSetupOf(printer.pageLayout());
+        const QList<int> columns = listprint::columnEdges(before.left, before.width);
+        const QueueListModel &entries = queueList();
+        const int pages = int(listprint::planPages(entries.count(), before).size());
+        if (!listprint::showPrintDialog(printer, pages))
+            return;
+
+        for (int column = 2; column <= 5; ++column)
+            job.headings << list->HeaderAt(column);
+        job.rowCount = entries.count();
+        job.cells = [&entries](qint64 row) {
+            return QStringList{entries.cell(row, 2), entries.cell(row, 3), entries.cell(row, 4),
+                               entries.cell(row, 5)};
+        };
+        listprint::print(printer, job, columns);
+    });
+}

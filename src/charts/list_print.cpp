@@ -1,0 +1,208 @@
+#include "charts/list_print.h"
+
+#include "texts/catalogue.h"
+#include "texts/gui/reDevuvod_gui.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <algorithm>
+
+namespace listprint {
+namespace {
+
+constexpr QRgb kBandColor = 0x646464;
+
+QFont font(int size, bool bold)
+{
+    // Sizes in points; the painter draws in points, so the font is sized in
+    // the painter's own units.
+    QFont font(QStringLiteral("Helvetica"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(size);
+    font.setBold(bold);
+    return font;
+}
+
+Dialogs &dialogs()
+{
+    static Dialogs current;
+    return current;
+}
+
+void drawFooter(QPainter &painter, const PagePlan &page, const PrintJob &job, const PageSetup &setup)
+{
+    painter.setFont(font(9, false));
+    const QString text = footerText(job.windowTitle, page.number);
+    const double width = QFontMetricsF(painter.font(), painter.device()).horizontalAdvance(text);
+    painter.drawText(QPointF(setup.pageWidth / 2.0 - width / 2.0, page.footerBaseline), text);
+}
+
+void drawTitleBand(QPainter &painter, const PrintJob &job, const PageSetup &setup)
+{
+    painter.fillRect(QRectF(setup.left, setup.top, setup.width, kTitleBandHeight), QColor::fromRgb(kBandColor));
+    painter.setPen(Qt::white);
+    painter.setFont(font(18, true));
+    double ascent = QFontMetricsF(painter.font(), painter.device()).ascent();
+    painter.drawText(QPointF(setup.left + kInset, setup.top + kTitleBandHeight - (kTitleBandHeight - ascent) / 2.0),
+                     Multilingua::kAddressList());
+    painter.setFont(font(14, false));
+    const QFontMetricsF metrics(painter.font(), painter.device());
+    ascent = metrics.ascent();
+    painter.drawText(QPointF(setup.width - metrics.horizontalAdvance(job.dateText) - kInset,
+                             setup.top + kTitleBandHeight - (kTitleBandHeight - ascent) / 2.0),
+                     job.dateText);
+    painter.setPen(Qt::black);
+}
+
+void drawPage(QPainter &painter, const PagePlan &page, const PrintJob &job, const PageSetup &setup,
+              const QList<int> &columns)
+{
+    painter.setPen(Qt::black);
+    if (page.titleBand)
+        drawTitleBand(painter, job, setup);
+    if (page.columnTitles) {
+        const double y = *page.columnTitles;
+        painter.setFont(font(9, false));
+        for (int c = 0; c < 4 && c < job.headings.size(); ++c)
+            painter.drawText(QPointF(columns.at(c), y), job.headings.at(c));
+        painter.drawLine(QPointF(setup.left, y + kRuleGap), QPointF(setup.width, y + kRuleGap));
+    }
+    painter.setFont(font(9, false));
+    const QFontMetricsF metrics(painter.font(), painter.device());
+    for (const PlacedRow &placed : page.rows) {
+        const QStringList cells = job.cells(placed.row);
+        for (int c = 0; c < 4 && c < cells.size(); ++c) {
+            const QString text =
+                reDevuvod::Graph_PrintCropText(metrics, cells.at(c), columns.at(c + 1) - columns.at(c));
+            if (!text.isEmpty())
+                painter.drawText(QPointF(columns.at(c), placed.baseline), text);
+        }
+    }
+    drawFooter(painter, page, job, setup);
+}
+
+} // namespace
+
+PageSetup pageSetupOf(const QPageLayout &layout)
+{
+    const QRectF full = layout.fullRectPoints();
+    const QMarginsF margins = layout.margins(QPageLayout::Point);
+    PageSetup setup;
+    setup.left = int(margins.left());
+    setup.top = int(margins.top());
+    setup.width = int(full.width() - margins.left() - margins.right());
+    setup.height = int(full.height() - margins.top() - margins.bottom());
+    setup.pageWidth = int(full.width());
+    return setup;
+}
+
+QList<int> columnEdges(int left, int width)
+{
+    return {left, left + width * 40 / 100, left + width * 65 / 100, left + width * 85 / 100, width};
+}
+
+QString footerText(const QString &windowTitle, int page)
+{
+    QString title = windowTitle;
+    title.remove(QStringLiteral("[*]"));
+    const qsizetype bar = title.indexOf(QStringLiteral(" | "));
+    if (bar >= 0)
+        title.truncate(bar);
+    return title + QStringLiteral(" - ") + GenericStrings::kPage() + u' ' + QString::number(page);
+}
+
+QList<PagePlan> planPages(qint64 rowCount, const PageSetup &setup, int lastPage)
+{
+    const double footer = setup.height - kLineHeight / 2.0;
+    QList<PagePlan> pages;
+    pages.append(PagePlan{1, true, std::nullopt, {}, footer});
+    double y = 0;
+    int page = 1;
+    int titledPage = 0;
+    for (qint64 row = 0; row <= rowCount - 1; ++row) {
+        if (y > setup.height - kBottomReserve - kLineHeight) {
+            if (page >= lastPage)
+                break;
+            page += 1;
+            pages.append(PagePlan{page, false, std::nullopt, {}, footer});
+        }
+        if (titledPage < page) {
+            y = row == 0 ? setup.top + kTitleBandHeight + kLineHeight : setup.top + kLineHeight;
+            pages.last().columnTitles = y;
+            y += kRuleGap;
+            titledPage = page;
+        }
+        y += kLineHeight;
+        pages.last().rows.append(PlacedRow{row, y});
+    }
+    return pages;
+}
+
+int drawPages(QPainter &painter, const QList<PagePlan> &plan, const PrintJob &job, const PageSetup &setup,
+              const QList<int> &columns, int first, int last, const std::function<void()> &newPage)
+{
+    int drawn = 0;
+    for (const PagePlan &page : plan) {
+        if (page.number < first || page.number > last)
+            continue;
+        if (drawn > 0)
+            newPage();
+        drawPage(painter, page, job, setup, columns);
+        drawn += 1;
+    }
+    return drawn;
+}
+
+int print(QPrinter &printer, const PrintJob &job, const QList<int> &columns)
+{
+    const bool range = printer.printRange() == QPrinter::PageRange && printer.toPage() > 0;
+    const int first = range ? std::max(printer.fromPage(), 1) : 1;
+    const int last = range ? printer.toPage() : kNoLastPage;
+    const PageSetup setup = pageSetupOf(printer.pageLayout());
+    const QList<PagePlan> plan = planPages(job.rowCount, setup, last);
+    if (plan.isEmpty() || plan.last().number < first)
+        return 0;
+
+    printer.setFullPage(true);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return 0;
+    // Draw in points from the paper's top-left corner.
+    const QRectF paper = printer.pageLayout().fullRectPixels(printer.resolution());
+    const QRect origin = printer.pageRect(QPrinter::DevicePixel).toRect();
+    painter.translate(paper.left() - origin.left(), paper.top() - origin.top());
+    painter.scale(printer.resolution() / 72.0, printer.resolution() / 72.0);
+    const int drawn = drawPages(painter, plan, job, setup, columns, first, last, [&] { printer.newPage(); });
+    painter.end();
+    return drawn;
+}
+
+void setDialogs(Dialogs replacement)
+{
+    dialogs() = std::move(replacement);
+}
+
+bool showPageSetupDialog(QPrinter &printer)
+{
+    if (dialogs().pageSetup)
+        return dialogs().pageSetup(printer);
+    QPageSetupDialog dialog(&printer, nullptr);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool showPrintDialog(QPrinter &printer, int maxPage)
+{
+    if (dialogs().print)
+        return dialogs().print(printer, maxPage);
+    QPrintDialog dialog(&printer, nullptr);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setMinMax(1, std::max(maxPage, 1));
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace listprint

@@ -1,0 +1,323 @@
+// Printing the address list to PDF with the real application object: rows
+// per page, title band, column titles and footers read back from the PDF
+// (pdftotext), the stored printer set-up and the page-setup dialog, the
+// print range, and the menu item that prints. The layout arithmetic itself
+// is checked first, without a printer.
+
+#include "app/shell_test_support.h"
+
+#include "app/menu.h"
+#include "app/printer_settings.h"
+#include "charts/list_print.h"
+#include "document/queue_model.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+// US Letter, 612 x 792 points, with margins that leave a printable area of
+// 555 x 734 at the paper's top: the figures of the layout's own examples.
+QPageLayout letterLayout()
+{
+    return QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(18, 0, 39, 58),
+                       QPageLayout::Point);
+}
+
+// The text of one page of the PDF, or of all pages with page 0.
+QString pdfText(const QString &pdf, int page = 0)
+{
+    QStringList arguments{QStringLiteral("-layout")};
+    if (page > 0)
+        arguments << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+    arguments << pdf << QStringLiteral("-");
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), arguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return QStringLiteral("<pdftotext failed: %1>").arg(QString::fromUtf8(process.readAllStandardError()));
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+int pdfPages(const QString &pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdfinfo"), {pdf});
+    if (!process.waitForFinished(30000))
+        return -1;
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(process.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+int count(const QString &text, const QString &word)
+{
+    return int(text.count(word));
+}
+
+} // namespace
+
+class PrintTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QPointer<Dlg_Main> window;
+    // What the dialogs did in the last print.
+    int pageSetupShown = 0;
+    int printShown = 0;
+    int maxPageOffered = 0;
+    bool confirmPageSetup = true;
+    bool confirmPrint = true;
+    int fromPage = 0;
+    int toPage = 0;
+    QString pdf;
+
+    Main &app() { return *App(); }
+
+    void fill(int rows)
+    {
+        QueueListModel &list = window->queueList();
+        for (int i = 0; i < rows; ++i) {
+            QueueEntry entry = QueueEntry::makeNew(QString(), QStringLiteral("person%1@example.test").arg(i, 3, 10, QChar(u'0')),
+                                                   QStringLiteral("Testland"), QStringLiteral("example.test"));
+            entry.setCell(4, QStringLiteral("Found"));
+            entry.setCell(5, QStringLiteral("Valid"));
+            list.appendEntry(entry);
+        }
+        window->Interface_UI_To_Params();
+    }
+
+    void printToPdf(const QString &name)
+    {
+        pdf = m_dir.filePath(name);
+        QFile::remove(pdf);
+        window->List_Print();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        setErrorLogFolder(m_dir.filePath(QStringLiteral("Error Logs")));
+        QDir().mkpath(errorLogFolder());
+        app().Folder_Prefs = m_dir.filePath(QStringLiteral("Prefs"));
+        QDir().mkpath(app().Folder_Prefs);
+        app().Prefs_Load();
+        QVERIFY(app().Prefs_FileReadOk());
+        listprint::setDialogs(listprint::Dialogs{
+            [this](QPrinter &printer) {
+                ++pageSetupShown;
+                if (confirmPageSetup)
+                    printer.setPageLayout(letterLayout());
+                return confirmPageSetup;
+            },
+            [this](QPrinter &printer, int maxPage) {
+                ++printShown;
+                maxPageOffered = maxPage;
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(pdf);
+                if (toPage > 0) {
+                    printer.setPrintRange(QPrinter::PageRange);
+                    printer.setFromTo(fromPage, toPage);
+                }
+                return confirmPrint;
+            },
+        });
+    }
+
+    void init()
+    {
+        pageSetupShown = printShown = maxPageOffered = 0;
+        confirmPageSetup = confirmPrint = true;
+        fromPage = toPage = 0;
+        app().Prefs_PrinterSettings = printersettings::toText(letterLayout());
+        window = new Dlg_Main;
+    }
+
+    void cleanup() { delete window.data(); }
+
+    // ---- The layout ------------------------------------------------------------
+
+    void columnEdges()
+    {
+        QCOMPARE(listprint::columnEdges(0, 555), QList<int>({0, 222, 360, 471, 555}));
+        QCOMPARE(listprint::columnEdges(18, 576), QList<int>({18, 248, 392, 507, 576}));
+    }
+
+    void setupOfALayout()
+    {
+        const listprint::PageSetup setup = listprint::pageSetupOf(letterLayout());
+        QCOMPARE(setup.left, 18);
+        QCOMPARE(setup.top, 0);
+        QCOMPARE(setup.width, 555);
+        QCOMPARE(setup.height, 734);
+        QCOMPARE(setup.pageWidth, 612);
+    }
+
+    void footers()
+    {
+        QCOMPARE(listprint::footerText(QStringLiteral("Clients | 2024"), 3), QStringLiteral("Clients - Page 3"));
+        QCOMPARE(listprint::footerText(QStringLiteral("Clients"), 12), QStringLiteral("Clients - Page 12"));
+        // A "%" in the name is a character like any other.
+        QCOMPARE(listprint::footerText(QStringLiteral("100% opt-in"), 2), QStringLiteral("100% opt-in - Page 2"));
+    }
+
+    void rowsPerPage()
+    {
+        listprint::PageSetup setup{0, 0, 555, 734, 612};
+        QList<listprint::PagePlan> plan = listprint::planPages(200, setup);
+        QCOMPARE(plan.size(), 5);
+        QCOMPARE(plan.at(0).rows.size(), 46); // (734 - 0 - 93) / 14 + 1
+        QCOMPARE(plan.at(1).rows.size(), 48); // (734 - 0 - 63) / 14 + 1
+        QCOMPARE(plan.at(4).rows.size(), 200 - 46 - 3 * 48);
+        QVERIFY(plan.at(0).titleBand);
+        QVERIFY(!plan.at(1).titleBand);
+        QCOMPARE(*plan.at(0).columnTitles, 44.0);
+        QCOMPARE(plan.at(0).rows.first().baseline, 63.0);
+        QCOMPARE(*plan.at(1).columnTitles, 14.0);
+        QCOMPARE(plan.at(1).rows.first().baseline, 33.0);
+        QVERIFY(plan.at(1).rows.last().baseline <= 734 - 30);
+        QCOMPARE(plan.at(2).footerBaseline, 727.0);
+
+        // A top margin moves everything down and shortens the pages.
+        setup.top = 36;
+        plan = listprint::planPages(100, setup);
+        QCOMPARE(plan.at(0).rows.size(), (734 - 36 - 93) / 14 + 1);
+        QCOMPARE(plan.at(1).rows.size(), (734 - 36 - 63) / 14 + 1);
+
+        // A range that ends at page 2 ends the plan there.
+        plan = listprint::planPages(200, listprint::PageSetup{0, 0, 555, 734, 612}, 2);
+        QCOMPARE(plan.size(), 2);
+        QCOMPARE(plan.at(1).rows.last().row, qint64(46 + 48 - 1));
+
+        // An empty list: one page, the band, no column titles.
+        plan = listprint::planPages(0, setup);
+        QCOMPARE(plan.size(), 1);
+        QVERIFY(plan.at(0).titleBand);
+        QVERIFY(!plan.at(0).columnTitles);
+        QVERIFY(plan.at(0).rows.isEmpty());
+    }
+
+    // ---- Printing to PDF ----------------------------------------------------------
+
+    void aHundredRowsOnThreePages()
+    {
+        fill(100);
+        window->setWindowTitle(QStringLiteral("Clients | spring"));
+        printToPdf(QStringLiteral("hundred.pdf"));
+        QCOMPARE(pageSetupShown, 0); // a stored set-up: straight to the print dialog
+        QCOMPARE(printShown, 1);
+        QCOMPARE(maxPageOffered, 3);
+        QCOMPARE(pdfPages(pdf), 3);
+        const int perPage[] = {46, 48, 6};
+        int first = 0;
+        for (int page = 1; page <= 3; ++page) {
+            const QString text = pdfText(pdf, page);
+            QCOMPARE(count(text, QStringLiteral("@example.test")), perPage[page - 1]);
+            QVERIFY2(text.contains(QStringLiteral("person%1@example.test").arg(first, 3, 10, QChar(u'0'))),
+                     qPrintable(text));
+            first += perPage[page - 1];
+            QCOMPARE(count(text, QStringLiteral("Clients - Page %1").arg(page)), 1);
+            QCOMPARE(count(text, QStringLiteral("spring")), 0);
+            QCOMPARE(count(text, QStringLiteral("E-mail Address")), 1);
+            QCOMPARE(count(text, QStringLiteral("Testland")), perPage[page - 1]);
+            QCOMPARE(count(text, QStringLiteral("Address List")), page == 1 ? 1 : 0);
+        }
+        QVERIFY(pdfText(pdf, 1).contains(QLocale().toString(QDate::currentDate(), QLocale::LongFormat)));
+        QVERIFY(pdfText(pdf, 3).contains(QStringLiteral("person099@example.test")));
+    }
+
+    void anEmptyListPrintsOnePage()
+    {
+        window->setWindowTitle(QStringLiteral("50% done"));
+        printToPdf(QStringLiteral("empty.pdf"));
+        QCOMPARE(pdfPages(pdf), 1);
+        const QString text = pdfText(pdf);
+        QVERIFY(text.contains(QStringLiteral("Address List")));
+        QVERIFY(!text.contains(QStringLiteral("E-mail Address")));
+        QVERIFY2(text.contains(QStringLiteral("50% done - Page 1")), qPrintable(text));
+    }
+
+    void theRangeDecidesThePagesFromItsFirstToItsLast()
+    {
+        fill(100);
+        fromPage = 1;
+        toPage = 2;
+        printToPdf(QStringLiteral("first-two.pdf"));
+        QCOMPARE(pdfPages(pdf), 2);
+        QCOMPARE(count(pdfText(pdf), QStringLiteral("untitled - Page 2")), 1);
+        QVERIFY(!pdfText(pdf).contains(QStringLiteral("person094")));
+
+        fromPage = 2;
+        toPage = 3;
+        printToPdf(QStringLiteral("from-two.pdf"));
+        QCOMPARE(pdfPages(pdf), 2);
+        const QString first = pdfText(pdf, 1);
+        QVERIFY(first.contains(QStringLiteral("untitled - Page 2")));
+        QVERIFY(!first.contains(QStringLiteral("Address List")));
+        QVERIFY(first.contains(QStringLiteral("person046@")));
+        QVERIFY(!pdfText(pdf).contains(QStringLiteral("person045@")));
+    }
+
+    void aCellTooWideForItsColumnIsCut()
+    {
+        QueueEntry entry = QueueEntry::makeNew(QString(), QStringLiteral("someone@example.test"), QStringLiteral("--"),
+                                               QStringLiteral("example.test"));
+        entry.setCell(5, QStringLiteral("Address is valid and the server said so at great length, more than fits"));
+        window->queueList().appendEntry(entry);
+        window->Interface_UI_To_Params();
+        printToPdf(QStringLiteral("cut.pdf"));
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("Address is")), qPrintable(text));
+        QVERIFY(text.contains(QChar(0x2026)));
+        QVERIFY(!text.contains(QStringLiteral("more than fits")));
+    }
+
+    void withoutAStoredSetUpThePageSetupComesFirst()
+    {
+        fill(3);
+        const QString prefsFile = app().Prefs_FilePath();
+        app().Prefs_PrinterSettings.clear();
+        QVERIFY(app().Prefs_Save());
+
+        confirmPageSetup = false;
+        printToPdf(QStringLiteral("none.pdf"));
+        QCOMPARE(pageSetupShown, 1);
+        QCOMPARE(printShown, 0);
+        QVERIFY(app().Prefs_PrinterSettings.isEmpty());
+        QVERIFY(!QFile::exists(pdf));
+
+        confirmPageSetup = true;
+        confirmPrint = false;
+        printToPdf(QStringLiteral("cancelled.pdf"));
+        QCOMPARE(pageSetupShown, 2);
+        QCOMPARE(printShown, 1);
+        QCOMPARE(app().Prefs_PrinterSettings, printersettings::toText(letterLayout()));
+        QFile file(prefsFile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("PrinterSetup="));
+        QVERIFY(!QFile::exists(pdf));
+
+        // Stored now: no page-setup dialog any more.
+        confirmPrint = true;
+        printToPdf(QStringLiteral("stored.pdf"));
+        QCOMPARE(pageSetupShown, 2);
+        QCOMPARE(pdfPages(pdf), 1);
+    }
+
+    void thePrintItemPrints()
+    {
+        fill(2);
+        pdf = m_dir.filePath(QStringLiteral("menu.pdf"));
+        Menu *bar = window->menuBarOfWindow();
+        app().MenuItem_Chosen(bar, bar->item(QStringLiteral("FilePrintMenu")));
+        QCOMPARE(printShown, 1);
+        QCOMPARE(count(pdfText(pdf), QStringLiteral("@example.test")), 2);
+    }
+};
+
+CORVANE_SHELL_TEST_MAIN(Main, PrintTest)
+#include "print_qtest.moc"
