@@ -1,7 +1,9 @@
-// The document window's charts: the result pie chart of the Results tab and
-// the double-ring progress picture.
+// The document window's charts: the result pie chart of the Results tab, the
+// double-ring progress picture and the pictures of segmented bar charts.
 
 #include "charts/double_donut.h"
+#include "charts/linear_chart.h"
+#include "charts/linear_chart_picture.h"
 #include "charts/pie_chart.h"
 #include "document/desktop_canvas.h"
 #include "document/dlg_main.h"
@@ -62,4 +64,19 @@ QImage Dlg_Main::DoubleDonut_Progress(double progress, double share1, double sha
                                       int width, int height, const QString &, bool, int scale)
 {
     return charts::renderDoubleDonut(progress, share1, share2, share3, total, width, height, scale);
+}
+
+QImage Dlg_Main::Chart_CreateLinear(cLinearChart *chart, const QColor &background, const QString &title, int scale)
+{
+    if (!chart)
+        throw NilObjectException(QStringLiteral("no bar chart"));
+    return charts::drawLinearChart(*chart, background, title, scale);
+}
+
+charts::LinearChartPictures Dlg_Main::Chart_CreateLinear(cLinearChart *chart, const QColor &background,
+                                                         const QString &title)
+{
+    if (!chart)
+        throw NilObjectException(QStringLiteral("no bar chart"));
+    return charts::drawLinearChart(*chart, background, title);
 }

@@ -68,6 +68,7 @@ class QTemporaryFile;
 class QTimer;
 class cColoredCountLabel;
 class cListBox;
+class cLinearChart;
 class cLoadFileInterface;
 class cLookupInterface;
 class cVerifierInterface;
@@ -80,6 +81,9 @@ class Toolbar_Main;
 class WindowSplitter;
 namespace vcard {
 class VCardData;
+}
+namespace charts {
+struct LinearChartPictures;
 }
 
 class Dlg_Main : public QMainWindow, public MenuHandlerOwner, public DocumentState {
@@ -549,6 +553,13 @@ public:
                                          bool flag);
     QImage DoubleDonut_Progress(double progress, double share1, double share2, double share3, double total,
                                 int width, int height, const QString &numberFormat, bool flag, int scale);
+    // The picture of a segmented bar chart canvas (no window places one
+    // yet): at one scale, or at scales 1 and 2 with the picture holding both.
+    // See charts/linear_chart_picture.h.
+    QImage Chart_CreateLinear(cLinearChart *chart, const QColor &background, const QString &title, int scale);
+    charts::LinearChartPictures Chart_CreateLinear(cLinearChart *chart, const QColor &background,
+                                                   const QString &title);
+
     // ---- Find (src/charts) ----------------------------------------------------------------------
     // Find: asks for the text in the find dialog (centred over the window),
     // then selects the first row whose text holds it (letter case ignored);

@@ -3,6 +3,8 @@
 // and the document window installing them.
 
 #include "charts/double_donut.h"
+#include "charts/linear_chart.h"
+#include "charts/linear_chart_picture.h"
 #include "charts/pie_chart.h"
 #include "document/desktop_canvas.h"
 #include "document/dlg_main.h"
@@ -282,4 +284,21 @@ TEST_F(WindowCharts, TheProgressRingsForTheCanvasAndBothScales)
                                                            QStringLiteral("###,###,###"), false).toImage());
     EXPECT_EQ(window->DoubleDonut_Progress(0, 0, 0, 0, 100, 115, 115, QString(), false, 2).size(), QSize(230, 230));
     EXPECT_EQ(window->Chart_Create(0, 0, 0, 100, 140, 150, 2).size(), QSize(280, 300));
+}
+
+TEST_F(WindowCharts, ABarChartAtBothScales)
+{
+    cLinearChart bar;
+    bar.resize(120, 24);
+    bar.Amounts = {1, 3};
+    bar.Labels = {QStringLiteral("a"), QStringLiteral("b")};
+    bar.Colors = {Qt::red, Qt::blue};
+    bar.Records = {1, 2};
+    const charts::LinearChartPictures pictures = window->Chart_CreateLinear(&bar, Qt::white, QStringLiteral("T"));
+    EXPECT_EQ(pictures.one.size(), QSize(120, 24));
+    EXPECT_EQ(pictures.two.size(), QSize(240, 48));
+    EXPECT_EQ(pictures.picture.size(), QSize(120, 24));
+    EXPECT_EQ(pictures.picture.representations().size(), 2);
+    EXPECT_EQ(bar.Segments, QList<qint64>({0, 90, 120}));
+    EXPECT_EQ(window->Chart_CreateLinear(&bar, Qt::white, QString(), 2).size(), QSize(240, 48));
 }
