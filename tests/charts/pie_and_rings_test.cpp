@@ -235,27 +235,34 @@ protected:
     Dlg_Main *window = nullptr;
 };
 
+// The bitmaps the window installs suit its device pixel ratio (CTest runs
+// these tests once more with QT_SCALE_FACTOR=2).
 TEST_F(WindowCharts, ThePieFollowsTheCountersAndTheCanvasSize)
 {
     DesktopCanvas *canvas = window->Canvas_Chart();
     ASSERT_NE(canvas, nullptr);
+    const int s = canvas->devicePixelRatioF() > 1 ? 2 : 1;
+    EXPECT_EQ(s, qEnvironmentVariable("QT_SCALE_FACTOR") == QLatin1String("2") ? 2 : 1);
     // Set up: an empty list, all pending.
+    EXPECT_EQ(canvas->Backdrop().devicePixelRatio(), s);
     QImage shown = canvas->Backdrop().toImage();
-    ASSERT_EQ(shown.size(), canvas->size());
-    const QPoint c(canvas->width() / 2, canvas->height() / 2);
-    EXPECT_EQ(shown.pixel(c), opaque(charts::kPiePendingColor));
+    ASSERT_EQ(shown.size(), canvas->size() * s);
+    const charts::PieGeometry g = charts::pieGeometry(canvas->width(), canvas->height(), s);
+    EXPECT_EQ(shown.pixel(g.centre), opaque(charts::kPiePendingColor));
+    EXPECT_EQ(pixelAt(shown, g.centre, 45, g.radius - 3), opaque(charts::kPiePendingColor));
+    EXPECT_EQ(qAlpha(pixelAt(shown, g.centre, 45, g.radius + 3)), 0);
 
     window->Queue_ListCount = 4;
     window->Good_Count = 4;
     window->Chart_Update();
     shown = canvas->Backdrop().toImage();
-    EXPECT_EQ(shown.pixel(c), opaque(charts::kPieValidColor));
+    EXPECT_EQ(shown.pixel(g.centre), opaque(charts::kPieValidColor));
 
     // Rows removed after they were counted: still a full valid pie.
     window->Queue_ListCount = 1;
     window->Bad_Count = 0;
     window->Chart_Update();
-    EXPECT_EQ(canvas->Backdrop().toImage().pixel(c), opaque(charts::kPieValidColor));
+    EXPECT_EQ(canvas->Backdrop().toImage().pixel(g.centre), opaque(charts::kPieValidColor));
 
     // Unchanged figures: rendered and installed again.
     const qint64 before = canvas->Backdrop().cacheKey();
@@ -264,21 +271,27 @@ TEST_F(WindowCharts, ThePieFollowsTheCountersAndTheCanvasSize)
 
     canvas->resize(200, 150);
     window->Chart_Update();
-    EXPECT_EQ(canvas->Backdrop().toImage().size(), QSize(200, 150));
+    EXPECT_EQ(canvas->Backdrop().toImage().size(), QSize(200, 150) * s);
+    EXPECT_EQ(canvas->Backdrop().deviceIndependentSize(), QSizeF(200, 150));
 }
 
 TEST_F(WindowCharts, TheProgressRingsForTheCanvasAndBothScales)
 {
     DesktopCanvas *progress = window->CV_Progress();
     ASSERT_NE(progress, nullptr);
+    const int s = window->devicePixelRatioF() > 1 ? 2 : 1;
     const QImage shown = progress->Backdrop().toImage();
-    EXPECT_EQ(shown.size(), QSize(115, 115));
-    const charts::RingGeometry g = charts::ringGeometry(115, 115, 1);
-    EXPECT_EQ(pixelAt(shown, g.centre, 90, 48), opaque(charts::kRingToDoColor));
+    EXPECT_EQ(shown.size(), QSize(115, 115) * s);
+    EXPECT_EQ(progress->Backdrop().deviceIndependentSize(), QSizeF(115, 115));
+    const charts::RingGeometry g = charts::ringGeometry(115, 115, s);
+    const double outerMid = (g.outerRadius + g.middleRadius) / 2.0;
+    const double innerMid = (g.middleRadius + g.innerRadius) / 2.0;
+    EXPECT_EQ(pixelAt(shown, g.centre, 90, outerMid), opaque(charts::kRingToDoColor));
+    EXPECT_EQ(pixelAt(shown, g.centre, 90, innerMid), opaque(charts::kRingRestColor));
 
     const QPixmap full = window->DoubleDonut_Progress(100, 100, 0, 0, 100, 115, 115, QString(), true);
-    EXPECT_EQ(pixelAt(full.toImage(), g.centre, 90, 48), opaque(charts::kRingDoneColor));
-    EXPECT_EQ(pixelAt(full.toImage(), g.centre, 90, 32), opaque(charts::kRingGreen));
+    EXPECT_EQ(pixelAt(full.toImage(), g.centre, 90, outerMid), opaque(charts::kRingDoneColor));
+    EXPECT_EQ(pixelAt(full.toImage(), g.centre, 90, innerMid), opaque(charts::kRingGreen));
     // The text and the flag change nothing.
     EXPECT_EQ(full.toImage(), window->DoubleDonut_Progress(100, 100, 0, 0, 100, 115, 115,
                                                            QStringLiteral("###,###,###"), false).toImage());
