@@ -7,6 +7,9 @@ CommandAvailability CommandAvailability::program()
     available.exportResults = true;
     available.save = true;
     available.paste = true;
+    available.find = true;
+    available.findAgain = true;
+    available.print = true;
     available.preferences = true;
     available.supportChat = true;
     available.about = true;

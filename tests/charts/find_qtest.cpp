@@ -338,13 +338,27 @@ private Q_SLOTS:
     {
         fill(10);
         Menu *bar = window->menuBarOfWindow();
+        const auto enabled = [&](const char *name) {
+            app().Interface_EnableMenuItems(bar);
+            return bar->item(QString::fromLatin1(name))->isEnabled();
+        };
+        // Find is offered; Find Again only after a Find that found a row.
+        QVERIFY(enabled("EditFind"));
+        QVERIFY(!enabled("EditFindAgain"));
+        window->Interface_ApplyCommandEnabling();
+        QVERIFY(window->ToolbarMain()->FindButton->isEnabled());
         DialogAnswer answer;
         answerDialog(answer, [](Dlg_Find &dialog) { typeAndFind(dialog, QStringLiteral("needle")); });
         app().MenuItem_Chosen(bar, bar->item(QStringLiteral("EditFind")));
         QVERIFY(answer.seen);
         QCOMPARE(selected(), qint64(3));
+        QVERIFY(enabled("EditFindAgain"));
         app().MenuItem_Chosen(bar, bar->item(QStringLiteral("EditFindAgain")));
         QCOMPARE(selected(), qint64(7));
+        QVERIFY(enabled("EditFindAgain"));
+        app().MenuItem_Chosen(bar, bar->item(QStringLiteral("EditFindAgain")));
+        QCOMPARE(selected(), qint64(7));
+        QVERIFY(!enabled("EditFindAgain"));
 
         DialogAnswer fromToolbar;
         answerDialog(fromToolbar, [](Dlg_Find &dialog) { dialog.PB_Find()->click(); });

@@ -482,22 +482,22 @@ private Q_SLOTS:
         QCOMPARE(state(), expected());
         agrees();
         fill(kSix);
-        QCOMPARE(state().left(9), QStringLiteral("+-+++--++"));
+        QCOMPARE(state().left(9), QStringLiteral("+-+++-+++"));
         QCOMPARE(state(), expected());
         clickRow(1);
-        QCOMPARE(state().left(9), QStringLiteral("+-++++-++"));
+        QCOMPARE(state().left(9), QStringLiteral("+-+++++++"));
         QCOMPARE(state(), expected());
         agrees();
         // Loading: no run, no removal; Import may replace the list.
         window->Status_LoadingDocument = true;
-        QCOMPARE(state().left(9), QStringLiteral("---++--++"));
+        QCOMPARE(state().left(9), QStringLiteral("---++-+++"));
         QCOMPARE(state().mid(10, 2), QStringLiteral("+-"));
         QCOMPARE(state(), expected());
         agrees();
         window->Status_LoadingDocument = false;
         // Saving: the same.
         window->Status_Saving_Document = true;
-        QCOMPARE(state().left(9), QStringLiteral("----+--++"));
+        QCOMPARE(state().left(9), QStringLiteral("----+-+++"));
         QCOMPARE(state(), expected());
         agrees();
         window->Status_Saving_Document = false;
