@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and prints one table of medians over several runs.
 #
-#   bench/run.sh [--quick | --smoke] [--runs N] [--sizes "100000 1000000"] [--no-build] [lists]
+#   bench/run.sh [--quick | --smoke] [--runs N] [--sizes "100000 1000000"] [--no-build] [lists] [verify]
 #
 # lists   the address list in a document window (offscreen): load as text,
 #         CSV and vCard, sort by each column after a run's results, save and
 #         reopen the .cvq, export with removal, memory. Sizes 100,000 and
 #         1,000,000; 5 runs of 100,000 and 3 of 1,000,000.
+#
+# verify  list runs in a document window against a private Postfix behind a
+#         proxy that holds back every reply 50 ms, dnsmasq for the domains:
+#         1,000 addresses over 10 domains, half of them known to the server;
+#         the defaults, 20 connections, groups 20/50/100 with RSET on and
+#         off (quick: the defaults, group 20 and group 100 without RSET).
+#         Rates, the bound the pacing and round trips allow, and the verdicts
+#         that contradict the server's recipient map. Needs root and postfix.
+#
+# With no section given: lists, then verify.
 #
 # --quick  100,000 only, 3 runs (about a minute).
 # --smoke  2,000 addresses, one run: only shows that the harness works.
@@ -32,13 +42,15 @@ while [ $# -gt 0 ]; do
     --runs) runs="$2"; shift ;;
     --sizes) sizes="$2"; shift ;;
     --no-build) do_build=0 ;;
-    lists) sections+=("$1") ;;
-    -h|--help) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    lists|verify) sections+=("$1") ;;
+    -h|--help) sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
   shift
 done
-[ ${#sections[@]} -gt 0 ] || sections=(lists)
+[ ${#sections[@]} -gt 0 ] || sections=(lists verify)
+# The smoke run only shows that the list harness works.
+[ "$mode" = smoke ] && sections=(lists)
 
 case "$mode" in
   full)  : "${sizes:=100000 1000000}"; : "${runs:=5}" ;;
@@ -46,7 +58,7 @@ case "$mode" in
   smoke) : "${sizes:=2000}"; : "${runs:=1}" ;;
 esac
 
-targets=(window_loading_bench docfile_bench export_bench make_address_list)
+targets=(window_loading_bench docfile_bench export_bench make_address_list verify_bench smtp_delay_proxy)
 if [ "$do_build" = 1 ]; then
   if [ ! -f "$build/CMakeCache.txt" ]; then
     "$root/scripts/build.sh" >&2
@@ -98,6 +110,9 @@ for section in "${sections[@]}"; do
         done
       done
       ;;
+    verify)
+      # Printed as it comes, after the list table.
+      ;;
   esac
 done
 
@@ -145,6 +160,7 @@ row() {
   return 0
 }
 
+if [[ " ${sections[*]} " == *" lists "* ]]; then
 header=$(printf '%-38s' "median of $runs run(s)")
 for n in $sizes; do header+=$(printf ' %12s %-14s' "$(echo "$n" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta')" "target"); done
 echo
@@ -172,3 +188,24 @@ row "peak while loading (MB)"           text_load_peak_mb    1 "%.0f" - -
 row "peak with run and sorts (MB)"      text_peak_mb         1 "%.0f" - -
 echo
 echo "command: bench/run.sh $( [ "$mode" = full ] || echo "--$mode " )--sizes \"$sizes\" --runs $runs"
+fi
+
+for section in "${sections[@]}"; do
+  [ "$section" = verify ] || continue
+  echo
+  if [ "$(id -u)" -ne 0 ] || [ ! -x /usr/lib/postfix/sbin/master ]; then
+    echo "verify: skipped (a private Postfix needs root and the postfix package)"
+    continue
+  fi
+  configs=()
+  [ "$mode" = quick ] && configs=(defaults g20-norset g100-norset)
+  echo "Corvane verification against Postfix ($(date '+%Y-%m-%d %H:%M'), load average $(cut -d' ' -f1-3 /proc/loadavg) at the start)"
+  if ! "$bin/verify_bench" "${configs[@]}" > "$work/verify" 2> "$work/verify-err"; then
+    status="a configuration did not finish or gave wrong verdicts"
+  else
+    status=""
+  fi
+  grep -v '^@@' "$work/verify" || true
+  [ -z "$status" ] || { echo "verify: $status"; grep -v QSocketNotifier "$work/verify-err" | tail -5 >&2; }
+  echo "command: bench/run.sh verify$( [ "$mode" = quick ] && echo " --quick" )"
+done

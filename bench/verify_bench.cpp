@@ -4,7 +4,8 @@
 // stock ones), dnsmasq for the test domains, and smtp_delay_proxy in front of
 // Postfix holding back every reply for a fixed time (a server far away).
 //
-//   verify_bench [--addresses N] [--domains D] [--delay MS] [--postfix "key = value"]... [--machine] [CONFIG ...]
+//   verify_bench [--addresses N] [--domains D] [--existing SHARE] [--delay MS] [--postfix "key = value"]...
+//                [--machine] [CONFIG ...]
 //
 // CONFIG is NAME or NAME:key=value,... with the keys connections, group,
 // rset (0/1), bandwidth, timeout, retries, log (0/1): each runs the same list
@@ -31,6 +32,7 @@
 #include "document/dlg_main.h"
 #include "document/toolbar_main.h"
 #include "platform/process_activity.h"
+#include "smtp/verifier.h"
 #include "support/dnsmasq_fixture.h"
 #include "support/private_postfix.h"
 #include "support/test_env.h"
@@ -118,16 +120,27 @@ bool parseConfig(const QString &text, Config *config)
 // free; a batch takes one reply delay for the greeting, HELO, MAIL FROM and
 // RCPT TO, then RSET, MAIL FROM and RCPT TO for each further row (RCPT TO
 // alone without RSET). The first batch goes on the second tick (the first
-// starts the MX lookups).
-double boundSeconds(const std::vector<qint64> &rowsPerDomain, qint64 group, bool rset, qint64 connections,
-                    qint64 pacingMs, qint64 delayMs)
+// starts the MX lookups). A session also ends at its tenth refused address
+// (cVerifier::kMaxRefusalsPerSession), the rest of its group making the next
+// batch.
+double boundSeconds(const std::vector<std::vector<bool>> &existsPerDomain, qint64 group, bool rset,
+                    qint64 connections, qint64 pacingMs, qint64 delayMs)
 {
     std::vector<qint64> batches;
-    for (qint64 rows : rowsPerDomain) {
-        for (qint64 left = rows; left > 0; left -= group) {
-            const qint64 n = std::min(left, group);
-            batches.push_back((4 + (rset ? 3 : 1) * (n - 1)) * delayMs);
+    for (const std::vector<bool> &rows : existsPerDomain) {
+        qint64 n = 0, refused = 0;
+        const auto cut = [&] {
+            if (n > 0)
+                batches.push_back((4 + (rset ? 3 : 1) * (n - 1)) * delayMs);
+            n = refused = 0;
+        };
+        for (const bool exists : rows) {
+            ++n;
+            refused += !exists;
+            if (n == group || refused == cVerifier::kMaxRefusalsPerSession)
+                cut();
         }
+        cut();
     }
     std::vector<qint64> freeAt(size_t(std::max<qint64>(1, connections)), 0);
     qint64 tick = pacingMs;
@@ -288,6 +301,8 @@ int main(int argc, char **argv)
             spec.lines = arguments.at(++i).toLongLong();
         else if (arg == QLatin1String("--domains") && hasValue)
             spec.domains = std::max(1, arguments.at(++i).toInt());
+        else if (arg == QLatin1String("--existing") && hasValue)
+            spec.existingShare = std::clamp(arguments.at(++i).toDouble(), 0.0, 1.0);
         else if (arg == QLatin1String("--delay") && hasValue)
             delayMs = arguments.at(++i).toLongLong();
         else if (arg == QLatin1String("--postfix") && hasValue)
@@ -317,11 +332,11 @@ int main(int argc, char **argv)
     QStringList domains;
     QStringList recipients;
     QSet<QString> existing;
-    std::vector<qint64> rowsPerDomain(size_t(spec.domains), 0);
+    std::vector<std::vector<bool>> existsPerDomain(size_t(spec.domains));
     bench::forEachLine(spec, [&](qint64, int kind, qint64 number, const QByteArray &address) {
         if (kind != 0)
             return;
-        ++rowsPerDomain[size_t(number % spec.domains)];
+        existsPerDomain[size_t(number % spec.domains)].push_back(bench::exists(spec, number));
         if (bench::exists(spec, number)) {
             recipients << QString::fromUtf8(address);
             existing.insert(QString::fromUtf8(address).toLower());
@@ -375,7 +390,7 @@ int main(int argc, char **argv)
     for (const Config &config : configs) {
         applyDefaults(app, dns.address(), config);
         const qint64 pacingMs = app.Prefs_Bandwidth + 250;
-        const double boundS = boundSeconds(rowsPerDomain, app.Prefs_Group, app.Prefs_TryRSET == 1,
+        const double boundS = boundSeconds(existsPerDomain, app.Prefs_Group, app.Prefs_TryRSET == 1,
                                            app.Prefs_MaxConnections, pacingMs, delayMs);
         const Outcome o = runOnce(listPath, existing, boundS);
         const double rate = o.rows / std::max(o.seconds, 0.001);
