@@ -108,6 +108,9 @@ void Dlg_Main::countLateResult(qint64 row)
 void Dlg_Main::VerifierInterface_VerifyResult(qint64 row, const QString &text, qint64 code, const QString &response)
 {
     catchAndLog(QStringLiteral("[VerifierHandler] VerifyResult (event)"), CatchKinds::Common, [&] {
+        // Only a result that comes after the run has ended is counted late:
+        // the event that ends the run leaves the end's figures on show.
+        const bool afterTheRun = !Status_Processing;
         const CodeLook look = lookOf(code);
         if (row == -1) {
             singleVerifyResult(text, code, response, look.isError);
@@ -116,7 +119,8 @@ void Dlg_Main::VerifierInterface_VerifyResult(qint64 row, const QString &text, q
         } else if (!endIfListComplete(row, true)) {
             listVerifyResult(row, text, code, response, look.picture);
         }
-        countLateResult(row);
+        if (afterTheRun)
+            countLateResult(row);
         restartWatchdog();
     });
 }
@@ -225,6 +229,7 @@ void Dlg_Main::listVerifyResult(qint64 row, const QString &text, qint64 code, co
 void Dlg_Main::VerifierInterface_VerifyError(qint64 row, qint64 errorCode, qint64 retries)
 {
     catchAndLog(QStringLiteral("[VerifierHandler] VerifyError (event)"), CatchKinds::Common, [&] {
+        const bool afterTheRun = !Status_Processing;
         if (row == -1) {
             singleVerifyError(errorCode, retries);
         } else if (retries <= app().Prefs_VerifierRetries && !Status_Processing) {
@@ -232,7 +237,8 @@ void Dlg_Main::VerifierInterface_VerifyError(qint64 row, qint64 errorCode, qint6
         } else if (!endIfListComplete(row, false)) {
             listVerifyError(row, errorCode, retries);
         }
-        countLateResult(row);
+        if (afterTheRun)
+            countLateResult(row);
         restartWatchdog();
     });
 }

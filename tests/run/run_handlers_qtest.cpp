@@ -426,6 +426,9 @@ private Q_SLOTS:
         QVERIFY(!window->Status_Processing);
         QVERIFY(window->statuses.contains(QStringLiteral("[Done] 2/2 e-mail(s) verified.")));
         QCOMPARE(window->statuses.last(), QStringLiteral("Idle..."));
+        // The end's figures stay on show.
+        QCOMPARE(window->ST_Tested()->text(), QStringLiteral("2/2"));
+        QCOMPARE(window->ST_Current()->text(), QStringLiteral("Done"));
         // The error of the finishing event is not stored.
         QCOMPARE(list().cell(1, EntryCell::kProgress), QStringLiteral("Bad"));
     }
