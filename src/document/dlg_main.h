@@ -532,10 +532,15 @@ public:
 
     // ---- Charts (src/charts) ------------------------------------------------------------------
     // The result pie chart: renders it for the current counters and the
-    // current size of Canvas_Chart, at the scale that suits the window's
-    // device pixel ratio, and installs it as the canvas's backdrop. A
-    // failure passes to the caller, and the canvas keeps its previous chart.
+    // current size of Canvas_Chart at scales 1 and 2, and installs the
+    // bitmap that suits the window's device pixel ratio as the canvas's
+    // backdrop. A failure passes to the caller, and the canvas keeps its
+    // previous chart.
     virtual void Chart_Update();
+    // The refresh of a segmented bar chart of the window's results, called
+    // just before each redraw of the pie (set-up, results, full reset). The
+    // window shows no bar chart, so there is nothing to refresh.
+    void Chart_UpdateLinear();
     // The pie for the four shares (valid, bad, unable to test, pending, in
     // percent) on a canvas of width x height points: the picture holding the
     // bitmaps at scales 1 and 2 (display form), or one bitmap at the scale.
@@ -544,8 +549,9 @@ public:
                         int scale);
     // The double-ring progress picture: outer share, the three inner shares
     // and the total (percentages), for a canvas of width x height points.
-    // The display form returns it at the scale that suits the window's
-    // device pixel ratio (1 or 2), drawn at width x height points; the scale
+    // The display form renders it at scales 1 and 2 and returns the bitmap
+    // that suits the window's device pixel ratio, drawn at width x height
+    // points (the picture holding both: charts::doubleDonutPicture); the scale
     // form one bitmap, or a null image after a logged failure. The number
     // format and the flag change nothing.
     virtual QPixmap DoubleDonut_Progress(double progress, double share1, double share2, double share3,

@@ -396,6 +396,7 @@ void Dlg_Main::Interface_Init()
     Document_HasChanged(false);
     ST_SingleResult()->setText(QString());
     Interface_UpdateResults(false);
+    Chart_UpdateLinear();
     Chart_Update();
     // The toolbar as the empty list allows it: nothing to start, reset or
     // delete yet.

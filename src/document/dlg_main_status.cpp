@@ -95,6 +95,7 @@ void Dlg_Main::Interface_UpdateResults(bool finished)
     }
     for (int i = 0; i < 3; ++i)
         setCellIfChanged(summary, i, 2, texts.ratios[i]);
+    Chart_UpdateLinear();
     Chart_Update();
     Interface_UpdateListCount();
     shown(ST_Items()).setVisible(true);

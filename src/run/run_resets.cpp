@@ -63,6 +63,7 @@ void Dlg_Main::Verify_Reset_Full()
     if (existing(PagePanel_Input()).currentIndex() == 1)
         m_singleCounts = {};
     Interface_UpdateResults(false);
+    Chart_UpdateLinear();
     Chart_Update();
 }
 
