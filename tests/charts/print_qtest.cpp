@@ -11,12 +11,15 @@
 #include "charts/list_print.h"
 #include "document/queue_model.h"
 
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace {
 
@@ -51,6 +54,30 @@ int pdfPages(const QString &pdf)
     const QRegularExpressionMatch m =
         QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(process.readAllStandardOutput()));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// Page of the PDF as pdftoppm draws it at 144 dpi (two pixels a point), or
+// a null image.
+QImage pdfPicture(const QString &pdf, int page, const QString &prefix)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("144"), QStringLiteral("-f"),
+                                               QString::number(page), QStringLiteral("-l"), QString::number(page),
+                                               QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return QImage();
+    return QImage(prefix + QStringLiteral(".png"));
+}
+
+// The darkest grey level in the rectangle of points (x, y, w, h) of a page
+// drawn at two pixels a point.
+int darkest(const QImage &page, int x, int y, int w, int h)
+{
+    int level = 255;
+    for (int py = 2 * y; py < 2 * (y + h); ++py)
+        for (int px = 2 * x; px < 2 * (x + w); ++px)
+            level = std::min(level, qGray(page.pixel(px, py)));
+    return level;
 }
 
 int count(const QString &text, const QString &word)
@@ -228,6 +255,41 @@ private Q_SLOTS:
         }
         QVERIFY(pdfText(pdf, 1).contains(QLocale().toString(QDate::currentDate(), QLocale::LongFormat)));
         QVERIFY(pdfText(pdf, 3).contains(QStringLiteral("person099@example.test")));
+    }
+
+    // The pages as drawn: the grey band across the printable width on page 1
+    // only, the rules under the column titles, the footers on the middle of
+    // the paper and nothing in the bottom reserve but the footer.
+    void thePagesAsDrawn()
+    {
+        fill(60);
+        printToPdf(QStringLiteral("drawn.pdf"));
+        const QImage first = pdfPicture(pdf, 1, m_dir.filePath(QStringLiteral("drawn-1")));
+        const QImage second = pdfPicture(pdf, 2, m_dir.filePath(QStringLiteral("drawn-2")));
+        QCOMPARE(first.size(), QSize(1224, 1584)); // Letter, 612 x 792 points
+        QCOMPARE(second.size(), first.size());
+        // The band: 646464 from x 18 to 573, y 0 to 30; white beside it.
+        for (const QPoint at : {QPoint(20, 2), QPoint(300, 15), QPoint(570, 28)})
+            QCOMPARE(first.pixel(at * 2) & 0xFFFFFF, 0x646464u);
+        QCOMPARE(qGray(first.pixel(QPoint(10, 15) * 2)), 255);
+        QCOMPARE(qGray(first.pixel(QPoint(590, 15) * 2)), 255);
+        QCOMPARE(qGray(first.pixel(QPoint(300, 33) * 2)), 255);
+        QCOMPARE(qGray(second.pixel(QPoint(300, 15) * 2)), 255);
+        // The rule 5 below the column titles: page 1 at 49, later pages at
+        // 19, from the printable area's left edge to its width (555).
+        QVERIFY(darkest(first, 300, 48, 1, 2) < 100);
+        QVERIFY(darkest(first, 550, 48, 1, 2) < 100);
+        QCOMPARE(darkest(first, 300, 40, 1, 6), 255);
+        QVERIFY(darkest(second, 300, 18, 1, 2) < 100);
+        QCOMPARE(darkest(first, 2, 48, 12, 2), 255);
+        QCOMPARE(darkest(first, 560, 48, 40, 2), 255);
+        // The footer about the middle of the paper (306) on baseline 727;
+        // below the last row (704 at most) only the footer.
+        for (const QImage &page : {first, second}) {
+            QVERIFY(darkest(page, 286, 720, 40, 8) < 100);
+            QCOMPARE(darkest(page, 18, 706, 240, 24), 255);
+            QCOMPARE(darkest(page, 360, 706, 200, 24), 255);
+        }
     }
 
     void anEmptyListPrintsOnePage()
