@@ -166,7 +166,7 @@ void cVerifier::dispatch(int code, const QString &line)
         // The server ends the session before the batch is through: the rows
         // left get the dropped-connection error, as if the socket had closed.
         Stage = 0;
-        if (!isDone && !serverEndsSession(false))
+        if (!isDone && !serverEndsSession(false, true))
             reportSocketError(kConnectionDroppedError);
         return;
     }

@@ -347,7 +347,7 @@ void cVerifier::Event_Error(QAbstractSocket::SocketError error)
         // Once the batch has ended, a failing socket concerns no row of it.
         if (isDone)
             return;
-        if (number == kConnectionDroppedError && serverEndsSession(false))
+        if (number == kConnectionDroppedError && serverEndsSession(false, true))
             return;
         reportSocketError(number);
     });
@@ -379,17 +379,19 @@ void cVerifier::reportSocketError(qint64 errorNumber)
 // unspent: a new connection tests them, and every session moves the list
 // on. A session that answered nothing gives them back at the cost of the
 // row's attempt, for a 421 (refusal), while attempts are left. False (the
-// caller reports the batch as before) otherwise.
-bool cVerifier::serverEndsSession(bool refusal)
+// caller reports the batch as before) otherwise. closing: the server is
+// closing the connection (a goodbye, or closed already): nothing more is
+// written to it.
+bool cVerifier::serverEndsSession(bool refusal, bool closing)
 {
     if (CurrentIndex == -1)
         return false;
     if (m_answered > 0) {
-        requeueBatch(false);
+        requeueBatch(false, true, closing);
         return true;
     }
     if (refusal && Retries <= settings().Prefs_VerifierRetries) {
-        requeueBatch(true);
+        requeueBatch(true, true, closing);
         return true;
     }
     return false;
@@ -398,7 +400,7 @@ bool cVerifier::serverEndsSession(bool refusal)
 // Sends the rows of the batch from CurrentIndex back to the queue. The row
 // under test had its attempt counted when it was taken (firstTaken); the
 // rows behind it were never taken.
-void cVerifier::requeueBatch(bool spendRetry, bool firstTaken)
+void cVerifier::requeueBatch(bool spendRetry, bool firstTaken, bool closing)
 {
     const qint64 first = CurrentIndex;
     qint64 count = 0;
@@ -415,7 +417,7 @@ void cVerifier::requeueBatch(bool spendRetry, bool firstTaken)
                           .arg(count))
             + kCr,
         SocketID);
-    if (m_socket->state() == QAbstractSocket::ConnectedState)
+    if (!closing && m_socket->state() == QAbstractSocket::ConnectedState)
         SendQuit();
     else
         Finish();

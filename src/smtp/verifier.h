@@ -169,8 +169,8 @@ private:
     QString recipientAddress() const;
     void refuseBatch(qint64 code, const QString &text, const QString &response);
     void reportSocketError(qint64 errorNumber);
-    bool serverEndsSession(bool refusal);
-    void requeueBatch(bool spendRetry, bool firstTaken = true);
+    bool serverEndsSession(bool refusal, bool closing = false);
+    void requeueBatch(bool spendRetry, bool firstTaken = true, bool closing = false);
     bool endSessionAtRefusalLimit();
     void walkBatch(const std::function<void(qint64 row)> &reportRow);
     void logReceived(const QByteArray &chunk);

@@ -17,6 +17,9 @@ using namespace runtest;
 namespace {
 
 const QStringList kDomains = {QStringLiteral("alpha.test"), QStringLiteral("beta.test"), QStringLiteral("gamma.test")};
+// Served by a second Postfix that ends a session at its fourth refused
+// recipient ("421 4.7.0 ... Error: too many errors").
+const QString kStrictDomain = QStringLiteral("delta.test");
 
 // Twelve addresses a domain, mixed; the server knows two in three.
 QStringList listAddresses()
@@ -42,23 +45,33 @@ class PostfixEndToEndTest : public QObject {
     QTemporaryDir m_dir;
     testenv::DnsmasqServer m_dns;
     testenv::PrivatePostfix m_postfix;
+    testenv::PrivatePostfix m_strict;
     QPointer<RunWindow> window;
 
     Main &app() { return *App(); }
 
+    static QStringList strictAddresses()
+    {
+        QStringList addresses;
+        for (int i = 0; i < 30; ++i)
+            addresses << QStringLiteral("user%1@%2").arg(i).arg(kStrictDomain);
+        return addresses;
+    }
+
     // Every row ends with the server's truth: valid when the map has it, bad
     // otherwise; none untested or unable to test.
-    void checkVerdicts()
+    void checkVerdicts(const QStringList &addresses)
     {
         const QueueListModel &list = window->queueList();
-        QCOMPARE(list.count(), qint64(listAddresses().size()));
+        QCOMPARE(list.count(), qint64(addresses.size()));
         qint64 valid = 0;
         for (qint64 row = 0; row < list.count(); ++row) {
             const QString address = list.cell(row, EntryCell::kAddress);
             const QString expected = known(address) ? QStringLiteral("2") : QStringLiteral("-2");
             QVERIFY2(list.cell(row, EntryCell::kResultCode) == expected,
                      qPrintable(address + QStringLiteral(": ") + list.cell(row, EntryCell::kResultCode) + u' '
-                                + list.cell(row, EntryCell::kProgress) + u' ' + list.cell(row, EntryCell::kDetail)));
+                                + list.cell(row, EntryCell::kProgress) + u' ' + list.cell(row, EntryCell::kDetail) + QStringLiteral(" | ")
+                                + list.tag(row, EntryCell::kVerifierStatus)));
             valid += known(address);
         }
         QCOMPARE(window->Good_Count, valid);
@@ -81,11 +94,23 @@ private Q_SLOTS:
         QString whyNot;
         if (!m_postfix.start(kDomains, recipients, &whyNot))
             QSKIP(qPrintable(QStringLiteral("no private Postfix: ") + whyNot));
+        QStringList strictRecipients;
+        for (const QString &address : strictAddresses()) {
+            if (known(address))
+                strictRecipients << address;
+        }
+        // Its limits low and without the slowing down before them, so that
+        // a short list meets them several times.
+        if (!m_strict.start({kStrictDomain}, strictRecipients, &whyNot, QString(),
+                            {QStringLiteral("smtpd_soft_error_limit = 2"), QStringLiteral("smtpd_hard_error_limit = 4"),
+                             QStringLiteral("smtpd_error_sleep_time = 0s"), QStringLiteral("in_flow_delay = 0s")}))
+            QSKIP(qPrintable(QStringLiteral("no second private Postfix: ") + whyNot));
         QStringList records;
         // The exchanger by its address: the program resolves exchanger names
         // through the system's resolver, which knows no test domain.
         for (const QString &domain : kDomains)
             records << QStringLiteral("--mx-host=%1,%2,10").arg(domain, m_postfix.address());
+        records << QStringLiteral("--mx-host=%1,%2,10").arg(kStrictDomain, m_strict.address());
         if (!m_dns.start(records, &whyNot))
             QSKIP(qPrintable(QStringLiteral("no loopback DNS server: ") + whyNot));
     }
@@ -108,12 +133,33 @@ private Q_SLOTS:
         addAddresses(*window, listAddresses());
         window->ToolbarMain()->RunButton->trigger();
         QVERIFY(spinUntil([&] { return !window->Status_Processing; }, 90000));
-        checkVerdicts();
+        checkVerdicts(listAddresses());
         QVERIFY(window->statuses.contains(QStringLiteral("[Done] 36/36 e-mail(s) verified.")));
         // The server saw the program's dialogue: its refusals are in its log.
         QVERIFY2(spinUntil([&] { return m_postfix.log().contains(QStringLiteral("User unknown in virtual mailbox table")); },
                            10000),
                  qPrintable(m_postfix.log().right(2000)));
+    }
+
+    // A large group against a server that ends the session at its fourth
+    // refused recipient: the rows it was not asked about go back to the
+    // queue and are tested on new connections, their retries unspent; every
+    // verdict is still the server's truth.
+    void aServerThatEndsSessionsAtItsErrorLimitGetsEveryVerdictRight()
+    {
+        app().Prefs_MaxConnections = 2;
+        app().Prefs_Group = 100;
+        app().Prefs_TryRSET = 0;
+        app().Prefs_VerifierRetries = 1;
+        addAddresses(*window, strictAddresses());
+        window->ToolbarMain()->RunButton->trigger();
+        QVERIFY(spinUntil([&] { return !window->Status_Processing; }, 90000));
+        checkVerdicts(strictAddresses());
+        for (const QString &address : strictAddresses())
+            QCOMPARE(cellOf(*window, address, EntryCell::kRetries), QStringLiteral("1"));
+        QVERIFY(!consoleEntries(*window).filter(QStringLiteral("Error: too many errors")).isEmpty());
+        QVERIFY(!consoleEntries(*window).filter(QStringLiteral("go back to the queue")).isEmpty());
+        QVERIFY(window->statuses.contains(QStringLiteral("[Done] 30/30 e-mail(s) verified.")));
     }
 };
 

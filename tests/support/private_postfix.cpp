@@ -58,6 +58,21 @@ bool makeFolder(const QString &path, mode_t mode, uid_t owner, gid_t group)
         && ::chmod(p.constData(), mode) == 0;
 }
 
+// Whether nothing listens on address:port (a socket can be bound there).
+bool portFree(const QString &address, int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(quint16(port));
+    inet_pton(AF_INET, address.toLatin1().constData(), &at.sin_addr);
+    const bool free = ::bind(fd, reinterpret_cast<sockaddr *>(&at), sizeof at) == 0;
+    ::close(fd);
+    return free;
+}
+
 } // namespace
 
 bool smtpGreets(const QString &address, int port, int timeoutMs, QByteArray *greeting)
@@ -130,12 +145,19 @@ bool PrivatePostfix::start(const QStringList &domains, const QStringList &recipi
     if (!address.isEmpty())
         return startOn(address, domains, recipients, extraSettings, whyNot);
     const qint64 pid = QCoreApplication::applicationPid();
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        const int n = int((pid * 4 + attempt) % (250 * 250));
-        if (startOn(QStringLiteral("127.18.%1.%2").arg(1 + n / 250).arg(1 + n % 250), domains, recipients,
-                    extraSettings, whyNot))
+    // Each instance of the process starts from addresses of its own.
+    static int instances = 0;
+    const int first = 8 * instances++;
+    for (int attempt = first; attempt < first + 8; ++attempt) {
+        const int n = int((pid * 64 + attempt) % (250 * 250));
+        const QString candidate = QStringLiteral("127.18.%1.%2").arg(1 + n / 250).arg(1 + n % 250);
+        if (!portFree(candidate, 25))
+            continue;
+        if (startOn(candidate, domains, recipients, extraSettings, whyNot))
             return true;
     }
+    if (whyNot->isEmpty())
+        *whyNot = QStringLiteral("no free loopback address for Postfix");
     return false;
 }
 
