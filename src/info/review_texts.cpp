@@ -7,6 +7,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <limits>
+
 namespace reviewform {
 
 namespace {
@@ -58,7 +60,13 @@ RatingSummary parseRatingSummary(const QString &body)
     if (second >= 0)
         count.truncate(second);
     summary.average = leadingNumber(average);
-    summary.count = qint64(leadingNumber(count));
+    // Without its fraction; a number past what a count holds (the server's
+    // text can be any length) is held at the largest count.
+    const double number = leadingNumber(count);
+    constexpr double kLimit = 9.2e18; // just under 2^63
+    summary.count = number >= kLimit    ? std::numeric_limits<qint64>::max()
+                    : number <= -kLimit ? std::numeric_limits<qint64>::min()
+                                        : qint64(number);
     return summary;
 }
 

@@ -155,7 +155,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RatingCase{"4.6", "☆☆☆☆☆", "No Reviews"},
                       RatingCase{"", "☆☆☆☆☆", "No Reviews"},
                       RatingCase{"<html><body>Error</body></html>", "☆☆☆☆☆", "No Reviews"},
-                      RatingCase{"-1;2", "-1.0 ★★★★★", "2 reviews"}));
+                      RatingCase{"-1;2", "-1.0 ★★★★★", "2 reviews"},
+                      // A count past 2^63 (found by fuzzing: converting it was undefined).
+                      RatingCase{"4;77777777777777777777", "4.0 ★★★★☆", "9,223,372,036,854,775,807 reviews"}));
 
 TEST(ReviewStars, OfAChosenScore)
 {
