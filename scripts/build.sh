@@ -16,4 +16,6 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${CORVANE_BUILD_TYPE:-RelWithDebInfo}" \
     ${CORVANE_CMAKE_ARGS:-}
 fi
-cmake --build "$build" -j"${CORVANE_JOBS:-$(nproc)}"
+# CORVANE_TARGETS: build only these targets (blank-separated), else all.
+# shellcheck disable=SC2086
+cmake --build "$build" -j"${CORVANE_JOBS:-$(nproc)}" ${CORVANE_TARGETS:+--target $CORVANE_TARGETS}

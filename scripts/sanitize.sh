@@ -2,13 +2,17 @@
 # Builds Corvane with sanitizers, each in a folder of its own, and runs the
 # tests under them. Every sanitizer report fails its test.
 #
-#   scripts/sanitize.sh [address] [thread]        (default: both)
+#   scripts/sanitize.sh [address] [thread] [quick]   (default: address thread)
 #
 #   address  every test under AddressSanitizer and UndefinedBehaviorSanitizer,
 #            leak detection on (build-asan/)
 #   thread   the tests whose code runs on several threads (loading, lookups,
 #            the SMTP engine's queue, run control, document windows) under
 #            ThreadSanitizer (build-tsan/)
+#   quick    what CI has time for: the widget-free libraries' tests (texts,
+#            platform, core, SMTP, lookups, loading, preferences, the maker's
+#            web server) under AddressSanitizer and UndefinedBehaviorSanitizer,
+#            each test program run once as a whole (in build-asan/)
 #
 # Suppressions (tests/sanitizers/*.supp) name only Qt's and the system
 # libraries' own functions, each with its reason. Prints the time each suite
@@ -25,22 +29,58 @@ jobs="${CORVANE_JOBS:-$(nproc)}"
 supp="$root/tests/sanitizers"
 status=0
 
+asan_options() {
+  # halt_on_error: the first report ends the test process with a non-zero
+  # exit; a leak found at exit does the same (LeakSanitizer's exit code).
+  export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:exitcode=86:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:detect_invalid_pointer_pairs=0"
+  export LSAN_OPTIONS="exitcode=87:suppressions=$supp/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
+}
+tsan_options() {
+  # die_after_fork=0: a lookup's QProcess forks a process that has threads;
+  # the child only starts dig.
+  export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:die_after_fork=0:suppressions=$supp/tsan.supp"
+}
+
+# quick: builds the named test programs of one sanitizer and runs each.
+quick() {
+  local sanitizer="$1" build="$2"
+  shift 2
+  local start built failed=0
+  start=$(date +%s)
+  CORVANE_BUILD_DIR="$build" CORVANE_CMAKE_ARGS="-DCORVANE_SANITIZE=$sanitizer" CORVANE_TARGETS="$*" \
+    "$root/scripts/build.sh"
+  built=$(date +%s)
+  for program in "$@"; do
+    [ "$program" = corvane-maker-server ] && continue
+    if ! (cd "$build/tests" && QT_QPA_PLATFORM=offscreen "./$program" --gtest_brief=1 > "$build/$program.log" 2>&1); then
+      failed=1
+      echo "sanitize quick $sanitizer: $program FAILED (log: $build/$program.log)"
+      grep -E "ERROR: |SUMMARY: |WARNING: ThreadSanitizer|runtime error|FAILED" "$build/$program.log" | head -20 || true
+    fi
+  done
+  echo "sanitize quick $sanitizer: build $((built - start)) s, tests $(($(date +%s) - built)) s"
+  return $failed
+}
+
 for kind in "${kinds[@]}"; do
   case "$kind" in
     address)
       build="$root/build-asan"
-      # halt_on_error: the first report ends the test process with a non-zero
-      # exit; a leak found at exit does the same (LeakSanitizer's exit code).
-      export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:exitcode=86:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:detect_invalid_pointer_pairs=0"
-      export LSAN_OPTIONS="exitcode=87:suppressions=$supp/lsan.supp:print_suppressions=0"
-      export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
+      asan_options
       ;;
     thread)
       build="$root/build-tsan"
-      export TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$supp/tsan.supp"
+      tsan_options
+      ;;
+    quick)
+      asan_options
+      quick address "$root/build-asan" texts_tests platform_tests app_core_tests smtp_tests lookup_tests \
+        loading_tests prefs_tests server_tests corvane-maker-server || status=1
+      continue
       ;;
     *)
-      echo "unknown sanitizer: $kind (address or thread)" >&2
+      echo "unknown sanitizer: $kind (address, thread or quick)" >&2
       exit 2
       ;;
   esac

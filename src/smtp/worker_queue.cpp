@@ -62,7 +62,7 @@ void WorkerQueue::append(const QString &name, const QStringList &fields)
     if (QThread::currentThread() == thread())
         armOnOwnThread();
     else if (!m_armPosted.exchange(true))
-        QMetaObject::invokeMethod(this, &WorkerQueue::armOnOwnThread, Qt::QueuedConnection);
+        postStep(Step::Arm);
 }
 
 void WorkerQueue::armOnOwnThread()
@@ -85,33 +85,73 @@ int WorkerQueue::pendingCount() const
 
 void WorkerQueue::InterfaceHandlerTimer_Create()
 {
-    runOnOwnThread(&WorkerQueue::createOnOwnThread);
+    runOnOwnThread(Step::Create);
 }
 
 void WorkerQueue::InterfaceHandlerTimer_Flush()
 {
-    runOnOwnThread(&WorkerQueue::flushOnOwnThread);
+    runOnOwnThread(Step::Flush);
 }
 
 void WorkerQueue::InterfaceHandlerTimer_Close()
 {
-    runOnOwnThread(&WorkerQueue::closeOnOwnThread);
+    runOnOwnThread(Step::Close);
 }
 
-void WorkerQueue::runOnOwnThread(void (WorkerQueue::*step)())
+void WorkerQueue::runOnOwnThread(Step step)
 {
-    if (QThread::currentThread() == thread()) {
-        (this->*step)();
+    if (QThread::currentThread() != thread()) {
+        postStep(step);
         return;
     }
+    switch (step) {
+    case Step::Create:
+        createOnOwnThread();
+        break;
+    case Step::Flush:
+        flushOnOwnThread();
+        break;
+    case Step::Close:
+        closeOnOwnThread();
+        break;
+    case Step::Arm:
+        armOnOwnThread();
+        break;
+    }
+}
+
+void WorkerQueue::postStep(Step step)
+{
+    // Posted by name without arguments: Qt makes the call, so nothing of
+    // this thread's making travels through Qt's event queue, whose locks
+    // ThreadSanitizer cannot see.
+    static const char *const names[] = {"postedCreate", "postedFlush", "postedClose", "postedArm"};
     threadsync::handOver(this);
-    QMetaObject::invokeMethod(
-        this,
-        [this, step] {
-            threadsync::takeOver(this);
-            (this->*step)();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, names[int(step)], Qt::QueuedConnection);
+}
+
+void WorkerQueue::postedCreate()
+{
+    threadsync::takeOver(this);
+    createOnOwnThread();
+}
+
+void WorkerQueue::postedFlush()
+{
+    threadsync::takeOver(this);
+    flushOnOwnThread();
+}
+
+void WorkerQueue::postedClose()
+{
+    threadsync::takeOver(this);
+    closeOnOwnThread();
+}
+
+void WorkerQueue::postedArm()
+{
+    threadsync::takeOver(this);
+    armOnOwnThread();
 }
 
 void WorkerQueue::createOnOwnThread()

@@ -75,7 +75,14 @@ public:
 
 private:
     void InterfaceHandlerTimer_Callback();
-    void runOnOwnThread(void (WorkerQueue::*step)());
+    enum class Step { Create, Flush, Close, Arm };
+    // A step on the queue's own thread: at once there, else posted to it.
+    void runOnOwnThread(Step step);
+    void postStep(Step step);
+    Q_INVOKABLE void postedCreate();
+    Q_INVOKABLE void postedFlush();
+    Q_INVOKABLE void postedClose();
+    Q_INVOKABLE void postedArm();
     void createOnOwnThread();
     void flushOnOwnThread();
     void closeOnOwnThread();

@@ -312,7 +312,13 @@ TEST(MakerServerDownloads, FilesGoOutAPieceAtATimeNotWholeInMemoryAndALeavingCli
         EXPECT_EQ(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(), kSize);
     }
     const qint64 during = residentBytes(server.processId());
+#ifndef __SANITIZE_ADDRESS__
+    // (Under AddressSanitizer the server's shadow memory and its quarantine of
+    // freed blocks make this figure say nothing.)
     EXPECT_LT(during - before, kSize) << "the server holds " << (during - before) / 1024 << " KiB more";
+#else
+    (void)during;
+#endif
     // One client leaves in the middle; the others take the whole file, byte for byte.
     QNetworkReply *leaving = replies.takeFirst();
     leaving->abort();
