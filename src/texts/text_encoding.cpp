@@ -65,7 +65,13 @@ QString TextEncoding::decode(QByteArrayView bytes) const
         // the end is replaced rather than held back for more bytes.
         QStringDecoder decoder(*m_encoding,
                                QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
-        return decoder.decode(bytes);
+        QString text = decoder.decode(bytes);
+        // Bytes too few for one code unit of UTF-16 or UTF-32 give nothing,
+        // where the same bytes after whole units give a replacement
+        // character: a text's last piece reads as it reads within the text.
+        if (text.isEmpty() && !bytes.isEmpty())
+            text = QChar(QChar::ReplacementCharacter);
+        return text;
     }
     // The codec takes at most INT_MAX bytes a call; the state carries a
     // sequence cut at the end of one piece over to the next.

@@ -64,6 +64,9 @@ TEST(TextFileLines, LineEndsAndEmptyFiles)
         {"a\r\r\nb", {"a", "", "b"}},
         {"a\n\rb\r", {"a", "", "b", ""}},
         {"a\r\n\r\nb", {"a", "", "b"}},
+        // UTF-16 with an odd byte after its last line end: the same last
+        // line whatever the blocks (found by fuzzing).
+        {QByteArray("\xFF\xFE" "a\0\n\0\0", 7), {"a", QString(QChar(QChar::ReplacementCharacter))}},
     };
     int n = 0;
     for (const Case &c : cases) {
