@@ -209,10 +209,10 @@ class HostilePeersTest : public QObject {
                          qPrintable(address));
             }
         }
-        // The 10 MB line is never kept more than once. (What a slot logs
-        // once its batch has ended is not capped yet: up to the rest of the
-        // line may reach the console.)
-        QVERIFY(window->ED_Log()->toPlainText().size() < kTenMegabytes + kTenMegabytes / 2);
+        // The console keeps a cut piece of the 10 MB line, not the line: a
+        // logged reply is cut, and a slot keeps little once its batch ended.
+        QVERIFY2(window->ED_Log()->toPlainText().size() < 1024 * 1024,
+                 qPrintable(QString::number(window->ED_Log()->toPlainText().size())));
         // The servers were met (their domains' lookups answered in time).
         QVERIFY(m_flood.connections + m_drip.connections + m_binary.connections + m_cut.connections
                     + m_breaks.connections + m_mute.connections
