@@ -58,6 +58,18 @@ void refreshMenus()
         main->Interface_RefreshMenus();
 }
 
+// Selects the row a search found, or beeps when it found none; Find Again
+// stays offered only after a find that found a row.
+void showFound(bool &findNext, cListBox &list, qint64 found)
+{
+    findNext = found >= 0;
+    if (found >= 0)
+        selectRow(list, found);
+    refreshMenus();
+    if (found < 0)
+        platform::beep();
+}
+
 } // namespace
 
 bool Dlg_Main::EditFind_Action()
@@ -83,22 +95,11 @@ void Dlg_Main::List_Find()
         cListBox &list = listOf(*this);
         const QueueListModel &entries = queueList();
         if (search.isEmpty() || entries.count() == 0) {
-            FindNext = false;
-            refreshMenus();
-            platform::beep();
+            showFound(FindNext, list, -1);
             return;
         }
         list.selectionModel()->clearSelection();
-        const qint64 found = findlist::scan(entries, 0, search);
-        if (found >= 0) {
-            selectRow(list, found);
-            FindNext = true;
-            refreshMenus();
-            return;
-        }
-        FindNext = false;
-        refreshMenus();
-        platform::beep();
+        showFound(FindNext, list, findlist::scan(entries, 0, search));
     });
 }
 
@@ -110,20 +111,9 @@ void Dlg_Main::List_FindNext()
         const QueueListModel &entries = queueList();
         const qint64 selected = selectedRow(list);
         if (search.isEmpty() || entries.count() == 0 || selected + 1 >= entries.count()) {
-            FindNext = false;
-            refreshMenus();
-            platform::beep();
+            showFound(FindNext, list, -1);
             return;
         }
-        const qint64 found = findlist::scan(entries, selected + 1, search);
-        if (found >= 0) {
-            selectRow(list, found);
-            FindNext = true;
-            refreshMenus();
-            return;
-        }
-        FindNext = false;
-        refreshMenus();
-        platform::beep();
+        showFound(FindNext, list, findlist::scan(entries, selected + 1, search));
     });
 }

@@ -2,20 +2,8 @@
 
 CommandAvailability CommandAvailability::program()
 {
-    CommandAvailability available;
-    // A command joins here when its work is in the program.
-    available.exportResults = true;
-    available.save = true;
-    available.paste = true;
-    available.find = true;
-    available.findAgain = true;
-    available.print = true;
-    available.preferences = true;
-    available.supportChat = true;
-    available.about = true;
-    available.checkForUpdates = true;
-    available.whatsNew = true;
-    return available;
+    // Every command's work is in the program now.
+    return all();
 }
 
 CommandAvailability CommandAvailability::all()
