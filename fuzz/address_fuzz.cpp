@@ -40,8 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(c.isLetterOrNumber() ? c.unicode() < 128 : (c == u'-' || c == u'.'));
     }
     reDevuvod::Internet_isValidHostName(line);
-    if (reDevuvod::Internet_isValidDNSServer(line))
-        FUZZ_CHECK(!fuzz::holdsLineBreakOrTab(line) && !line.contains(u'-'));
+    if (reDevuvod::Internet_isValidDNSServer(line)) {
+        // The test reads the text trimmed, and the lookups use it trimmed.
+        const QString server = line.trimmed();
+        FUZZ_CHECK(!fuzz::holdsLineBreakOrTab(server) && !server.contains(u'-'));
+    }
     (void)zapped;
     return 0;
 }
