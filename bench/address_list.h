@@ -21,7 +21,7 @@ namespace bench {
 
 enum class ListForm { Text, Csv, VCard };
 
-struct ListSpec {
+struct ListRecipe {
     qint64 lines = 100000;         // lines (vCard: contacts) in the file
     int domains = 97;              // distinct domains of the addresses
     double invalidShare = 0.2;     // lines whose address is not valid
@@ -60,42 +60,42 @@ private:
 };
 
 // Whether the fresh address number n exists on its server (the share of
-// them that do is the spec's existingShare).
-inline bool exists(const ListSpec &spec, qint64 n)
+// them that do is the recipe's existingShare).
+inline bool exists(const ListRecipe &recipe, qint64 n)
 {
     std::uint64_t h = std::uint64_t(n) * 0x9E3779B97F4A7C15ull;
     h ^= h >> 29;
     h *= 0xBF58476D1CE4E5B9ull;
     h ^= h >> 32;
-    return double(h % 1000000) < spec.existingShare * 1000000.0;
+    return double(h % 1000000) < recipe.existingShare * 1000000.0;
 }
 
-inline QByteArray domainOf(const ListSpec &spec, qint64 n)
+inline QByteArray domainOf(const ListRecipe &recipe, qint64 n)
 {
-    return spec.domainPattern.arg(n % spec.domains).toUtf8();
+    return recipe.domainPattern.arg(n % recipe.domains).toUtf8();
 }
 
 // The fresh address number n: "first.last<n>@<domain>".
-inline QByteArray addressOf(const ListSpec &spec, qint64 n)
+inline QByteArray addressOf(const ListRecipe &recipe, qint64 n)
 {
     static const char *const first[] = {"anna", "bruno", "carla", "david", "elena", "felix", "greta", "hugo"};
     static const char *const last[] = {"martin", "bernard", "dubois", "thomas", "robert", "richard", "petit"};
-    return QByteArray(first[n % 8]) + '.' + last[(n / 8) % 7] + QByteArray::number(n) + '@' + domainOf(spec, n);
+    return QByteArray(first[n % 8]) + '.' + last[(n / 8) % 7] + QByteArray::number(n) + '@' + domainOf(recipe, n);
 }
 
 // Goes through the list line by line: each line's kind (0 fresh, 1 invalid,
 // 2 duplicate) and its address (a fresh one's number is `fresh`).
-inline ListCounts forEachLine(const ListSpec &spec,
+inline ListCounts forEachLine(const ListRecipe &recipe,
                               const std::function<void(qint64 line, int kind, qint64 fresh, const QByteArray &address)> &f)
 {
-    ListRandom random(0xC0471A4Eull + std::uint64_t(spec.lines));
+    ListRandom random(0xC0471A4Eull + std::uint64_t(recipe.lines));
     ListCounts counts;
-    for (qint64 line = 0; line < spec.lines; ++line) {
+    for (qint64 line = 0; line < recipe.lines; ++line) {
         const double u = random.unit();
         int kind = 0;
-        if (u < spec.invalidShare)
+        if (u < recipe.invalidShare)
             kind = 1;
-        else if (u < spec.invalidShare + spec.duplicateShare && counts.fresh > 0)
+        else if (u < recipe.invalidShare + recipe.duplicateShare && counts.fresh > 0)
             kind = 2;
         QByteArray address;
         qint64 number = -1;
@@ -103,18 +103,18 @@ inline ListCounts forEachLine(const ListSpec &spec,
         case 1:
             // No dot after the "@", or no "@" at all.
             address = line % 2 ? "nobody" + QByteArray::number(line) + "@nodot"
-                               : "nobody" + QByteArray::number(line) + ".at." + domainOf(spec, line);
+                               : "nobody" + QByteArray::number(line) + ".at." + domainOf(recipe, line);
             ++counts.invalid;
             break;
         case 2:
             number = qint64(random.next() % std::uint64_t(counts.fresh));
-            address = addressOf(spec, number).toUpper();
+            address = addressOf(recipe, number).toUpper();
             ++counts.duplicates;
             break;
         default:
             number = counts.fresh++;
-            address = addressOf(spec, number);
-            counts.existing += exists(spec, number);
+            address = addressOf(recipe, number);
+            counts.existing += exists(recipe, number);
             break;
         }
         f(line, kind, number, address);
@@ -124,18 +124,18 @@ inline ListCounts forEachLine(const ListSpec &spec,
 }
 
 // Writes the list in its form; false when the file cannot be written.
-inline bool writeAddressList(const QString &path, const ListSpec &spec, ListCounts *counts = nullptr)
+inline bool writeAddressList(const QString &path, const ListRecipe &recipe, ListCounts *counts = nullptr)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     QByteArray out;
-    if (spec.form == ListForm::Csv)
+    if (recipe.form == ListForm::Csv)
         out += "id,name,email,city\r\n";
-    const ListCounts made = forEachLine(spec, [&](qint64 line, int, qint64, const QByteArray &address) {
+    const ListCounts made = forEachLine(recipe, [&](qint64 line, int, qint64, const QByteArray &address) {
         const QByteArray n = QByteArray::number(line);
         const QByteArray local = address.left(address.indexOf('@') < 0 ? address.size() : address.indexOf('@'));
-        switch (spec.form) {
+        switch (recipe.form) {
         case ListForm::Text:
             // Most lines hold the bare address, some a name before it.
             if (line % 4 == 3)
@@ -164,14 +164,14 @@ inline bool writeAddressList(const QString &path, const ListSpec &spec, ListCoun
 
 // Writes the addresses that exist, one a line, in lower case: the recipient
 // map a test mail server is given.
-inline bool writeRecipients(const QString &path, const ListSpec &spec)
+inline bool writeRecipients(const QString &path, const ListRecipe &recipe)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     QByteArray out;
-    forEachLine(spec, [&](qint64, int kind, qint64 number, const QByteArray &address) {
-        if (kind == 0 && exists(spec, number))
+    forEachLine(recipe, [&](qint64, int kind, qint64 number, const QByteArray &address) {
+        if (kind == 0 && exists(recipe, number))
             out += address + '\n';
     });
     file.write(out);

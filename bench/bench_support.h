@@ -55,9 +55,9 @@ inline qint64 statusKb(const char *key)
 // repeat an earlier address in other letter case (bench/address_list.h).
 inline QString writeAddressFile(const QString &path, qint64 lines)
 {
-    ListSpec spec;
-    spec.lines = lines;
-    return writeAddressList(path, spec) ? path : QString();
+    ListRecipe recipe;
+    recipe.lines = lines;
+    return writeAddressList(path, recipe) ? path : QString();
 }
 
 } // namespace bench

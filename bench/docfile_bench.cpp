@@ -59,12 +59,12 @@ void fillVerified(Dlg_Main *window, int entries)
 // Contacts with one address each, a tenth of them repeating an earlier one.
 QString writeVCardFile(const QString &path, int contacts)
 {
-    bench::ListSpec spec;
-    spec.lines = contacts;
-    spec.invalidShare = 0.0;
-    spec.duplicateShare = 0.1;
-    spec.form = bench::ListForm::VCard;
-    return bench::writeAddressList(path, spec) ? path : QString();
+    bench::ListRecipe recipe;
+    recipe.lines = contacts;
+    recipe.invalidShare = 0.0;
+    recipe.duplicateShare = 0.1;
+    recipe.form = bench::ListForm::VCard;
+    return bench::writeAddressList(path, recipe) ? path : QString();
 }
 
 } // namespace

@@ -49,33 +49,33 @@ int main(int argc, char **argv)
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(2);
 
-    bench::ListSpec spec;
-    spec.lines = parser.value(lines).toLongLong();
-    spec.domains = std::max(1, parser.value(domains).toInt());
-    spec.invalidShare = parser.value(invalid).toDouble();
-    spec.duplicateShare = parser.value(duplicates).toDouble();
-    spec.existingShare = parser.value(existing).toDouble();
-    spec.domainPattern = parser.value(domain);
+    bench::ListRecipe recipe;
+    recipe.lines = parser.value(lines).toLongLong();
+    recipe.domains = std::max(1, parser.value(domains).toInt());
+    recipe.invalidShare = parser.value(invalid).toDouble();
+    recipe.duplicateShare = parser.value(duplicates).toDouble();
+    recipe.existingShare = parser.value(existing).toDouble();
+    recipe.domainPattern = parser.value(domain);
     const QString f = parser.value(form).toLower();
     if (f == QLatin1String("csv"))
-        spec.form = bench::ListForm::Csv;
+        recipe.form = bench::ListForm::Csv;
     else if (f == QLatin1String("vcard") || f == QLatin1String("vcf"))
-        spec.form = bench::ListForm::VCard;
+        recipe.form = bench::ListForm::VCard;
     else if (f != QLatin1String("text") && f != QLatin1String("txt")) {
         std::fprintf(stderr, "unknown form %s (text, csv or vcard)\n", qPrintable(f));
         return 2;
     }
-    if (!spec.domainPattern.contains(QLatin1String("%1"))) {
+    if (!recipe.domainPattern.contains(QLatin1String("%1"))) {
         std::fprintf(stderr, "the domain pattern needs %%1\n");
         return 2;
     }
 
     bench::ListCounts counts;
-    if (!bench::writeAddressList(parser.positionalArguments().constFirst(), spec, &counts)) {
+    if (!bench::writeAddressList(parser.positionalArguments().constFirst(), recipe, &counts)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(parser.positionalArguments().constFirst()));
         return 1;
     }
-    if (parser.isSet(recipients) && !bench::writeRecipients(parser.value(recipients), spec)) {
+    if (parser.isSet(recipients) && !bench::writeRecipients(parser.value(recipients), recipe)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(parser.value(recipients)));
         return 1;
     }

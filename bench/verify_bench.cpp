@@ -278,13 +278,13 @@ int main(int argc, char **argv)
     app.Event_Opening();
     platform::ProcessInfo::processInfo().setBackend(platform::makeNoOpActivityBackend());
 
-    bench::ListSpec spec;
-    spec.lines = 1000;
-    spec.domains = 10;
-    spec.invalidShare = 0;
-    spec.duplicateShare = 0;
-    spec.existingShare = 0.5;
-    spec.domainPattern = QStringLiteral("shop%1.test");
+    bench::ListRecipe recipe;
+    recipe.lines = 1000;
+    recipe.domains = 10;
+    recipe.invalidShare = 0;
+    recipe.duplicateShare = 0;
+    recipe.existingShare = 0.5;
+    recipe.domainPattern = QStringLiteral("shop%1.test");
     qint64 delayMs = 50;
     QList<Config> configs;
     // Postfix's own settings, stock but for one: a server that delivers no
@@ -298,11 +298,11 @@ int main(int argc, char **argv)
         const QString &arg = arguments.at(i);
         const bool hasValue = i + 1 < arguments.size();
         if (arg == QLatin1String("--addresses") && hasValue)
-            spec.lines = arguments.at(++i).toLongLong();
+            recipe.lines = arguments.at(++i).toLongLong();
         else if (arg == QLatin1String("--domains") && hasValue)
-            spec.domains = std::max(1, arguments.at(++i).toInt());
+            recipe.domains = std::max(1, arguments.at(++i).toInt());
         else if (arg == QLatin1String("--existing") && hasValue)
-            spec.existingShare = std::clamp(arguments.at(++i).toDouble(), 0.0, 1.0);
+            recipe.existingShare = std::clamp(arguments.at(++i).toDouble(), 0.0, 1.0);
         else if (arg == QLatin1String("--delay") && hasValue)
             delayMs = arguments.at(++i).toLongLong();
         else if (arg == QLatin1String("--postfix") && hasValue)
@@ -327,23 +327,23 @@ int main(int argc, char **argv)
 
     QTemporaryDir folder;
     const QString listPath = folder.filePath(QStringLiteral("list.txt"));
-    if (!bench::writeAddressList(listPath, spec))
+    if (!bench::writeAddressList(listPath, recipe))
         return 1;
     QStringList domains;
     QStringList recipients;
     QSet<QString> existing;
-    std::vector<std::vector<bool>> existsPerDomain(size_t(spec.domains));
-    bench::forEachLine(spec, [&](qint64, int kind, qint64 number, const QByteArray &address) {
+    std::vector<std::vector<bool>> existsPerDomain(size_t(recipe.domains));
+    bench::forEachLine(recipe, [&](qint64, int kind, qint64 number, const QByteArray &address) {
         if (kind != 0)
             return;
-        existsPerDomain[size_t(number % spec.domains)].push_back(bench::exists(spec, number));
-        if (bench::exists(spec, number)) {
+        existsPerDomain[size_t(number % recipe.domains)].push_back(bench::exists(recipe, number));
+        if (bench::exists(recipe, number)) {
             recipients << QString::fromUtf8(address);
             existing.insert(QString::fromUtf8(address).toLower());
         }
     });
-    for (int d = 0; d < spec.domains; ++d)
-        domains << spec.domainPattern.arg(d);
+    for (int d = 0; d < recipe.domains; ++d)
+        domains << recipe.domainPattern.arg(d);
 
     // The servers: Postfix, the delay proxy in front of it (one address per
     // domain's exchanger), dnsmasq naming the exchangers.
@@ -357,7 +357,7 @@ int main(int argc, char **argv)
     QStringList proxyArguments{QStringLiteral("--delay"), QString::number(delayMs), QStringLiteral("--to"),
                                postfix.address() + QStringLiteral(":25")};
     QStringList records;
-    for (int d = 0; d < spec.domains; ++d) {
+    for (int d = 0; d < recipe.domains; ++d) {
         const QString exchanger = QStringLiteral("127.18.%1.%2").arg(251 + pid % 4).arg(1 + d);
         proxyArguments << QStringLiteral("--listen") << exchanger + QStringLiteral(":25");
         // The exchanger by its address: the program resolves exchanger
@@ -381,7 +381,7 @@ int main(int argc, char **argv)
     }
 
     std::printf("%lld addresses over %d domains (%lld exist), Postfix %s behind %lld ms per reply\n",
-                static_cast<long long>(spec.lines), spec.domains, static_cast<long long>(existing.size()),
+                static_cast<long long>(recipe.lines), recipe.domains, static_cast<long long>(existing.size()),
                 qPrintable(postfix.address()), static_cast<long long>(delayMs));
     std::printf("%-12s %5s %5s %4s %8s %8s %8s %6s %6s %6s %6s %9s %6s\n", "config", "conn", "group", "rset",
                 "time s", "bound s", "addr/s", "ratio", "wrong", "unable", "untest", "cpu ms/a", "pause");

@@ -206,7 +206,7 @@ int main(int argc, char **argv)
     Main app(argc, argv);
     app.Document_GetTLDList();
     QList<qint64> sizes;
-    bench::ListSpec spec;
+    bench::ListRecipe recipe;
     bool sort = false;
     const QStringList arguments = bench::takeMachineOption(app.arguments().mid(1));
     for (int i = 0; i < arguments.size(); ++i) {
@@ -214,10 +214,10 @@ int main(int argc, char **argv)
         if (arg == QLatin1String("--sort"))
             sort = true;
         else if (arg == QLatin1String("--domains") && i + 1 < arguments.size())
-            spec.domains = std::max(1, arguments.at(++i).toInt());
+            recipe.domains = std::max(1, arguments.at(++i).toInt());
         else if (arg == QLatin1String("--form") && i + 1 < arguments.size()) {
             const QString form = arguments.at(++i);
-            spec.form = form == QLatin1String("csv")     ? bench::ListForm::Csv
+            recipe.form = form == QLatin1String("csv")     ? bench::ListForm::Csv
                         : form == QLatin1String("vcard") ? bench::ListForm::VCard
                                                          : bench::ListForm::Text;
         } else
@@ -229,13 +229,13 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
-    const char *extension = spec.form == bench::ListForm::Csv ? "csv" : spec.form == bench::ListForm::VCard ? "vcf" : "txt";
+    const char *extension = recipe.form == bench::ListForm::Csv ? "csv" : recipe.form == bench::ListForm::VCard ? "vcf" : "txt";
     for (qint64 lines : sizes) {
-        spec.lines = lines;
+        recipe.lines = lines;
         const QString path = dir.filePath(QStringLiteral("addresses-%1.%2").arg(lines).arg(QLatin1String(extension)));
-        if (!bench::writeAddressList(path, spec))
+        if (!bench::writeAddressList(path, recipe))
             return 1;
-        loadIntoWindow(path, spec.form, lines, sort);
+        loadIntoWindow(path, recipe.form, lines, sort);
     }
     return 0;
 }
