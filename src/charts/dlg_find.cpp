@@ -1,5 +1,6 @@
 #include "charts/dlg_find.h"
 
+#include "app/required.h"
 #include "app/core/failures.h"
 #include "app/main_app.h"
 #include "texts/catalogue.h"
@@ -17,14 +18,6 @@ QPointer<Dlg_Find> &instance()
 {
     static QPointer<Dlg_Find> open;
     return open;
-}
-
-Main &application()
-{
-    Main *main = App();
-    if (!main)
-        throw NilObjectException(QStringLiteral("no application object"));
-    return *main;
 }
 
 } // namespace
@@ -141,19 +134,19 @@ QPushButton *Dlg_Find::PB_Cancel() const
 void Dlg_Find::Event_Opening()
 {
     QLineEdit *field = ED_Find();
-    field->setText(application().Find_String);
+    field->setText(requireApp().Find_String);
     field->setSelection(0, int(field->text().size()));
 }
 
 void Dlg_Find::PB_Find_Pressed()
 {
-    application().Find_String = ED_Find()->text();
+    requireApp().Find_String = ED_Find()->text();
     done(QDialog::Accepted);
 }
 
 void Dlg_Find::PB_Cancel_Pressed()
 {
-    application().Find_String.clear();
+    requireApp().Find_String.clear();
     done(QDialog::Rejected);
 }
 

@@ -1,6 +1,7 @@
 // Find and Find Again in the document window's address list.
 
 #include "charts/dlg_find.h"
+#include "app/required.h"
 #include "charts/find_in_list.h"
 #include "document/dlg_main.h"
 #include "document/list_box.h"
@@ -15,14 +16,6 @@
 #include <algorithm>
 
 namespace {
-
-Main &application()
-{
-    Main *main = App();
-    if (!main)
-        throw NilObjectException(QStringLiteral("no application object"));
-    return *main;
-}
 
 cListBox &listOf(Dlg_Main &window)
 {
@@ -91,7 +84,7 @@ void Dlg_Main::List_Find()
         dialog->setGeometry(QRect(findlist::centredDialogPosition(geometry(), dialog->size()), dialog->size()));
         dialog->exec();
 
-        const QString search = application().Find_String;
+        const QString search = requireApp().Find_String;
         cListBox &list = listOf(*this);
         const QueueListModel &entries = queueList();
         if (search.isEmpty() || entries.count() == 0) {
@@ -106,7 +99,7 @@ void Dlg_Main::List_Find()
 void Dlg_Main::List_FindNext()
 {
     catchAndLog(QStringLiteral("[Dlg_Main] EditFindNext (menu handler)"), CatchKinds::Common, [&] {
-        const QString search = application().Find_String;
+        const QString search = requireApp().Find_String;
         cListBox &list = listOf(*this);
         const QueueListModel &entries = queueList();
         const qint64 selected = selectedRow(list);

@@ -1,6 +1,7 @@
 // Printing the document window's address list.
 
 #include "charts/list_print.h"
+#include "app/required.h"
 #include "document/dlg_main.h"
 #include "document/list_box.h"
 #include "document/queue_model.h"
@@ -15,14 +16,6 @@
 
 namespace {
 
-Main &application()
-{
-    Main *main = App();
-    if (!main)
-        throw NilObjectException(QStringLiteral("no application object"));
-    return *main;
-}
-
 } // namespace
 
 bool Dlg_Main::FilePrintMenu_Action()
@@ -34,7 +27,7 @@ bool Dlg_Main::FilePrintMenu_Action()
 void Dlg_Main::List_Print()
 {
     catchAndLog(QStringLiteral("[Dlg_Main] List_Print (method)"), CatchKinds::Common, [&] {
-        Main &main = application();
+        Main &main = requireApp();
         cListBox *list = LB_Queue();
         if (!list)
             throw NilObjectException(QStringLiteral("The window has no address list."));

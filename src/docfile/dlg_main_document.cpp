@@ -40,7 +40,6 @@
 #include <QSaveFile>
 #include <QStackedWidget>
 
-using runsupport::existing;
 
 namespace {
 
@@ -173,7 +172,7 @@ void Dlg_Main::Document_Save()
             stopAlert(GenericErrors::kError_Unexpected(), explanationForCode(102, path));
             return;
         }
-        const QString log = existing(ED_Log()).toPlainText();
+        const QString log = requireControl(ED_Log()).toPlainText();
 
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly)) {
@@ -188,8 +187,8 @@ void Dlg_Main::Document_Save()
             return;
         }
 
-        QProgressBar &bar = existing(ProgressBar_Verify());
-        QLabel &items = existing(ST_Items());
+        QProgressBar &bar = requireControl(ProgressBar_Verify());
+        QLabel &items = requireControl(ST_Items());
         Interface_UpdateStatus(QStringLiteral("Saving document..."), false);
         items.setVisible(false);
         bar.setVisible(true);
@@ -205,7 +204,7 @@ void Dlg_Main::Document_Save()
         header.height = content.height();
         header.left = pos().x();
         header.top = pos().y();
-        header.listMode = existing(PagePanel_Input()).currentIndex() == 0;
+        header.listMode = requireControl(PagePanel_Input()).currentIndex() == 0;
         header.entryCount = rows;
         writer.writeHeader(header);
 
@@ -328,11 +327,11 @@ bool Dlg_Main::Document_Open()
 
         QueueListModel &list = queueList();
         list.clear();
-        QPlainTextEdit &log = existing(ED_Log());
+        QPlainTextEdit &log = requireControl(ED_Log());
         log.clear();
 
         if (content.listMode)
-            existing(PagePanel_Input()).setCurrentIndex(*content.listMode ? 0 : 1);
+            requireControl(PagePanel_Input()).setCurrentIndex(*content.listMode ? 0 : 1);
         const QSize minimum(kDesignWidth, kDesignHeight);
         QSize size0 = contentSize();
         if (content.width)

@@ -43,7 +43,6 @@
 
 #include <cmath>
 
-using runsupport::existing;
 
 namespace {
 
@@ -189,7 +188,7 @@ void Dlg_Main::Event_DropObject(const QMimeData *item, Qt::DropAction)
                 return;
             }
             File_Open();
-            existing(PagePanel_Input()).setCurrentIndex(0);
+            requireControl(PagePanel_Input()).setCurrentIndex(0);
             return;
         }
 
@@ -199,7 +198,7 @@ void Dlg_Main::Event_DropObject(const QMimeData *item, Qt::DropAction)
                 List_ImportVCFData(text, QString());
             else
                 File_LoadText(text);
-            existing(PagePanel_Input()).setCurrentIndex(0);
+            requireControl(PagePanel_Input()).setCurrentIndex(0);
             return;
         }
 
@@ -219,7 +218,7 @@ void Dlg_Main::Event_DropObject(const QMimeData *item, Qt::DropAction)
                 List_ImportVCard(cards);
             break;
         }
-        existing(PagePanel_Input()).setCurrentIndex(0);
+        requireControl(PagePanel_Input()).setCurrentIndex(0);
     });
 }
 
@@ -268,7 +267,7 @@ void Dlg_Main::File_ImportVCF(const QString &file)
                 List_ImportVCard(vcard::VCardData::fromFileBytes(bytes));
             }
         }
-        existing(LB_Queue()).setEnabled(true);
+        requireControl(LB_Queue()).setEnabled(true);
         if (Main *main = App())
             main->Interface_RefreshMenus();
     });
@@ -286,16 +285,16 @@ void Dlg_Main::List_ImportVCFData(const QString &text, const QString &)
 void Dlg_Main::List_ImportVCard(const vcard::VCardData &data)
 {
     catchAndLog(QStringLiteral("[Dlg_Main] List_ImportVCFData (method)"), CatchKinds::Common, [&] {
-        QLabel &percentLabel = existing(Label_Progress());
-        DesktopCanvas &picture = existing(CV_Progress());
-        QProgressBar &bar = existing(ProgressBar_Verify());
+        QLabel &percentLabel = requireControl(Label_Progress());
+        DesktopCanvas &picture = requireControl(CV_Progress());
+        QProgressBar &bar = requireControl(ProgressBar_Verify());
         const auto progressPicture = [&](double progress, double first, double second, double third) {
             return DoubleDonut_Progress(progress, first, second, third, 100, picture.width(), picture.height(),
                                         QStringLiteral("###,###,###"), false);
         };
         percentLabel.setText(QStringLiteral("0%"));
         picture.setBackdrop(progressPicture(0, 0, 0, 0));
-        existing(PagePanel_Top()).setCurrentIndex(1);
+        requireControl(PagePanel_Top()).setCurrentIndex(1);
         Interface_UpdateStatus(kStatus::kStatus_LoadingAddresses(), false);
         if (isVisible())
             repaint();
@@ -341,7 +340,7 @@ void Dlg_Main::List_ImportVCard(const vcard::VCardData &data)
         }
         percentLabel.setText(QStringLiteral("100%"));
         picture.setBackdrop(progressPicture(100, duplicateShare, invalidShare, newShare));
-        existing(PagePanel_Top()).setCurrentIndex(0);
+        requireControl(PagePanel_Top()).setCurrentIndex(0);
         Interface_UpdateStatus(GenericStatus::kStatus_Idle(), false);
         Interface_UpdateListCount();
     });

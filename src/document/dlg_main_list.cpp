@@ -4,6 +4,7 @@
 
 #include "document/dlg_main.h"
 
+#include "app/required.h"
 #include "app/core/failures.h"
 #include "app/main_app.h"
 #include "document/desktop_canvas.h"
@@ -27,14 +28,6 @@
 #include <optional>
 
 namespace {
-
-template <class T>
-T &existingControl(T *control)
-{
-    if (!control)
-        throw NilObjectException(QStringLiteral("The window has no such control."));
-    return *control;
-}
 
 // Sets a flag for as long as it lives, whatever ends its scope.
 class FlagScope {
@@ -157,7 +150,7 @@ bool Dlg_Main::LB_Queue_KeyDown(const QString &key)
     if (key == QLatin1String("\b")) {
         Entry_Remove(-1);
     } else if (key == QLatin1String("\x7f")) {
-        const QItemSelectionModel *selection = existingControl(LB_Queue()).selectionModel();
+        const QItemSelectionModel *selection = requireControl(LB_Queue()).selectionModel();
         if (selection && selection->hasSelection())
             Entry_Remove(-1);
     }
@@ -167,7 +160,7 @@ bool Dlg_Main::LB_Queue_KeyDown(const QString &key)
 bool Dlg_Main::LB_Queue_DragRow(QMimeData &drag, int row)
 {
     drag.setText(queueList().cell(row, EntryCell::kAddress));
-    existingControl(ED_EmailAddress()).setText(QString());
+    requireControl(ED_EmailAddress()).setText(QString());
     return true;
 }
 
@@ -200,7 +193,7 @@ bool Dlg_Main::LB_Queue_ColumnSorted(int)
 {
     if (!List_RefusesChange(ListChange::Reorder))
         return false;
-    existingControl(LB_Queue()).horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    requireControl(LB_Queue()).horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     return true;
 }
 
@@ -250,13 +243,13 @@ bool Dlg_Main::EditSelectAllMenu_Action()
 
 void Dlg_Main::ED_EmailAddress_Opening()
 {
-    existingControl(ED_EmailAddress()).setAcceptDrops(true);
+    requireControl(ED_EmailAddress()).setAcceptDrops(true);
 }
 
 void Dlg_Main::ED_EmailAddress_DropObject(const QMimeData *item, Qt::DropAction)
 {
     // The typed address stays as a run took it.
-    if (existingControl(ED_EmailAddress()).isReadOnly())
+    if (requireControl(ED_EmailAddress()).isReadOnly())
         return;
     if (!item || !item->hasText()) {
         platform::beep();
@@ -267,27 +260,27 @@ void Dlg_Main::ED_EmailAddress_DropObject(const QMimeData *item, Qt::DropAction)
         return;
     const QString address = ZovaVizozirAda_v1_Lite::ExtractMailFromText(text);
     if (ZovaVizozirAda_v1_Lite::ValidMailAddress(address))
-        existingControl(ED_EmailAddress()).setText(address);
+        requireControl(ED_EmailAddress()).setText(address);
 }
 
 void Dlg_Main::ED_EmailAddress_TextChanged()
 {
-    EmailField &field = existingControl(ED_EmailAddress());
+    EmailField &field = requireControl(ED_EmailAddress());
     const QString cut = listdisplay::cutAtLineBreak(field.text());
     if (cut != field.text()) {
         // Raises this handler again, which finds nothing more to cut.
         field.setText(cut);
         return;
     }
-    existingControl(StatusIcon()).setBackdrop(QPixmap());
-    existingControl(ST_SingleResult()).setText(QString());
+    requireControl(StatusIcon()).setBackdrop(QPixmap());
+    requireControl(ST_SingleResult()).setText(QString());
     Interface_EnableVerifyButton();
 }
 
 void Dlg_Main::ED_EmailAddress_FocusReceived()
 {
     FocusedControl = ED_EmailAddress();
-    Undo_Buffer = existingControl(ED_EmailAddress()).text();
+    Undo_Buffer = requireControl(ED_EmailAddress()).text();
     refreshMenus();
 }
 
@@ -302,7 +295,7 @@ void Dlg_Main::Interface_CountResults()
 {
     if (Status_Processing)
         return;
-    const int page = existingControl(PagePanel_Input()).currentIndex();
+    const int page = requireControl(PagePanel_Input()).currentIndex();
     if (page == 1) {
         Good_Count = m_singleCounts.good;
         Bad_Count = m_singleCounts.bad;

@@ -40,7 +40,6 @@
 #include <algorithm>
 #include <cmath>
 
-using runsupport::existing;
 
 namespace {
 
@@ -90,7 +89,7 @@ void setChanged(QWidget &window, bool changed)
 void Dlg_Main::File_Open()
 {
     catchAndLog(QStringLiteral("[Dlg_Main] File_Open (method)"), CatchKinds::CommonPlus4, [&] {
-        existing(LB_Queue()).setFocus(Qt::OtherFocusReason);
+        requireControl(LB_Queue()).setFocus(Qt::OtherFocusReason);
         Interface_CountResults();
         Interface_UpdateResults(false);
         File_StartLoader();
@@ -99,7 +98,7 @@ void Dlg_Main::File_Open()
 
 void Dlg_Main::File_StartLoader()
 {
-    cLoadFileInterface &bridge = existing(LoadFileInterface());
+    cLoadFileInterface &bridge = requireControl(LoadFileInterface());
     bridge.TypeOfTopLevelDomain = applicationTypeLookup();
     auto loader = std::make_unique<cLoadFile>();
     loader->Init(FileToProcess, &bridge, gAddressBase);
@@ -188,7 +187,7 @@ void Dlg_Main::LoadFileInterface_StartLoading(const QString &fileName)
     catchAndLog(eventLocation("StartLoading"), CatchKinds::CommonPlus4, [&] {
         Status_LoadingDocument = true;
         Interface_ApplyCommandEnabling();
-        existing(PagePanel_Top()).setCurrentIndex(1);
+        requireControl(PagePanel_Top()).setCurrentIndex(1);
         Interface_UpdateStatus(
             catalogue::replaceFirst(GenericStatus::kStatus_LoadingCustom(), QStringLiteral("%1"), fileName), false);
         update();
@@ -206,19 +205,19 @@ void Dlg_Main::LoadFileInterface_UpdateProgress(qint64 percent, qint64 line, qin
                                                 qint64 invalidCount, qint64 duplicateCount)
 {
     catchAndLog(eventLocation("UpdateProgress"), CatchKinds::CommonPlus4, [&] {
-        existing(ProgressBar_Verify()).setValue(int(std::clamp<qint64>(percent, 0, 100)));
+        requireControl(ProgressBar_Verify()).setValue(int(std::clamp<qint64>(percent, 0, 100)));
         // The label follows the line index; a file of one line is done at
         // its only line.
         const qint64 shown = lines > 0 ? qint64(std::floor(double(line) / double(lines) * 100.0)) : 100;
-        existing(Label_Progress()).setText(QString::number(shown) + u'%');
+        requireControl(Label_Progress()).setText(QString::number(shown) + u'%');
         const auto share = [line](qint64 count) { return line > 0 ? double(count) / double(line) * 100.0 : 0.0; };
-        DesktopCanvas &progress = existing(CV_Progress());
+        DesktopCanvas &progress = requireControl(CV_Progress());
         progress.setBackdrop(DoubleDonut_Progress(double(percent), share(newCount), share(invalidCount),
                                                   share(duplicateCount), 100, progress.width(), progress.height(),
                                                   QStringLiteral("###,###,###"), false));
         // The item count follows the rows as they come.
         Interface_UpdateListCount();
-        existing(ST_Items()).setVisible(true);
+        requireControl(ST_Items()).setVisible(true);
         update();
     });
 }
@@ -234,18 +233,18 @@ void Dlg_Main::LoadFileInterface_LoadingFinished()
         if (Main *main = App(); main && !main->Activated)
             moNotifierModule::NewNotifier(QString(), true, true, true, kLoadedIconID);
         Interface_UpdateStatus(GenericStatus::kStatus_Idle(), false);
-        cListBox &list = existing(LB_Queue());
+        cListBox &list = requireControl(LB_Queue());
         list.setFocus(Qt::OtherFocusReason);
         if (queueList().count() > 0) {
-            existing(list.selectionModel())
+            requireControl(list.selectionModel())
                 .setCurrentIndex(queueList().index(0, 0),
                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         }
-        existing(PagePanel_Input()).setCurrentIndex(0);
+        requireControl(PagePanel_Input()).setCurrentIndex(0);
         Interface_CountResults();
         Interface_UpdateResults(false);
         Document_HasChanged(true);
-        existing(PagePanel_Top()).setCurrentIndex(0);
+        requireControl(PagePanel_Top()).setCurrentIndex(0);
         Status_LoadingDocument = false;
         Interface_EnableVerifyButton();
     });
@@ -304,7 +303,7 @@ void Dlg_Main::Document_HasChanged(bool changed)
 void Dlg_Main::Interface_UpdateStatus(const QString &text, bool isError)
 {
     catchAndLog(QStringLiteral("[Dlg_Main] Interface_UpdateStatus (method)"), CatchKinds::Common, [&] {
-        QLabel &status = existing(ST_Status());
+        QLabel &status = requireControl(ST_Status());
         if (isError)
             platform::beep();
         QPalette palette = status.palette();
@@ -319,5 +318,5 @@ void Dlg_Main::Interface_UpdateStatus(const QString &text, bool isError)
 
 void Dlg_Main::Interface_UpdateListCount()
 {
-    existing(ST_Items()).setText(listdisplay::itemCountText(queueList().count(), List_SelectedRowCount()));
+    requireControl(ST_Items()).setText(listdisplay::itemCountText(queueList().count(), List_SelectedRowCount()));
 }

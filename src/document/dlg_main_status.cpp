@@ -4,6 +4,7 @@
 
 #include "document/dlg_main.h"
 
+#include "app/required.h"
 #include "app/core/failures.h"
 #include "app/main_app.h"
 #include "app/named_pictures.h"
@@ -34,14 +35,6 @@ namespace {
 constexpr QRgb kSingleResultColor = 0x003DB8;
 constexpr QRgb kSingleResultErrorColor = 0xC83400;
 
-template <class T>
-T &shown(T *control)
-{
-    if (!control)
-        throw NilObjectException(QStringLiteral("The window has no such control."));
-    return *control;
-}
-
 void setTextIfChanged(QLabel &label, const QString &text)
 {
     if (label.text().compare(text, Qt::CaseInsensitive) != 0)
@@ -69,7 +62,7 @@ void setTextColor(QWidget &widget, QRgb color)
 void Dlg_Main::Interface_UpdateResults(bool finished)
 {
     listdisplay::CounterInputs in;
-    in.single = shown(PagePanel_Input()).currentIndex() == 1;
+    in.single = requireControl(PagePanel_Input()).currentIndex() == 1;
     in.finished = finished;
     in.processing = Status_Processing;
     in.verified = Status_Verified_Count;
@@ -83,30 +76,30 @@ void Dlg_Main::Interface_UpdateResults(bool finished)
     if (!in.single)
         Status_Verified_Count = texts.verified;
 
-    setTextIfChanged(shown(ST_Tested()), texts.tested);
-    setTextIfChanged(shown(ST_Current()), texts.current);
-    setTextIfChanged(shown(ST_Retries()), texts.retries);
+    setTextIfChanged(requireControl(ST_Tested()), texts.tested);
+    setTextIfChanged(requireControl(ST_Current()), texts.current);
+    setTextIfChanged(requireControl(ST_Retries()), texts.retries);
 
-    QTableWidget &summary = shown(LB_Results());
+    QTableWidget &summary = requireControl(LB_Results());
     cColoredCountLabel *badges[] = {CV_GoodAddresses(), CV_BadAddresses(), CV_UnableToTestAddresses()};
     for (int i = 0; i < 3; ++i) {
         setCellIfChanged(summary, i, 1, texts.counts[i]);
-        shown(badges[i]).setFormattedCount(texts.counts[i]);
+        requireControl(badges[i]).setFormattedCount(texts.counts[i]);
     }
     for (int i = 0; i < 3; ++i)
         setCellIfChanged(summary, i, 2, texts.ratios[i]);
     Chart_UpdateLinear();
     Chart_Update();
     Interface_UpdateListCount();
-    shown(ST_Items()).setVisible(true);
+    requireControl(ST_Items()).setVisible(true);
 
     // While an address file loads, the loading view's percentage and picture
     // follow the load's own progress: the rows it adds do not set them back
     // to the share verified.
     if (Status_LoadingDocument || Loading_isRunning())
         return;
-    shown(Label_Progress()).setText(QString::number(texts.percent) + u'%');
-    DesktopCanvas &progress = shown(CV_Progress());
+    requireControl(Label_Progress()).setText(QString::number(texts.percent) + u'%');
+    DesktopCanvas &progress = requireControl(CV_Progress());
     progress.setBackdrop(DoubleDonut_Progress(double(texts.percent), texts.shares[0], texts.shares[1],
                                               texts.shares[2], 100, progress.width(), progress.height(),
                                               QStringLiteral("###,###,###"), false));
@@ -115,7 +108,7 @@ void Dlg_Main::Interface_UpdateResults(bool finished)
 void Dlg_Main::Interface_UpdateSingleResult(const QString &text, bool isError)
 {
     catchAndLog(QStringLiteral("[Dlg_Main] Interface_UpdateSingleResult (method)"), CatchKinds::Common, [&] {
-        QLabel &label = shown(ST_SingleResult());
+        QLabel &label = requireControl(ST_SingleResult());
         if (isError)
             platform::beep();
         setTextColor(label, isError ? kSingleResultErrorColor : kSingleResultColor);
@@ -126,7 +119,7 @@ void Dlg_Main::Interface_UpdateSingleResult(const QString &text, bool isError)
 
 void Dlg_Main::Interface_UpdatePlugStatus(bool connected)
 {
-    shown(CV_ConnectionStatus()).setBackdrop(connected ? IconPlugged() : IconUnplugged());
+    requireControl(CV_ConnectionStatus()).setBackdrop(connected ? IconPlugged() : IconUnplugged());
 }
 
 CommandState Dlg_Main::Interface_CommandState(bool withClipboard) const
@@ -159,7 +152,7 @@ CommandState Dlg_Main::Interface_CommandState(bool withClipboard) const
 void Dlg_Main::Interface_ApplyCommandEnabling()
 {
     const CommandEnabling enabling = commandEnabling(Interface_CommandState());
-    Toolbar_Main &toolbar = shown(ToolbarMain());
+    Toolbar_Main &toolbar = requireControl(ToolbarMain());
     toolbar.RunButton->setEnabled(enabling.start);
     toolbar.StopButton->setEnabled(enabling.stop);
     toolbar.ResetButton->setEnabled(enabling.reset);
@@ -169,9 +162,9 @@ void Dlg_Main::Interface_ApplyCommandEnabling()
     toolbar.FindButton->setEnabled(enabling.find);
     toolbar.HelpButton->setEnabled(enabling.help);
     toolbar.PreferencesButton->setEnabled(enabling.preferences);
-    shown(PushButton2()).setEnabled(enabling.testButton);
-    shown(PushButton1()).setEnabled(enabling.cancelButton);
-    shown(GL_Instructions()).setEnabled(enabling.instructionLinks);
+    requireControl(PushButton2()).setEnabled(enabling.testButton);
+    requireControl(PushButton1()).setEnabled(enabling.cancelButton);
+    requireControl(GL_Instructions()).setEnabled(enabling.instructionLinks);
 }
 
 void Dlg_Main::Interface_EnableVerifyButton()
@@ -187,10 +180,10 @@ void Dlg_Main::Interface_EnableVerifyButton()
 
 void Dlg_Main::Entry_ShowResultDetails()
 {
-    QPlainTextEdit &pane = shown(ED_ServerResponse());
-    const bool mail = shown(RB_MailServerResponse()).isChecked();
-    const bool dns = shown(RB_DNSServerResponse()).isChecked();
-    const int page = shown(PagePanel_Input()).currentIndex();
+    QPlainTextEdit &pane = requireControl(ED_ServerResponse());
+    const bool mail = requireControl(RB_MailServerResponse()).isChecked();
+    const bool dns = requireControl(RB_DNSServerResponse()).isChecked();
+    const int page = requireControl(PagePanel_Input()).currentIndex();
     if (page == 1) {
         if (mail)
             pane.setPlainText(Status_SingleEntrySMTPResponse);

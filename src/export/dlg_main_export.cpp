@@ -3,6 +3,7 @@
 
 #include "document/dlg_main.h"
 
+#include "app/required.h"
 #include "app/core/failures.h"
 #include "app/main_app.h"
 #include "document/list_box.h"
@@ -25,14 +26,6 @@
 using namespace resultsexport;
 
 namespace {
-
-template <class T>
-T &present(T *control)
-{
-    if (!control)
-        throw NilObjectException(QStringLiteral("The window has no such control."));
-    return *control;
-}
 
 // The progress bar is drawn again at most this often while the file is
 // written (the loop does not go back to the event loop).
@@ -88,8 +81,8 @@ void Dlg_Main::File_Save()
 
         // The status line, the progress bar and the item count go back to
         // rest however the export ends.
-        QProgressBar &bar = present(ProgressBar_Verify());
-        QLabel &items = present(ST_Items());
+        QProgressBar &bar = requireControl(ProgressBar_Verify());
+        QLabel &items = requireControl(ST_Items());
         struct Closing {
             Dlg_Main *window;
             QProgressBar &bar;
@@ -193,7 +186,7 @@ qint64 Dlg_Main::Entry_RemoveRows(const std::vector<qint64> &rows)
     if (list.count() == 0)
         gAddressBase.clear();
     Interface_UpdateListCount();
-    present(ST_Items()).setVisible(true);
+    requireControl(ST_Items()).setVisible(true);
     Interface_UI_To_Params();
     // The counters count the rows that are left.
     Interface_CountResults();

@@ -23,7 +23,6 @@
 
 #include <algorithm>
 
-using prefswindow::need;
 using prefswindow::runHandler;
 
 namespace {
@@ -119,13 +118,13 @@ void Dlg_Prefs::CreateControls()
 
 void Dlg_Prefs::runOpeningHandlers()
 {
-    ED_SenderEmail_Opening(need(ED_SenderEmail()));
-    Popup_Group_Opening(need(Popup_Group()));
-    ED_CustomHelo_Opening(need(ED_CustomHelo()));
-    LB_Rules_Opening(need(LB_Rules()));
-    Radio_CustomDNSServer_Opening(need(Radio_CustomDNSServer()));
-    LB_Servers_DNS_Opening(need(LB_Servers_DNS()));
-    ToolbarPrefs_Opening(need(ToolbarPrefs()));
+    ED_SenderEmail_Opening(requireControl(ED_SenderEmail()));
+    Popup_Group_Opening(requireControl(Popup_Group()));
+    ED_CustomHelo_Opening(requireControl(ED_CustomHelo()));
+    LB_Rules_Opening(requireControl(LB_Rules()));
+    Radio_CustomDNSServer_Opening(requireControl(Radio_CustomDNSServer()));
+    LB_Servers_DNS_Opening(requireControl(LB_Servers_DNS()));
+    ToolbarPrefs_Opening(requireControl(ToolbarPrefs()));
 }
 
 // ---- Named controls -------------------------------------------------------------------
@@ -183,17 +182,17 @@ void Dlg_Prefs::Event_Opening()
         const int followerWidth = stretchFollower ? windowWidth - left - 20 : follower->width();
         follower->setGeometry(left, follower->y(), followerWidth, follower->height());
     };
-    QRadioButton &custom = need(Radio_CustomDNSServer());
+    QRadioButton &custom = requireControl(Radio_CustomDNSServer());
     fit(custom, custom.text(), kMarkRoom, LB_Servers_DNS(), 10, true);
-    QRadioButton &dig = need(Radio_Dig());
+    QRadioButton &dig = requireControl(Radio_Dig());
     fit(dig, dig.text(), 60, Radio_Internal(), 5, false);
-    QLabel &failure = need(ST_OnLookupFailureMarkAddressAs());
+    QLabel &failure = requireControl(ST_OnLookupFailureMarkAddressAs());
     fit(failure, failure.text(), 5, Popup_LookupFailureRule(), 5, false);
-    QLabel &sender = need(ST_SenderEmail());
+    QLabel &sender = requireControl(ST_SenderEmail());
     fit(sender, sender.text(), 5, ED_SenderEmail(), 5, true);
-    QCheckBox &helo = need(CK_CustomHelo());
+    QCheckBox &helo = requireControl(CK_CustomHelo());
     fit(helo, helo.text(), kMarkRoom, ED_CustomHelo(), 5, true);
-    QPushButton &defaults = need(PB_Defaults());
+    QPushButton &defaults = requireControl(PB_Defaults());
     fit(defaults, defaults.text(), 40, nullptr, 0, false);
 
     Prefs_Populate();
@@ -205,7 +204,7 @@ void Dlg_Prefs::Event_Opening()
 void Dlg_Prefs::ToolbarPrefs_Opening(Toolbar_Prefs &toolbar)
 {
     Q_UNUSED(toolbar);
-    need(TabPanel1()).setCurrentIndex(0);
+    requireControl(TabPanel1()).setCurrentIndex(0);
 }
 
 void Dlg_Prefs::ToolbarPrefs_Pressed(Toolbar_Prefs &toolbar, QAction *item)
@@ -222,7 +221,7 @@ void Dlg_Prefs::ToolbarPrefs_Pressed(Toolbar_Prefs &toolbar, QAction *item)
     else if (name == QLatin1String("RulesButton"))
         page = 2;
     if (page >= 0)
-        need(TabPanel1()).setCurrentIndex(page);
+        requireControl(TabPanel1()).setCurrentIndex(page);
 }
 
 // ---- Cancel and closing ------------------------------------------------------------------
@@ -246,7 +245,7 @@ void Dlg_Prefs::reject()
         QDialog::reject();
         return;
     }
-    runHandler([this] { PB_Cancel_Pressed(need(PB_Cancel())); });
+    runHandler([this] { PB_Cancel_Pressed(requireControl(PB_Cancel())); });
 }
 
 void Dlg_Prefs::closeEvent(QCloseEvent *event)

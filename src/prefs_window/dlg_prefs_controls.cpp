@@ -23,7 +23,6 @@
 
 #include <algorithm>
 
-using prefswindow::need;
 using prefswindow::runHandler;
 
 namespace {

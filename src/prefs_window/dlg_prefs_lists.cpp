@@ -12,7 +12,6 @@
 
 #include <cmath>
 
-using prefswindow::need;
 
 namespace {
 

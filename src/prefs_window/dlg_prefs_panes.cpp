@@ -21,8 +21,6 @@
 #include <QRadioButton>
 #include <QSlider>
 
-using prefswindow::app;
-using prefswindow::need;
 
 // ---- General pane: bandwidth --------------------------------------------------------------
 
@@ -47,16 +45,16 @@ void Dlg_Prefs::Slider_Bandwidth_ValueChanged(QSlider &slider)
 
 void Dlg_Prefs::ED_SenderEmail_Opening(EmailField &field)
 {
-    const QLabel &label = need(ST_SenderEmail());
-    const QFrame &rule = need(Separator9());
+    const QLabel &label = requireControl(ST_SenderEmail());
+    const QFrame &rule = requireControl(Separator9());
     const int left = label.x() + label.width() + 5;
     field.setGeometry(left, field.y(), rule.x() + rule.width() - left, field.height());
 }
 
 void Dlg_Prefs::ED_CustomHelo_Opening(QLineEdit &field)
 {
-    const QCheckBox &box = need(CK_CustomHelo());
-    const QFrame &rule = need(Separator9());
+    const QCheckBox &box = requireControl(CK_CustomHelo());
+    const QFrame &rule = requireControl(Separator9());
     const int left = box.x() + box.width() + 5;
     field.setGeometry(left, field.y(), rule.x() + rule.width() - left, field.height());
 }
@@ -72,24 +70,24 @@ void Dlg_Prefs::Popup_Group_Opening(QComboBox &popup)
 void Dlg_Prefs::CK_RCPT_ValueChanged(QCheckBox &box)
 {
     if (!box.isChecked()) {
-        QCheckBox &vrfy = need(CK_VRFY());
+        QCheckBox &vrfy = requireControl(CK_VRFY());
         if (!vrfy.isChecked())
             vrfy.setChecked(true);
     }
-    need(ED_SenderEmail()).setEnabled(box.isChecked());
+    requireControl(ED_SenderEmail()).setEnabled(box.isChecked());
 }
 
 void Dlg_Prefs::CK_VRFY_ValueChanged(QCheckBox &box)
 {
     if (!box.isChecked())
-        need(CK_RCPT()).setChecked(true);
+        requireControl(CK_RCPT()).setChecked(true);
 }
 
 // The sender address goes into the preferences file and after MAIL FROM: it
 // is cut at its first control character, typed, pasted or set by code.
 void Dlg_Prefs::ED_SenderEmail_TextChanged(EmailField &field)
 {
-    app().RemoveBOM(&field);
+    requireApp().RemoveBOM(&field);
     const QString text = field.text();
     const QString kept = cutAtControlCharacter(text);
     if (kept != text)
@@ -98,7 +96,7 @@ void Dlg_Prefs::ED_SenderEmail_TextChanged(EmailField &field)
 
 void Dlg_Prefs::CK_CustomHelo_ValueChanged(QCheckBox &box)
 {
-    need(ED_CustomHelo()).setEnabled(box.isChecked());
+    requireControl(ED_CustomHelo()).setEnabled(box.isChecked());
     showHeloValidity();
 }
 
@@ -119,7 +117,7 @@ void Dlg_Prefs::ED_CustomHelo_TextChanged(QLineEdit &field)
 // sent: the field says so while it is in use.
 void Dlg_Prefs::showHeloValidity()
 {
-    QLineEdit &field = need(ED_CustomHelo());
+    QLineEdit &field = requireControl(ED_CustomHelo());
     const bool unusable = field.isEnabled() && !field.text().isEmpty()
         && reDevuvod::Internet_HeloName(field.text()).isEmpty();
     QPalette palette = field.palette();
@@ -134,12 +132,12 @@ void Dlg_Prefs::showHeloValidity()
 void Dlg_Prefs::Radio_DefaultDNSServer_ValueChanged(QRadioButton &radio)
 {
     Q_UNUSED(radio);
-    need(LB_Servers_DNS()).setEnabled(need(Radio_CustomDNSServer()).isChecked());
+    requireControl(LB_Servers_DNS()).setEnabled(requireControl(Radio_CustomDNSServer()).isChecked());
 }
 
 void Dlg_Prefs::Radio_CustomDNSServer_ValueChanged(QRadioButton &radio)
 {
-    need(LB_Servers_DNS()).setEnabled(radio.isChecked());
+    requireControl(LB_Servers_DNS()).setEnabled(radio.isChecked());
 }
 
 void Dlg_Prefs::Radio_CustomDNSServer_Opening(QRadioButton &radio)
@@ -188,8 +186,8 @@ bool Dlg_Prefs::LB_Servers_DNS_CellPressed(cEditableList &list, int row, int col
 
 void Dlg_Prefs::Server_Save()
 {
-    cEditableList &list = need(LB_Servers_DNS());
-    TextTable &servers = app().DNSServers;
+    cEditableList &list = requireControl(LB_Servers_DNS());
+    TextTable &servers = requireApp().DNSServers;
     servers.reset(0, 2);
     for (int row = 0; row <= list.rowCount() - 2; ++row) {
         const QString address = list.cellText(row, 1).trimmed();
@@ -313,7 +311,7 @@ void Dlg_Prefs::LB_Rules_CellAction(cEditableList &list, int row, int column)
 
 void Dlg_Prefs::CK_ActivateAllRules_ValueChanged(QCheckBox &box)
 {
-    cEditableList &list = need(LB_Rules());
+    cEditableList &list = requireControl(LB_Rules());
     const bool on = box.checkState() == Qt::Checked;
     for (int row = 0; row <= list.rowCount() - 2; ++row)
         list.setCellCheck(row, 4, on);
@@ -322,7 +320,7 @@ void Dlg_Prefs::CK_ActivateAllRules_ValueChanged(QCheckBox &box)
 
 void Dlg_Prefs::UpdateRulesCheckBoxValue()
 {
-    cEditableList &list = need(LB_Rules());
+    cEditableList &list = requireControl(LB_Rules());
     int checked = 0;
     int unchecked = 0;
     for (int row = 0; row <= list.rowCount() - 2; ++row) {
@@ -337,13 +335,13 @@ void Dlg_Prefs::UpdateRulesCheckBoxValue()
         state = Qt::Checked;
     else if (unchecked == rules)
         state = Qt::Unchecked;
-    need(CK_ActivateAllRules()).setCheckState(state);
+    requireControl(CK_ActivateAllRules()).setCheckState(state);
 }
 
 void Dlg_Prefs::Rules_Save()
 {
-    cEditableList &list = need(LB_Rules());
-    TextTable &rules = app().CustomRules;
+    cEditableList &list = requireControl(LB_Rules());
+    TextTable &rules = requireApp().CustomRules;
     rules.Redim(0, 4);
     for (int row = 0; row <= list.rowCount() - 2; ++row) {
         rules.appendRow({QString::number(list.cellTag(row, 1).toLongLong()),

@@ -5,30 +5,13 @@
 #include "app/core/exception_log.h"
 #include "app/core/failures.h"
 #include "app/main_app.h"
+#include "app/required.h"
 
 #include <exception>
 #include <type_traits>
 #include <utility>
 
 namespace prefswindow {
-
-// The application object; a nil-object failure without one.
-inline Main &app()
-{
-    Main *main = App();
-    if (!main)
-        throw NilObjectException(QStringLiteral("no application object"));
-    return *main;
-}
-
-// The control, or a nil-object failure when the window has none.
-template <class T>
-T &need(T *control)
-{
-    if (!control)
-        throw NilObjectException(QStringLiteral("The window has no such control."));
-    return *control;
-}
 
 // Hands a failure that nobody caught to the application's handler.
 inline void reportUnhandled(std::exception_ptr failure) noexcept

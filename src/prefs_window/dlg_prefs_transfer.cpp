@@ -17,8 +17,6 @@
 
 #include <algorithm>
 
-using prefswindow::app;
-using prefswindow::need;
 
 namespace {
 
@@ -60,9 +58,9 @@ qint64 flag(const QAbstractButton &box)
 
 void Dlg_Prefs::Prefs_Populate()
 {
-    Main &main = app();
+    Main &main = requireApp();
 
-    QSlider &slider = need(Slider_Bandwidth());
+    QSlider &slider = requireControl(Slider_Bandwidth());
     int position = 100;
     for (const BandwidthStop &stop : kBandwidthStops) {
         if (stop.milliseconds == main.Prefs_Bandwidth)
@@ -70,22 +68,22 @@ void Dlg_Prefs::Prefs_Populate()
     }
     slider.setValue(position);
 
-    selectNumber(need(Popup_Connections()), 9, main.Prefs_MaxConnections);
+    selectNumber(requireControl(Popup_Connections()), 9, main.Prefs_MaxConnections);
 
-    QComboBox &timeOut = need(Popup_TimeOut());
+    QComboBox &timeOut = requireControl(Popup_TimeOut());
     const auto timeOutRow = std::find(std::begin(kTimeOuts), std::end(kTimeOuts), main.Prefs_VerifierTimeOut);
     timeOut.setCurrentIndex(timeOutRow == std::end(kTimeOuts) ? 0 : int(timeOutRow - std::begin(kTimeOuts)));
 
     // A retry count outside the pop-up's rows shows the nearest row: the
     // window still fills, and OK stores a count the pop-up offers.
-    QComboBox &retries = need(Popup_Retries());
+    QComboBox &retries = requireControl(Popup_Retries());
     retries.setCurrentIndex(int(std::clamp<qint64>(main.Prefs_VerifierRetries - 1, 0, retries.count() - 1)));
 
-    need(CK_SaveConnectionLog()).setChecked(main.Prefs_SaveConnectionLog == 1);
+    requireControl(CK_SaveConnectionLog()).setChecked(main.Prefs_SaveConnectionLog == 1);
 
-    QRadioButton &defaultServer = need(Radio_DefaultDNSServer());
-    QRadioButton &customServer = need(Radio_CustomDNSServer());
-    cEditableList &servers = need(LB_Servers_DNS());
+    QRadioButton &defaultServer = requireControl(Radio_DefaultDNSServer());
+    QRadioButton &customServer = requireControl(Radio_CustomDNSServer());
+    cEditableList &servers = requireControl(LB_Servers_DNS());
     if (main.Prefs_LookupServer == 1) {
         defaultServer.setChecked(false);
         customServer.setChecked(true);
@@ -103,16 +101,16 @@ void Dlg_Prefs::Prefs_Populate()
     }
 
     if (!main.Prefs_InternalLookupAvailable)
-        need(Radio_Internal()).setEnabled(false);
+        requireControl(Radio_Internal()).setEnabled(false);
     if (main.Prefs_LookupType == 1) {
-        need(Radio_Dig()).setChecked(false);
-        need(Radio_Internal()).setChecked(true);
+        requireControl(Radio_Dig()).setChecked(false);
+        requireControl(Radio_Internal()).setChecked(true);
     } else {
-        need(Radio_Internal()).setChecked(false);
-        need(Radio_Dig()).setChecked(true);
+        requireControl(Radio_Internal()).setChecked(false);
+        requireControl(Radio_Dig()).setChecked(true);
     }
 
-    QComboBox &failure = need(Popup_LookupFailureRule());
+    QComboBox &failure = requireControl(Popup_LookupFailureRule());
     if (main.Prefs_LookupFailureRule == -2)
         failure.setCurrentIndex(1);
     else if (main.Prefs_LookupFailureRule == 2)
@@ -120,19 +118,19 @@ void Dlg_Prefs::Prefs_Populate()
     else if (main.Prefs_LookupFailureRule == 3)
         failure.setCurrentIndex(2);
 
-    need(CK_HighestMXOnly()).setChecked(main.Prefs_HighestMXOnly == 1);
-    need(CK_VRFY()).setChecked(main.Prefs_TryVRFY == 1);
-    need(CK_RCPT()).setChecked(main.Prefs_TryRCPT == 1);
-    need(ED_SenderEmail()).setEnabled(main.Prefs_TryRCPT == 1);
-    need(CK_RSET()).setChecked(main.Prefs_TryRSET == 1);
-    selectNumber(need(Popup_Group()), 2, main.Prefs_Group);
-    need(ED_SenderEmail()).setText(main.Prefs_SenderEmail);
-    QCheckBox &customHelo = need(CK_CustomHelo());
+    requireControl(CK_HighestMXOnly()).setChecked(main.Prefs_HighestMXOnly == 1);
+    requireControl(CK_VRFY()).setChecked(main.Prefs_TryVRFY == 1);
+    requireControl(CK_RCPT()).setChecked(main.Prefs_TryRCPT == 1);
+    requireControl(ED_SenderEmail()).setEnabled(main.Prefs_TryRCPT == 1);
+    requireControl(CK_RSET()).setChecked(main.Prefs_TryRSET == 1);
+    selectNumber(requireControl(Popup_Group()), 2, main.Prefs_Group);
+    requireControl(ED_SenderEmail()).setText(main.Prefs_SenderEmail);
+    QCheckBox &customHelo = requireControl(CK_CustomHelo());
     customHelo.setChecked(main.Prefs_UseCustomHelo == 1);
-    need(ED_CustomHelo()).setEnabled(customHelo.isChecked());
-    need(ED_CustomHelo()).setText(main.Prefs_CustomHeloStr);
+    requireControl(ED_CustomHelo()).setEnabled(customHelo.isChecked());
+    requireControl(ED_CustomHelo()).setText(main.Prefs_CustomHeloStr);
 
-    cEditableList &rules = need(LB_Rules());
+    cEditableList &rules = requireControl(LB_Rules());
     const TextTable &customRules = main.CustomRules;
     for (qsizetype k = 1; k <= customRules.rowBound(); ++k) {
         QStringList cells;
@@ -142,29 +140,29 @@ void Dlg_Prefs::Prefs_Populate()
     }
     UpdateRulesCheckBoxValue();
 
-    need(CK_CheckUpdatesAtLaunch()).setChecked(main.Prefs_CheckForUpdatesAtLaunch == 1);
+    requireControl(CK_CheckUpdatesAtLaunch()).setChecked(main.Prefs_CheckForUpdatesAtLaunch == 1);
 }
 
 void Dlg_Prefs::PB_Ok_Pressed(QPushButton &button)
 {
     Q_UNUSED(button);
     // An address or a rule value still being typed is part of what OK keeps.
-    need(LB_Servers_DNS()).commitOpenEditor();
-    need(LB_Rules()).commitOpenEditor();
+    requireControl(LB_Servers_DNS()).commitOpenEditor();
+    requireControl(LB_Rules()).commitOpenEditor();
 
-    Main &main = app();
-    const int position = need(Slider_Bandwidth()).value();
+    Main &main = requireApp();
+    const int position = requireControl(Slider_Bandwidth()).value();
     for (const BandwidthStop &stop : kBandwidthStops) {
         if (stop.position == position)
             main.Prefs_Bandwidth = stop.milliseconds;
     }
-    main.Prefs_MaxConnections = qint64(selectedNumber(need(Popup_Connections())));
-    main.Prefs_VerifierTimeOut = qint64(selectedNumber(need(Popup_TimeOut())) * 1000);
-    main.Prefs_VerifierRetries = qint64(selectedNumber(need(Popup_Retries())));
-    main.Prefs_SaveConnectionLog = flag(need(CK_SaveConnectionLog()));
-    main.Prefs_LookupServer = flag(need(Radio_CustomDNSServer()));
-    main.Prefs_LookupType = flag(need(Radio_Internal()));
-    switch (need(Popup_LookupFailureRule()).currentIndex()) {
+    main.Prefs_MaxConnections = qint64(selectedNumber(requireControl(Popup_Connections())));
+    main.Prefs_VerifierTimeOut = qint64(selectedNumber(requireControl(Popup_TimeOut())) * 1000);
+    main.Prefs_VerifierRetries = qint64(selectedNumber(requireControl(Popup_Retries())));
+    main.Prefs_SaveConnectionLog = flag(requireControl(CK_SaveConnectionLog()));
+    main.Prefs_LookupServer = flag(requireControl(Radio_CustomDNSServer()));
+    main.Prefs_LookupType = flag(requireControl(Radio_Internal()));
+    switch (requireControl(Popup_LookupFailureRule()).currentIndex()) {
     case 0:
         main.Prefs_LookupFailureRule = 2;
         break;
@@ -177,17 +175,17 @@ void Dlg_Prefs::PB_Ok_Pressed(QPushButton &button)
     default:
         break;
     }
-    main.Prefs_HighestMXOnly = flag(need(CK_HighestMXOnly()));
-    main.Prefs_TryVRFY = flag(need(CK_VRFY()));
-    main.Prefs_TryRCPT = flag(need(CK_RCPT()));
-    main.Prefs_TryRSET = flag(need(CK_RSET()));
-    main.Prefs_Group = qint64(selectedNumber(need(Popup_Group())));
-    main.Prefs_SenderEmail = cutAtControlCharacter(need(ED_SenderEmail()).text());
-    main.Prefs_UseCustomHelo = flag(need(CK_CustomHelo()));
-    main.Prefs_CustomHeloStr = cutAtControlCharacter(need(ED_CustomHelo()).text());
+    main.Prefs_HighestMXOnly = flag(requireControl(CK_HighestMXOnly()));
+    main.Prefs_TryVRFY = flag(requireControl(CK_VRFY()));
+    main.Prefs_TryRCPT = flag(requireControl(CK_RCPT()));
+    main.Prefs_TryRSET = flag(requireControl(CK_RSET()));
+    main.Prefs_Group = qint64(selectedNumber(requireControl(Popup_Group())));
+    main.Prefs_SenderEmail = cutAtControlCharacter(requireControl(ED_SenderEmail()).text());
+    main.Prefs_UseCustomHelo = flag(requireControl(CK_CustomHelo()));
+    main.Prefs_CustomHeloStr = cutAtControlCharacter(requireControl(ED_CustomHelo()).text());
     Server_Save();
     Rules_Save();
-    main.Prefs_CheckForUpdatesAtLaunch = flag(need(CK_CheckUpdatesAtLaunch()));
+    main.Prefs_CheckForUpdatesAtLaunch = flag(requireControl(CK_CheckUpdatesAtLaunch()));
 
     if (!main.Prefs_Save()) {
         // The settings stay in force for this session; the user learns that
@@ -203,26 +201,26 @@ void Dlg_Prefs::PB_Ok_Pressed(QPushButton &button)
 void Dlg_Prefs::PB_Defaults_Pressed(QPushButton &button)
 {
     Q_UNUSED(button);
-    need(Slider_Bandwidth()).setValue(100);
-    need(Popup_Connections()).setCurrentIndex(9);
-    need(Popup_TimeOut()).setCurrentIndex(0);
-    need(Popup_Retries()).setCurrentIndex(0);
-    need(CK_SaveConnectionLog()).setChecked(true);
-    need(Radio_DefaultDNSServer()).setChecked(true);
-    need(Radio_CustomDNSServer()).setChecked(false);
-    if (app().Prefs_InternalLookupAvailable) {
-        need(Radio_Dig()).setChecked(false);
-        need(Radio_Internal()).setChecked(true);
+    requireControl(Slider_Bandwidth()).setValue(100);
+    requireControl(Popup_Connections()).setCurrentIndex(9);
+    requireControl(Popup_TimeOut()).setCurrentIndex(0);
+    requireControl(Popup_Retries()).setCurrentIndex(0);
+    requireControl(CK_SaveConnectionLog()).setChecked(true);
+    requireControl(Radio_DefaultDNSServer()).setChecked(true);
+    requireControl(Radio_CustomDNSServer()).setChecked(false);
+    if (requireApp().Prefs_InternalLookupAvailable) {
+        requireControl(Radio_Dig()).setChecked(false);
+        requireControl(Radio_Internal()).setChecked(true);
     } else {
-        need(Radio_Dig()).setChecked(true);
-        need(Radio_Internal()).setChecked(false);
+        requireControl(Radio_Dig()).setChecked(true);
+        requireControl(Radio_Internal()).setChecked(false);
     }
-    need(Popup_LookupFailureRule()).setCurrentIndex(1);
-    need(CK_HighestMXOnly()).setChecked(false);
-    need(CK_VRFY()).setChecked(false);
-    need(CK_RCPT()).setChecked(true);
-    need(CK_RSET()).setChecked(true);
-    need(Popup_Group()).setCurrentIndex(2);
-    need(CK_CustomHelo()).setChecked(false);
-    need(CK_CheckUpdatesAtLaunch()).setChecked(true);
+    requireControl(Popup_LookupFailureRule()).setCurrentIndex(1);
+    requireControl(CK_HighestMXOnly()).setChecked(false);
+    requireControl(CK_VRFY()).setChecked(false);
+    requireControl(CK_RCPT()).setChecked(true);
+    requireControl(CK_RSET()).setChecked(true);
+    requireControl(Popup_Group()).setCurrentIndex(2);
+    requireControl(CK_CustomHelo()).setChecked(false);
+    requireControl(CK_CheckUpdatesAtLaunch()).setChecked(true);
 }

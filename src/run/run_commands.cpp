@@ -16,7 +16,6 @@
 #include <QFrame>
 #include <QStackedWidget>
 
-using runsupport::existing;
 
 // The toolbar's items are told apart by their names only. An item whose
 // work is not in the program is never enabled (the command table), and its
@@ -29,15 +28,15 @@ void Dlg_Main::ToolbarMain_Pressed(QAction *item)
         if (!item)
             return;
         const QString name = item->objectName();
-        const int page = existing(PagePanel_Input()).currentIndex();
+        const int page = requireControl(PagePanel_Input()).currentIndex();
         if (name == QLatin1String("RunButton")) {
             Verify_Start();
         } else if (name == QLatin1String("StopButton")) {
             Verify_Cancel();
         } else if (name == QLatin1String("ResetButton")) {
             if (page == 1) {
-                existing(ST_SingleResult()).setText(QString());
-                existing(StatusIcon()).setBackdrop(QPixmap());
+                requireControl(ST_SingleResult()).setText(QString());
+                requireControl(StatusIcon()).setBackdrop(QPixmap());
                 Verify_Reset_Full();
             } else if (page == 0) {
                 Verify_Reset_Full();
@@ -54,9 +53,9 @@ void Dlg_Main::ToolbarMain_Pressed(QAction *item)
                 app->Support_ShowForDocument(this);
         } else if (name == QLatin1String("DeleteButton")) {
             if (page == 1) {
-                existing(ED_EmailAddress()).setText(QString());
+                requireControl(ED_EmailAddress()).setText(QString());
             } else if (page == 0) {
-                const QItemSelectionModel *selection = existing(LB_Queue()).selectionModel();
+                const QItemSelectionModel *selection = requireControl(LB_Queue()).selectionModel();
                 if (selection && selection->hasSelection())
                     Entry_Remove(-1);
             }
@@ -69,8 +68,8 @@ void Dlg_Main::ToolbarMain_Pressed(QAction *item)
 // The line under the toolbar spans the window.
 void Dlg_Main::ToolbarMain_Opening()
 {
-    QFrame &line = existing(ToolbarSeparator());
-    anchors()->place(&line, QRect(-1, -1, existing(contentArea()).width() + 1, 2));
+    QFrame &line = requireControl(ToolbarSeparator());
+    anchors()->place(&line, QRect(-1, -1, requireControl(contentArea()).width() + 1, 2));
     anchors()->setLocks(&line, AnchorEdges(AnchorEdge::Left) | AnchorEdge::Right);
     line.setVisible(true);
 }

@@ -15,8 +15,6 @@
 #include <QLabel>
 #include <QStackedWidget>
 
-using runsupport::app;
-using runsupport::existing;
 
 namespace {
 
@@ -41,8 +39,8 @@ void Dlg_Main::finishVerifierSlots()
 void Dlg_Main::Verify_Finish()
 {
     catchAndLog(QStringLiteral("[Dlg_Main] Verify_Finish (method)"), CatchKinds::Common, [&] {
-        runsupport::setOff(existing(Timer1()));
-        runsupport::setOff(existing(VerifierTimeout()));
+        runsupport::setOff(requireControl(Timer1()));
+        runsupport::setOff(requireControl(VerifierTimeout()));
         // A lookup still at work reports nothing more: its answer would
         // otherwise come after the run, onto rows the user may have replaced,
         // sorted or removed by then.
@@ -70,11 +68,11 @@ void Dlg_Main::Verify_Finish()
         }
         if (Status_Processing)
             List_MirrorToArray(-1, -1);
-        existing(Label_Progress()).setText(QStringLiteral("0"));
-        existing(PagePanel_Top()).setCurrentIndex(0);
-        existing(GL_Instructions()).setEnabled(true);
+        requireControl(Label_Progress()).setText(QStringLiteral("0"));
+        requireControl(PagePanel_Top()).setCurrentIndex(0);
+        requireControl(GL_Instructions()).setEnabled(true);
         Status_Processing = false;
-        existing(ED_EmailAddress()).setReadOnly(false);
+        requireControl(ED_EmailAddress()).setReadOnly(false);
         // The figures of the finished run are those its page keeps: the
         // results the list holds, or the typed address's own.
         if (RunControl.page == 1)
@@ -82,7 +80,7 @@ void Dlg_Main::Verify_Finish()
         else
             Interface_CountResults();
         Interface_UpdateResults(true);
-        Toolbar_Main &toolbar = existing(ToolbarMain());
+        Toolbar_Main &toolbar = requireControl(ToolbarMain());
         toolbar.RunButton->setEnabled(true);
         toolbar.StopButton->setEnabled(false);
         Interface_EnableVerifyButton();
@@ -90,8 +88,8 @@ void Dlg_Main::Verify_Finish()
         toolbar.PreferencesButton->setEnabled(true);
         Interface_UpdatePlugStatus(false);
         Entry_ShowResultDetails();
-        app().Interface_RefreshMenus();
-        if (!app().Activated)
+        requireApp().Interface_RefreshMenus();
+        if (!requireApp().Activated)
             moNotifierModule::NewNotifier(QString(), true, true, true, kRunEndedIconID);
         // After the user's stop the line keeps saying so.
         if (!m_finishKeepsStatus)
@@ -105,15 +103,15 @@ void Dlg_Main::Verify_Cancel()
 {
     Status_Processing = false;
     ConnectionLog_Flush();
-    Toolbar_Main &toolbar = existing(ToolbarMain());
+    Toolbar_Main &toolbar = requireControl(ToolbarMain());
     toolbar.RunButton->setEnabled(true);
     toolbar.StopButton->setEnabled(false);
     toolbar.ImportButton->setEnabled(true);
     toolbar.PreferencesButton->setEnabled(true);
     Interface_EnableVerifyButton();
     Interface_UpdateStatus(kStatus::kStatus_OperationCancelled(), true);
-    runsupport::setOff(existing(Timer1()));
-    runsupport::setOff(existing(VerifierTimeout()));
+    runsupport::setOff(requireControl(Timer1()));
+    runsupport::setOff(requireControl(VerifierTimeout()));
     if (RunControl.page == 0) {
         const QString cancelled = kStatus::kStatus_Cancelled();
         queueList().updateEntries([&](qint64, QueueEntry &entry) {
@@ -145,5 +143,5 @@ void Dlg_Main::Verify_Cancel()
         const FinishKeepsStatus keep(m_finishKeepsStatus);
         Verify_Finish();
     }
-    app().Interface_RefreshMenus();
+    requireApp().Interface_RefreshMenus();
 }

@@ -18,8 +18,6 @@
 
 #include <optional>
 
-using runsupport::app;
-using runsupport::existing;
 
 namespace {
 
@@ -80,7 +78,7 @@ bool Dlg_Main::LookupInterface_LookupisRunning(qint64 slot)
 {
     if (slot < 0 || slot >= qint64(Lookup.size()))
         return true;
-    return existing(Lookup[size_t(slot)].get()).isRunning();
+    return requireControl(Lookup[size_t(slot)].get()).isRunning();
 }
 
 // ---- Announcements --------------------------------------------------------------------------
@@ -115,7 +113,7 @@ void Dlg_Main::LookupInterface_LookupInit(qint64 slot, qint64 row)
             return;
         if (slot < 0 || slot >= qint64(Lookup.size()))
             throw OutOfBoundsException(QStringLiteral("no lookup slot"));
-        cLookUp &lookup = existing(Lookup[size_t(slot)].get());
+        cLookUp &lookup = requireControl(Lookup[size_t(slot)].get());
         if (row < 0 || row >= Queue.rowCount())
             throw OutOfBoundsException(QStringLiteral("no such row in the mirror"));
         lookup.Init(slot, LookupInterface(), row, Queue.cell(row, EntryCell::kDomain));
@@ -143,7 +141,7 @@ void Dlg_Main::LookupInterface_LookupInit(qint64 slot, qint64 row)
 // answer that is not a dotted IPv4 address gives the default server.
 QString Dlg_Main::LookupInterface_LookupGetNextDNSAddress()
 {
-    const Main &main = app();
+    const Main &main = requireApp();
     const TextTable &servers = main.DNSServers;
     const qint64 last = servers.rowBound();
     QString answer;
@@ -240,7 +238,7 @@ void Dlg_Main::writeLookupResult(qint64 r, const QString &hosts, qint64 code, co
     if (!before.isEmpty())
         return;
     if (code == kLookupResultFailed) {
-        if (const std::optional<FailureOutcome> outcome = failureOutcome(app().Prefs_LookupFailureRule)) {
+        if (const std::optional<FailureOutcome> outcome = failureOutcome(requireApp().Prefs_LookupFailureRule)) {
             Entry_Update(r, EntryCell::kLookupOutcome, outcome->server);
             Entry_Update(r, EntryCell::kProgress, outcome->result);
             Entry_Update(r, EntryCell::kResultCode, outcome->code);
@@ -273,8 +271,8 @@ void Dlg_Main::singleLookupResult(const QString &hosts, qint64 code, const QStri
     if (!Status_Processing)
         return;
     if (code == kLookupResultFailed) {
-        DesktopCanvas &icon = existing(StatusIcon());
-        switch (app().Prefs_LookupFailureRule) {
+        DesktopCanvas &icon = requireControl(StatusIcon());
+        switch (requireApp().Prefs_LookupFailureRule) {
         case -2:
             icon.setBackdrop(Icon_KO_Thick());
             Interface_UpdateSingleResult(Multilingua::kAddresseIsBad(), true);
@@ -300,7 +298,7 @@ void Dlg_Main::singleLookupResult(const QString &hosts, qint64 code, const QStri
     } else if (code == kLookupResultFound) {
         RunControl.singleExchangers = hosts;
         RunControl.singleAttempt = 1;
-        cVerifier &slot = existing(MailVerifier.size() > 1 ? MailVerifier[1].get() : nullptr);
+        cVerifier &slot = requireControl(MailVerifier.size() > 1 ? MailVerifier[1].get() : nullptr);
         slot.Init(1, VerifierInterface(), -1, RunControl.singleAddress, hosts);
         slot.Retries = 1;
         slot.Connect();

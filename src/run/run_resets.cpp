@@ -14,7 +14,6 @@
 
 #include <algorithm>
 
-using runsupport::existing;
 
 namespace {
 
@@ -46,11 +45,11 @@ private:
 void Dlg_Main::Verify_Reset_Full()
 {
     QueueListModel &list = queueList();
-    if (existing(PagePanel_Input()).currentIndex() == 0 && list.count() > 0)
+    if (requireControl(PagePanel_Input()).currentIndex() == 0 && list.count() > 0)
         list.resetEntries();
     List_MirrorToArray(-1, -1);
-    existing(ED_Log()).clear();
-    existing(ED_ServerResponse()).clear();
+    requireControl(ED_Log()).clear();
+    requireControl(ED_ServerResponse()).clear();
     Status_Verified_Count = 0;
     Status_Lookup_Count = 0;
     Status_CurrentEntry = 0;
@@ -60,7 +59,7 @@ void Dlg_Main::Verify_Reset_Full()
     MainRetries = 0;
     Address_Checked.clear();
     // A reset on the typed address's page forgets its counts too.
-    if (existing(PagePanel_Input()).currentIndex() == 1)
+    if (requireControl(PagePanel_Input()).currentIndex() == 1)
         m_singleCounts = {};
     Interface_UpdateResults(false);
     Chart_UpdateLinear();
@@ -97,7 +96,7 @@ void Dlg_Main::Entry_Remove(qint64 row)
         const FlagHold locked(isControlLocked);
         std::vector<qint64> rows;
         QStringList addresses;
-        if (const QItemSelectionModel *selection = existing(LB_Queue()).selectionModel()) {
+        if (const QItemSelectionModel *selection = requireControl(LB_Queue()).selectionModel()) {
             for (const QModelIndex &index : selection->selectedRows()) {
                 rows.push_back(index.row());
                 addresses.append(list.cell(index.row(), EntryCell::kAddress));
@@ -113,7 +112,7 @@ void Dlg_Main::Entry_Remove(qint64 row)
     if (list.count() == 0)
         gAddressBase.clear();
     Interface_UpdateListCount();
-    existing(ST_Items()).setVisible(true);
+    requireControl(ST_Items()).setVisible(true);
     Interface_UI_To_Params();
     // The counters count the rows that are left; the details pane shows the
     // row now selected (none), not a row that went.

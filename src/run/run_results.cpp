@@ -13,8 +13,6 @@
 
 #include <QProgressBar>
 
-using runsupport::app;
-using runsupport::existing;
 namespace Code = VerifyResultCode;
 
 namespace {
@@ -128,7 +126,7 @@ void Dlg_Main::VerifierInterface_VerifyResult(qint64 row, const QString &text, q
 void Dlg_Main::singleVerifyResult(const QString &text, qint64 code, const QString &response, bool isError)
 {
     Status_SingleEntrySMTPResponse = response;
-    DesktopCanvas &icon = existing(StatusIcon());
+    DesktopCanvas &icon = requireControl(StatusIcon());
     const auto finalResult = [&](const QPixmap &picture, const QString &line, bool error, qint64 DocumentState::*counter) {
         Status_Verified_Count += 1;
         icon.setBackdrop(picture);
@@ -204,7 +202,7 @@ void Dlg_Main::listVerifyResult(qint64 row, const QString &text, qint64 code, co
         Entry_Update(row, EntryCell::kResultCode, QStringLiteral("3"));
         Entry_Update(row, EntryCell::kDetail,
                      catalogue::replaceFirst(kErrors::kError_ConnectionClosedAfterRetries(), QStringLiteral("%1"),
-                                             QString::number(app().Prefs_VerifierRetries)));
+                                             QString::number(requireApp().Prefs_VerifierRetries)));
         count(&DocumentState::Error_Count, false);
         break;
     case Code::kUnableToTest:
@@ -232,7 +230,7 @@ void Dlg_Main::VerifierInterface_VerifyError(qint64 row, qint64 errorCode, qint6
         const bool afterTheRun = !Status_Processing;
         if (row == -1) {
             singleVerifyError(errorCode, retries);
-        } else if (retries <= app().Prefs_VerifierRetries && !Status_Processing) {
+        } else if (retries <= requireApp().Prefs_VerifierRetries && !Status_Processing) {
             // After the end of the run an error that would retry reopens no row.
         } else if (!endIfListComplete(row, false)) {
             listVerifyError(row, errorCode, retries);
@@ -252,14 +250,14 @@ void Dlg_Main::singleVerifyError(qint64 errorCode, qint64 retries)
     if (Status_Verified_Count > 0 || retries <= RunControl.singleAttempt)
         return;
     Interface_UpdateSingleResult(errorDetail(errorCode), true);
-    existing(StatusIcon()).setBackdrop(Icon_KO_Thick());
-    if (retries > app().Prefs_VerifierRetries) {
+    requireControl(StatusIcon()).setBackdrop(Icon_KO_Thick());
+    if (retries > requireApp().Prefs_VerifierRetries) {
         Status_Verified_Count += 1;
         Error_Count = 1;
         Verify_Finish();
     } else if (Status_Processing) {
         RunControl.singleAttempt = retries;
-        cVerifier &slot = existing(MailVerifier.size() > 1 ? MailVerifier[1].get() : nullptr);
+        cVerifier &slot = requireControl(MailVerifier.size() > 1 ? MailVerifier[1].get() : nullptr);
         slot.Init(1, VerifierInterface(), -1, RunControl.singleAddress, RunControl.singleExchangers);
         slot.Retries = retries;
         slot.Connect();
@@ -276,7 +274,7 @@ void Dlg_Main::listVerifyError(qint64 row, qint64 errorCode, qint64 retries)
     list.setPicture(row, EntryPicture::IconAlert);
     Entry_Update(row, EntryCell::kDetail, errorDetail(errorCode));
     const QString before = list.cell(row, EntryCell::kResultCode);
-    if (retries <= app().Prefs_VerifierRetries) {
+    if (retries <= requireApp().Prefs_VerifierRetries) {
         Entry_Update(row, EntryCell::kProgress, retryLabel(QString::number(retries)));
         Entry_Update(row, EntryCell::kVerifierStatus, QString());
     } else {

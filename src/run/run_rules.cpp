@@ -12,8 +12,6 @@
 
 #include <QProgressBar>
 
-using runsupport::app;
-using runsupport::existing;
 
 bool Dlg_Main::RegexSearch(const QString &address, const QString &value, int mode)
 {
@@ -28,7 +26,7 @@ bool Dlg_Main::CheckWithRules(qint64 row, const QString &address, bool apply)
     return catchAndLog(
         QStringLiteral("[Dlg_Main] CheckWithRules (method)"), CatchKinds::Common,
         [&] {
-            const TextTable &rules = app().CustomRules;
+            const TextTable &rules = requireApp().CustomRules;
             const qint64 last = rules.rowBound();
             bool held = false;
             for (qint64 rule = 1; rule <= last; ++rule) {
@@ -84,7 +82,7 @@ void Dlg_Main::applyRule(qint64 row, const QString &address, qint64 rule, bool v
         Status_SingleEntrySMTPResponse = note;
         ShowLog(QStringLiteral("~ <") + address + QStringLiteral("> ") + note + u'\r', -1);
         Interface_UpdateSingleResult(note, !valid);
-        existing(StatusIcon()).setBackdrop(valid ? Icon_OK_Thick() : Icon_KO_Thick());
+        requireControl(StatusIcon()).setBackdrop(valid ? Icon_OK_Thick() : Icon_KO_Thick());
         Interface_UpdateResults(false);
         Verify_Finish();
         return;

@@ -30,8 +30,6 @@
 #include <algorithm>
 #include <limits>
 
-using runsupport::app;
-using runsupport::existing;
 
 namespace {
 
@@ -73,10 +71,10 @@ void Dlg_Main::Verify_Start()
     if (List_RefusesChange(ListChange::Run))
         return;
     const bool started = runsupport::runGuarded(QStringLiteral("[Dlg_Main] Verify_Start (method)"), CatchKinds::Common, [&] {
-        const int page = existing(PagePanel_Input()).currentIndex();
+        const int page = requireControl(PagePanel_Input()).currentIndex();
         QString address;
         if (page == 1) {
-            address = existing(ED_EmailAddress()).text();
+            address = requireControl(ED_EmailAddress()).text();
             if (!Address_isValid(address))
                 return;
             // Slot 1 is renewed; slot 2 stays as it is; the others go.
@@ -95,7 +93,7 @@ void Dlg_Main::Verify_Start()
         } else {
             if (queueList().count() == 0)
                 return;
-            const size_t slots = size_t(std::max<qint64>(app().Prefs_MaxConnections, 0));
+            const size_t slots = size_t(std::max<qint64>(requireApp().Prefs_MaxConnections, 0));
             for (size_t i = 1; i < std::max(MailVerifier.size(), Lookup.size()); ++i) {
                 if (i < Lookup.size())
                     retire(Lookup[i]);
@@ -116,35 +114,35 @@ void Dlg_Main::Verify_Start()
 
         Interface_UpdateStatus(kStatus::kStatus_VerificationProcessStarted(), false);
         Status_Processing = true;
-        Toolbar_Main &toolbar = existing(ToolbarMain());
+        Toolbar_Main &toolbar = requireControl(ToolbarMain());
         toolbar.RunButton->setEnabled(false);
         toolbar.StopButton->setEnabled(true);
         for (QAction *item : {toolbar.ResetButton, toolbar.ImportButton, toolbar.DeleteButton, toolbar.FindButton,
                               toolbar.PreferencesButton})
             item->setEnabled(false);
-        existing(GL_Instructions()).setEnabled(false);
+        requireControl(GL_Instructions()).setEnabled(false);
         Interface_UpdatePlugStatus(true);
-        existing(ED_Log()).clear();
-        existing(ED_ServerResponse()).clear();
+        requireControl(ED_Log()).clear();
+        requireControl(ED_ServerResponse()).clear();
         Good_Count = 0;
         Bad_Count = 0;
         Error_Count = 0;
         MainRetries = 0;
-        existing(Label_Progress()).setText(QStringLiteral("0%"));
-        DesktopCanvas &progress = existing(CV_Progress());
+        requireControl(Label_Progress()).setText(QStringLiteral("0%"));
+        DesktopCanvas &progress = requireControl(CV_Progress());
         progress.setBackdrop(DoubleDonut_Progress(0, 0, 0, 0, 100, progress.width(), progress.height(),
                                                   QStringLiteral("###,###,###"), false));
         Address_Checked.clear();
         reDevuvod::Application_SetAppNapStatus(false, gProcess_Activity, gProcess_Info);
         // The typed address stays as the run took it.
-        existing(ED_EmailAddress()).setReadOnly(true);
+        requireControl(ED_EmailAddress()).setReadOnly(true);
         Interface_ApplyCommandEnabling();
 
         if (RunControl.page == 1)
             Verify_Single(-1, address);
         else
             Verify_File();
-        app().Interface_RefreshMenus();
+        requireApp().Interface_RefreshMenus();
     });
     if (!started)
         Verify_Finish();
@@ -155,13 +153,13 @@ void Dlg_Main::Verify_File()
     const bool ready = runsupport::completesOrLogs(QStringLiteral("[Dlg_Main] Verify_File (method)"), CatchKinds::Common, [&] {
         if (queueList().count() == 0)
             return;
-        existing(VerifierHandler.get()).Last = 0;
-        existing(LookUpHandler.get()).Last = 0;
+        requireControl(VerifierHandler.get()).Last = 0;
+        requireControl(LookUpHandler.get()).Last = 0;
         // The run keeps the slots it was given, whatever the preferences say
         // while it goes on.
         const qint64 slots = std::max<qint64>(qint64(std::min(MailVerifier.size(), Lookup.size())) - 1, 0);
-        existing(VerifierHandler.get()).Slots = slots;
-        existing(LookUpHandler.get()).Slots = slots;
+        requireControl(VerifierHandler.get()).Slots = slots;
+        requireControl(LookUpHandler.get()).Slots = slots;
         Status_Verified_Count = 0;
         Status_Lookup_Count = 0;
         LookupRunning = false;
@@ -177,11 +175,11 @@ void Dlg_Main::Verify_File()
         // The workers read the list as it is now.
         Interface_UI_To_Params();
         Interface_UpdateStatus(kStatus::kStatus_VerifyingList(), false);
-        existing(PagePanel_Top()).setCurrentIndex(1);
-        QTimer &pacing = existing(Timer1());
-        pacing.setInterval(timerPeriod(app().Prefs_Bandwidth + 250));
+        requireControl(PagePanel_Top()).setCurrentIndex(1);
+        QTimer &pacing = requireControl(Timer1());
+        pacing.setInterval(timerPeriod(requireApp().Prefs_Bandwidth + 250));
         runsupport::setMultiple(pacing);
-        existing(VerifierTimeout()).setInterval(timerPeriod(2 * app().Prefs_VerifierTimeOut));
+        requireControl(VerifierTimeout()).setInterval(timerPeriod(2 * requireApp().Prefs_VerifierTimeOut));
     });
     if (!ready) {
         Status_Sorting = false;
@@ -192,18 +190,18 @@ void Dlg_Main::Verify_File()
 void Dlg_Main::Verify_Sort()
 {
     catchAndLog(QStringLiteral("[Dlg_Main] Verify_Sort (method)"), CatchKinds::Common, [&] {
-        QProgressBar &bar = existing(ProgressBar_Verify());
+        QProgressBar &bar = requireControl(ProgressBar_Verify());
         bar.setValue(0);
         bar.setMaximum(0);
         bar.setVisible(true);
-        existing(ST_Items()).setVisible(false);
+        requireControl(ST_Items()).setVisible(false);
         Interface_UpdateStatus(kStatus::kStatus_SortingAddressesByDomain(), false);
         update();
-        existing(LB_Queue()).horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        requireControl(LB_Queue()).horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
         queueList().sortByCell(EntryCell::kDomain);
         if (!Status_Processing) {
             bar.setVisible(false);
-            existing(ST_Items()).setVisible(true);
+            requireControl(ST_Items()).setVisible(true);
         }
     });
 }
@@ -211,9 +209,9 @@ void Dlg_Main::Verify_Sort()
 void Dlg_Main::Verify_Single(qint64 row, const QString &address)
 {
     const bool started = runsupport::completesOrLogs(QStringLiteral("[Dlg_Main] Verify_Single (method)"), CatchKinds::Common, [&] {
-        existing(StatusIcon()).setBackdrop(QPixmap());
-        existing(ST_SingleResult()).setText(QString());
-        existing(ST_Status()).setText(QString());
+        requireControl(StatusIcon()).setBackdrop(QPixmap());
+        requireControl(ST_SingleResult()).setText(QString());
+        requireControl(ST_Status()).setText(QString());
         Status_SingleEntryLookupResult.clear();
         Status_SingleEntrySMTPResponse.clear();
         Status_Verified_Count = 0;
@@ -224,7 +222,7 @@ void Dlg_Main::Verify_Single(qint64 row, const QString &address)
         Interface_UpdateResults(false);
         if (CheckWithRules(row, address, true))
             return;
-        cLookUp &slot = existing(Lookup.size() > 1 ? Lookup[1].get() : nullptr);
+        cLookUp &slot = requireControl(Lookup.size() > 1 ? Lookup[1].get() : nullptr);
         slot.Init(1, LookupInterface(), row, reDevuvod::Internet_GetDomainNameFromEmailAddress(address, true));
         slot.Run();
     });

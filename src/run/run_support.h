@@ -7,30 +7,13 @@
 #include "app/core/exception_log.h"
 #include "app/core/failures.h"
 #include "app/main_app.h"
+#include "app/required.h"
 #include "document/queue_entry.h"
 #include "texts/catalogue.h"
 
 #include <QTimer>
 
 namespace runsupport {
-
-// The application object; a nil-object failure without one.
-inline Main &app()
-{
-    Main *main = App();
-    if (!main)
-        throw NilObjectException(QStringLiteral("no application object"));
-    return *main;
-}
-
-// The control, or a nil-object failure when the window has none.
-template <class T>
-T &existing(T *control)
-{
-    if (!control)
-        throw NilObjectException(QStringLiteral("The window has no such control."));
-    return *control;
-}
 
 inline bool sameText(const QString &a, const QString &b)
 {

@@ -13,7 +13,6 @@
 
 #include <QItemSelectionModel>
 
-using runsupport::existing;
 
 // ---- Queries -------------------------------------------------------------------------------
 
@@ -105,7 +104,7 @@ void Dlg_Main::selectListRow(qint64 row)
 {
     if (row < 0 || row >= queueList().count())
         return;
-    cListBox &list = existing(LB_Queue());
+    cListBox &list = requireControl(LB_Queue());
     if (QItemSelectionModel *selection = list.selectionModel()) {
         const QModelIndex index = queueList().index(int(row), 0);
         selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -218,7 +217,7 @@ void Dlg_Main::VerifierInterface_VerifierInit(qint64 slot, qint64 row)
 {
     if (slot < 0 || slot >= qint64(MailVerifier.size()))
         throw OutOfBoundsException(QStringLiteral("no verifier slot %1").arg(slot));
-    cVerifier &verifier = existing(MailVerifier[size_t(slot)].get());
+    cVerifier &verifier = requireControl(MailVerifier[size_t(slot)].get());
     // After the run has ended no connection is opened.
     if (!Status_Processing) {
         verifier.isLocked = false;

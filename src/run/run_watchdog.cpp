@@ -12,15 +12,13 @@
 
 #include <QStackedWidget>
 
-using runsupport::app;
-using runsupport::existing;
 
 void Dlg_Main::VerifierInterface_VerifierActivateTimeout(qint64 row)
 {
     // A report that arrives after the end of the run arms nothing.
     if (!Status_Processing)
         return;
-    QTimer &watchdog = existing(VerifierTimeout());
+    QTimer &watchdog = requireControl(VerifierTimeout());
     const qint64 rows = queueList().count();
     if (rows <= Status_Verified_Count) {
         runsupport::setOff(watchdog);
@@ -35,12 +33,12 @@ void Dlg_Main::VerifierTimeout_Action()
     if (!Status_Processing)
         return;
     const bool done = runsupport::runGuarded(QStringLiteral("[Dlg_Main] VerifierTimeout.Action (event)"), CatchKinds::Common, [&] {
-        QTimer &pacing = existing(Timer1());
+        QTimer &pacing = requireControl(Timer1());
         runsupport::setOff(pacing);
-        cVerifierHandler &scheduler = existing(VerifierHandler.get());
+        cVerifierHandler &scheduler = requireControl(VerifierHandler.get());
         scheduler.Last = 0;
         platform::beep();
-        if (MainRetries > app().Prefs_VerifierRetries) {
+        if (MainRetries > requireApp().Prefs_VerifierRetries) {
             Interface_UpdateResults(false);
             Verify_Finish();
             return;
