@@ -147,8 +147,11 @@ TEST(ServerConfig, IdleTimeOutIsReadAndChecked)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid() && QDir(dir.path()).mkdir(QStringLiteral("data")));
+    // A new file for each reading: QSettings keeps what it read of a path and may
+    // not notice a rewrite of the same size within the same instant.
+    int files = 0;
     const auto load = [&](const QByteArray &extra, ServerConfig *config, QString *whyNot) {
-        QFile file(dir.filePath(QStringLiteral("server.ini")));
+        QFile file(dir.filePath(QStringLiteral("server-%1.ini").arg(++files)));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write("[server]\ncertificate=c.pem\nkey=k.pem\ndata=data\ndatabase=r.sqlite\n" + extra);
         file.close();
@@ -160,8 +163,8 @@ TEST(ServerConfig, IdleTimeOutIsReadAndChecked)
     EXPECT_EQ(config.idleTimeoutSeconds, 60);
     ASSERT_TRUE(load("idle_timeout=5\n", &config, &whyNot));
     EXPECT_EQ(config.idleTimeoutSeconds, 5);
-    for (const QByteArray &bad : {"0", "-3", "soon", "86401"}) {
-        EXPECT_FALSE(load("idle_timeout=" + bad + "\n", &config, &whyNot)) << bad.constData();
+    for (const char *bad : {"0", "-3", "soon", "86401"}) {
+        EXPECT_FALSE(load(QByteArray("idle_timeout=") + bad + "\n", &config, &whyNot)) << bad;
         EXPECT_TRUE(whyNot.startsWith(QStringLiteral("idle_timeout"))) << whyNot.toStdString();
     }
 }
