@@ -2,6 +2,7 @@
 
 #include "app/core/failures.h"
 #include "app/named_pictures.h"
+#include "document/repeated_texts.h"
 
 #include <QPixmap>
 
@@ -43,6 +44,10 @@ const QString &emptyText()
     static const QString empty;
     return empty;
 }
+
+// Stands for the row's address in a kept tag: a noncharacter, so a tag that
+// holds it itself is kept as it is.
+constexpr char16_t kAddressMark = 0xFFFF;
 
 template <class Array>
 std::unique_ptr<Array> cloneOf(const std::unique_ptr<Array> &array)
@@ -143,6 +148,22 @@ void EntryCells::setCell(int index, const QString &text)
     }
 }
 
+void EntryCells::shareTexts(RepeatedTexts &texts)
+{
+    // The source record and the address are a row's own (the list holds
+    // each address once): only the type and the domain repeat.
+    texts.share(m_address[2]);
+    texts.share(m_address[3]);
+    if (m_run) {
+        for (QString &text : *m_run)
+            texts.share(text);
+    }
+    if (m_spare) {
+        for (QString &text : *m_spare)
+            texts.share(text);
+    }
+}
+
 // ---- QueueEntry ---------------------------------------------------------------
 
 QueueEntry::QueueEntry(const QueueEntry &other) : m_cells(other.m_cells), m_picture(other.m_picture)
@@ -152,6 +173,53 @@ QueueEntry::QueueEntry(const QueueEntry &other) : m_cells(other.m_cells), m_pict
         m_tags->detail = other.m_tags->detail;
         m_tags->server = other.m_tags->server;
         m_tags->others = cloneOf(other.m_tags->others);
+    }
+}
+
+const QString &QueueEntry::address() const
+{
+    return m_cells ? m_cells->cell(EntryCell::kAddress) : emptyText();
+}
+
+void QueueEntry::keepTag(KeptTag &kept, const QString &text) const
+{
+    const QString &address = this->address();
+    const qsizetype at = address.isEmpty() ? -1 : text.indexOf(address);
+    if (at < 0 || text.contains(QChar(kAddressMark))) {
+        kept.text = text;
+        kept.addressMarked = false;
+        return;
+    }
+    QString marked;
+    marked.reserve(text.size() - address.size() + 1);
+    marked.append(QStringView(text).left(at));
+    marked.append(QChar(kAddressMark));
+    marked.append(QStringView(text).mid(at + address.size()));
+    kept.text = std::move(marked);
+    kept.addressMarked = true;
+}
+
+QString QueueEntry::keptTagText(const KeptTag &kept) const
+{
+    if (!kept.addressMarked)
+        return kept.text;
+    const qsizetype at = kept.text.indexOf(QChar(kAddressMark));
+    const QString &address = this->address();
+    QString text;
+    text.reserve(kept.text.size() - 1 + address.size());
+    text.append(QStringView(kept.text).left(at));
+    text.append(address);
+    text.append(QStringView(kept.text).mid(at + 1));
+    return text;
+}
+
+void QueueEntry::unmarkTags()
+{
+    if (!m_tags)
+        return;
+    for (KeptTag *kept : {&m_tags->detail, &m_tags->server}) {
+        if (kept->addressMarked)
+            *kept = KeptTag{keptTagText(*kept), false};
     }
 }
 
@@ -199,6 +267,8 @@ QString QueueEntry::cell(qint64 index) const
 void QueueEntry::setCell(qint64 index, const QString &text)
 {
     checkWritable(index);
+    if (index == EntryCell::kAddress)
+        unmarkTags();
     if (!m_cells) {
         if (text.isEmpty())
             return;
@@ -213,9 +283,9 @@ QString QueueEntry::tag(qint64 index) const
     if (index >= EntryCell::kCount || !m_tags)
         return QString();
     if (index == EntryCell::kDetail)
-        return m_tags->detail;
+        return keptTagText(m_tags->detail);
     if (index == EntryCell::kVerifierStatus)
-        return m_tags->server;
+        return keptTagText(m_tags->server);
     return textIn(m_tags->others, int(index));
 }
 
@@ -228,11 +298,44 @@ void QueueEntry::setTag(qint64 index, const QString &text)
         m_tags = std::make_unique<Tags>();
     }
     if (index == EntryCell::kDetail)
-        m_tags->detail = text;
+        keepTag(m_tags->detail, text);
     else if (index == EntryCell::kVerifierStatus)
-        m_tags->server = text;
+        keepTag(m_tags->server, text);
     else
         writeIn(m_tags->others, int(index), text);
+}
+
+void QueueEntry::shareTexts(RepeatedTexts &texts)
+{
+    // Written through the pointer only when no one else holds the block, so
+    // that nothing is copied.
+    if (m_cells.constData() && m_cells.constData()->ref.loadRelaxed() == 1)
+        m_cells->shareTexts(texts);
+    if (m_tags) {
+        // A tag set before the address (as a document is read) takes the
+        // address out now.
+        for (KeptTag *kept : {&m_tags->detail, &m_tags->server}) {
+            if (!kept->addressMarked && !kept->text.isEmpty())
+                keepTag(*kept, QString(kept->text));
+            texts.share(kept->text);
+        }
+        if (m_tags->others) {
+            for (QString &text : *m_tags->others)
+                texts.share(text);
+        }
+    }
+}
+
+void QueueEntry::shareTag(qint64 index, RepeatedTexts &texts)
+{
+    if (!m_tags || !EntryCell::isCell(index))
+        return;
+    if (index == EntryCell::kDetail)
+        texts.share(m_tags->detail.text);
+    else if (index == EntryCell::kVerifierStatus)
+        texts.share(m_tags->server.text);
+    else if (m_tags->others)
+        texts.share((*m_tags->others)[size_t(index)]);
 }
 
 void QueueEntry::reset()

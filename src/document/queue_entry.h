@@ -25,7 +25,11 @@
 // block the cells of the address are held directly, the cells a run writes
 // and the rarely used cells in arrays made only when one of them gets a
 // non-empty text. Tags are made only when one is set. Texts are QStrings,
-// so equal texts copied from one another share their characters.
+// so equal texts copied from one another share their characters. A server
+// often names the address in its reply ("550 5.1.1 <address>: ..."): the
+// tags of cells 11 and 13 keep such a reply with the address taken out
+// (the same text for every row a server answered alike, so shared) and put
+// it back when read.
 
 #include <QSharedData>
 #include <QSharedDataPointer>
@@ -35,6 +39,7 @@
 #include <memory>
 
 class QPixmap;
+class RepeatedTexts;
 
 // The cell numbers of an entry.
 namespace EntryCell {
@@ -90,6 +95,9 @@ public:
     // Sets cell index (0 to 20, unchecked). An empty text written to a cell
     // whose array does not exist makes no array.
     void setCell(int index, const QString &text);
+    // Lets the texts of the block that repeat from row to row (all but the
+    // source record and the address) share an equal text that texts holds.
+    void shareTexts(RepeatedTexts &texts);
 
 private:
     std::array<QString, 4> m_address;                // cells 1, 2, 3, 9
@@ -132,20 +140,39 @@ public:
     // Icon_Recipient_Generic; cells 0 to 3 and 9 keep their texts.
     void reset();
 
+    // Lets the entry's texts (cells and tags) share the equal texts that
+    // texts holds, without changing any of them. A block of cell texts that
+    // other entries or a mirror share is left alone.
+    void shareTexts(RepeatedTexts &texts);
+    // The same for the tag of cell index alone.
+    void shareTag(qint64 index, RepeatedTexts &texts);
+
     // The shared block of the cell texts (null while every cell is empty).
     const QSharedDataPointer<EntryCells> &cells() const { return m_cells; }
 
 private:
+    // The tag of cell 11 or 13 as it is kept: the text, or with the
+    // address marked, the text with its first occurrence of the row's
+    // address replaced by the mark.
+    struct KeptTag {
+        QString text;
+        bool addressMarked = false;
+    };
     // Tags of cells 11 and 13 directly, of the other cells in an array made
     // when one of them is set.
     struct Tags {
-        QString detail; // cell 11
-        QString server; // cell 13
+        KeptTag detail; // cell 11
+        KeptTag server; // cell 13
         std::unique_ptr<std::array<QString, EntryCell::kCount>> others;
     };
 
     static void checkWritable(qint64 index);
     static void checkReadable(qint64 index);
+    const QString &address() const;
+    void keepTag(KeptTag &kept, const QString &text) const;
+    QString keptTagText(const KeptTag &kept) const;
+    // Puts the address back into marked tags (before the address changes).
+    void unmarkTags();
 
     QSharedDataPointer<EntryCells> m_cells;
     std::unique_ptr<Tags> m_tags;

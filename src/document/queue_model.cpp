@@ -169,6 +169,7 @@ const QueueEntry &QueueListModel::entry(qint64 row) const
 
 void QueueListModel::appendEntry(QueueEntry entry)
 {
+    entry.shareTexts(m_texts);
     const int row = int(m_entries.size());
     beginInsertRows(QModelIndex(), row, row);
     m_entries.push_back(std::move(entry));
@@ -185,6 +186,8 @@ void QueueListModel::insertEntries(qint64 row, std::vector<QueueEntry> entries)
     checkInsertRow(row);
     if (entries.empty())
         return;
+    for (QueueEntry &entry : entries)
+        entry.shareTexts(m_texts);
     beginInsertRows(QModelIndex(), int(row), int(row + qint64(entries.size()) - 1));
     m_entries.insert(m_entries.begin() + row, std::make_move_iterator(entries.begin()),
                      std::make_move_iterator(entries.end()));
@@ -247,6 +250,8 @@ void QueueListModel::clear()
 
 void QueueListModel::replaceEntries(std::vector<QueueEntry> entries)
 {
+    for (QueueEntry &entry : entries)
+        entry.shareTexts(m_texts);
     beginResetModel();
     m_entries = std::move(entries);
     endResetModel();
@@ -268,7 +273,7 @@ void QueueListModel::cellChanged(qint64 row, qint64 column, const QList<int> &ro
 void QueueListModel::setCell(qint64 row, qint64 column, const QString &text)
 {
     checkRow(row);
-    m_entries[size_t(row)].setCell(column, text);
+    m_entries[size_t(row)].setCell(column, m_texts.shared(text));
     cellChanged(row, column, {Qt::DisplayRole});
 }
 
@@ -280,7 +285,9 @@ QString QueueListModel::tag(qint64 row, qint64 column) const
 void QueueListModel::setTag(qint64 row, qint64 column, const QString &text)
 {
     checkRow(row);
-    m_entries[size_t(row)].setTag(column, text);
+    QueueEntry &entry = m_entries[size_t(row)];
+    entry.setTag(column, text);
+    entry.shareTag(column, m_texts);
     cellChanged(row, column, {CellTagRole});
 }
 
@@ -304,6 +311,7 @@ qint64 QueueListModel::updateEntries(const std::function<bool(qint64 row, QueueE
     for (size_t row = 0; row < m_entries.size(); ++row) {
         if (!change(qint64(row), m_entries[row]))
             continue;
+        m_entries[row].shareTexts(m_texts);
         if (first < 0)
             first = qint64(row);
         last = qint64(row);

@@ -18,6 +18,11 @@
 // Which columns are shown, their widths, the row height and the font are
 // the view's business (columns 0, 2, 3, 4 and 5 are the visible ones).
 //
+// Texts that many rows hold alike (a run's words, a domain's exchangers and
+// DNS reply, a server's reply) share one string once they are written
+// through the model (cells, tags, added or replacing entries); see
+// RepeatedTexts.
+//
 // Changes signal as little as a view needs: adding a batch of entries is one
 // insertion, a cell write one dataChanged for that cell, a bulk update one
 // dataChanged over the rows it touched, a sort one layout change with the
@@ -29,6 +34,7 @@
 // Main thread only.
 
 #include "document/queue_entry.h"
+#include "document/repeated_texts.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>
@@ -129,4 +135,6 @@ private:
 
     std::vector<QueueEntry> m_entries;
     QStringList m_headings;
+    // Texts written into many rows alike share one string.
+    RepeatedTexts m_texts;
 };

@@ -3,6 +3,7 @@
 
 #include "app/core/failures.h"
 #include "document/queue_entry.h"
+#include "document/repeated_texts.h"
 
 #include <QPixmap>
 
@@ -124,4 +125,79 @@ TEST(QueueEntryTest, EveryRowPictureIsANamedPicture)
     for (EntryPicture picture : {EntryPicture::Icon_Recipient_Generic, EntryPicture::Icon_OK_Thick,
                                  EntryPicture::Icon_KO_Thick, EntryPicture::IconAlert, EntryPicture::Icon_Refresh})
         EXPECT_FALSE(entryPicturePixmap(picture).isNull()) << int(picture);
+}
+
+TEST(QueueEntryTest, AServerReplyNamingTheAddressReadsBackExactly)
+{
+    const QString address = QStringLiteral("ann@example.com");
+    const QString mark(QChar(0xFFFF));
+    const QString cases[] = {
+        QStringLiteral("550 5.1.1 <ann@example.com>: Recipient address rejected: User unknown"),
+        QStringLiteral("250 <ann@example.com> ok, <ann@example.com> noted"), // twice
+        QStringLiteral("ann@example.com"),                                      // the address alone
+        QStringLiteral("250 2.1.5 Ok"),                                         // no address
+        QStringLiteral("550 <ANN@EXAMPLE.COM> unknown"),                        // another case
+        QStringLiteral("550 <ann@example.com> ") + mark + QStringLiteral(" odd"), // holds the mark itself
+        QStringLiteral("550 <ann@example.com.evil> unknown"),
+        QString(),
+    };
+    for (const QString &reply : cases) {
+        QueueEntry entry = QueueEntry::makeNew(QString(), address, QStringLiteral("--"), QStringLiteral("example.com"));
+        entry.setTag(EntryCell::kVerifierStatus, reply);
+        entry.setTag(EntryCell::kDetail, reply);
+        EXPECT_EQ(entry.tag(EntryCell::kVerifierStatus), reply) << qPrintable(reply);
+        EXPECT_EQ(entry.tag(EntryCell::kDetail), reply) << qPrintable(reply);
+        const QueueEntry copy = entry;
+        EXPECT_EQ(copy.tag(EntryCell::kVerifierStatus), reply) << qPrintable(reply);
+
+        // A new address never changes what the server said.
+        entry.setCell(EntryCell::kAddress, QStringLiteral("bob@example.org"));
+        EXPECT_EQ(entry.tag(EntryCell::kVerifierStatus), reply) << qPrintable(reply);
+        EXPECT_EQ(entry.tag(EntryCell::kDetail), reply) << qPrintable(reply);
+        entry.setCell(EntryCell::kAddress, QString());
+        EXPECT_EQ(entry.tag(EntryCell::kVerifierStatus), reply) << qPrintable(reply);
+    }
+}
+
+TEST(QueueEntryTest, ATagSetBeforeItsAddressReadsBackExactly)
+{
+    // As a document is read: tags may come before the cells.
+    const QString reply = QStringLiteral("550 5.1.1 <cy@example.net>: unknown");
+    QueueEntry entry;
+    entry.setTag(EntryCell::kVerifierStatus, reply);
+    entry.setCell(EntryCell::kAddress, QStringLiteral("cy@example.net"));
+    RepeatedTexts texts;
+    entry.shareTexts(texts);
+    EXPECT_EQ(entry.tag(EntryCell::kVerifierStatus), reply);
+    entry.setCell(EntryCell::kAddress, QStringLiteral("dee@example.net"));
+    EXPECT_EQ(entry.tag(EntryCell::kVerifierStatus), reply);
+    entry.reset();
+    EXPECT_TRUE(entry.tag(EntryCell::kVerifierStatus).isEmpty());
+}
+
+TEST(QueueEntryTest, SharingTextsChangesNoTextAndCopiesNoSharedBlock)
+{
+    RepeatedTexts texts;
+    QueueEntry first = filledEntry();
+    first.shareTexts(texts);
+    QueueEntry second = filledEntry(); // equal texts, strings of its own
+    EXPECT_NE(second.cell(EntryCell::kProgress).constData(), first.cell(EntryCell::kProgress).constData());
+    second.shareTexts(texts);
+    for (int cell = 0; cell < EntryCell::kCount; ++cell) {
+        EXPECT_EQ(second.cell(cell), textOf(cell)) << cell;
+        EXPECT_EQ(second.tag(cell), QStringLiteral("tag %1").arg(cell)) << cell;
+    }
+    // The texts that repeat from row to row are one string now; the source
+    // record and the address stay the row's own.
+    for (int cell : {3, 4, 5, 9, 12, 15, 20})
+        EXPECT_EQ(second.cell(cell).constData(), first.cell(cell).constData()) << cell;
+    for (int cell : {EntryCell::kSourceRecord, EntryCell::kAddress})
+        EXPECT_NE(second.cell(cell).constData(), first.cell(cell).constData()) << cell;
+    EXPECT_EQ(second.tag(EntryCell::kVerifierStatus).constData(), first.tag(EntryCell::kVerifierStatus).constData());
+
+    // A block that a copy shares is left as it is rather than copied.
+    QueueEntry third = filledEntry();
+    const QueueEntry copy = third;
+    third.shareTexts(texts);
+    EXPECT_EQ(third.cells().constData(), copy.cells().constData());
 }

@@ -284,3 +284,44 @@ TEST(QueueListModelTest, ClearAndReplace)
     EXPECT_EQ(model.count(), 0);
     EXPECT_EQ(log.events, QStringList({QStringLiteral("reset"), QStringLiteral("reset")}));
 }
+
+TEST(QueueListModelTest, TextsManyRowsHoldAlikeAreOneString)
+{
+    // Each write brings a string of its own, as the catalogue, a server's
+    // reply or a document's reader give them.
+    const auto own = [](const char *text) { return QString::fromLatin1(text); };
+    QueueListModel model;
+    std::vector<QueueEntry> added;
+    for (int i = 0; i < 3; ++i) {
+        added.push_back(QueueEntry::makeNew(own("c291cmNl"), QStringLiteral("u%1@shop.test").arg(i), own("Commercial"),
+                                            own("shop.test")));
+    }
+    model.appendEntries(std::move(added));
+    for (qint64 row = 0; row < 3; ++row) {
+        model.setCell(row, EntryCell::kProgress, own("Address is Valid"));
+        model.setTag(row, EntryCell::kDetail, own("OyA8PD4gRGlHIE1Y"));
+        model.setTag(row, EntryCell::kVerifierStatus,
+                     QStringLiteral("250 2.1.5 <%1>: Recipient ok").arg(model.cell(row, EntryCell::kAddress)));
+    }
+    model.updateEntries([&](qint64, QueueEntry &entry) {
+        entry.setCell(EntryCell::kLookupDone, own("Done"));
+        return true;
+    });
+    for (qint64 row = 1; row < 3; ++row) {
+        for (int cell : {EntryCell::kType, EntryCell::kDomain, EntryCell::kProgress, EntryCell::kLookupDone})
+            EXPECT_EQ(model.cell(row, cell).constData(), model.cell(0, cell).constData()) << row << " " << cell;
+        EXPECT_EQ(model.tag(row, EntryCell::kDetail).constData(), model.tag(0, EntryCell::kDetail).constData()) << row;
+        // Each row still reads its own reply and address.
+        EXPECT_EQ(model.tag(row, EntryCell::kVerifierStatus),
+                  QStringLiteral("250 2.1.5 <u%1@shop.test>: Recipient ok").arg(row));
+        EXPECT_EQ(model.cell(row, EntryCell::kAddress), QStringLiteral("u%1@shop.test").arg(row));
+        EXPECT_EQ(model.cell(row, EntryCell::kProgress), QStringLiteral("Address is Valid"));
+    }
+
+    // Rows that share one block of cells (copies of one entry) keep sharing it.
+    QueueListModel copies;
+    const QueueEntry one = entryFor(QStringLiteral("same@one.com"));
+    copies.appendEntries({one, one, one});
+    copies.replaceEntries({one, one});
+    EXPECT_EQ(copies.entry(1).cells().constData(), one.cells().constData());
+}

@@ -106,4 +106,28 @@ inline void runOver(DocumentState &state)
     }
 }
 
+// The same cells written with strings of their own for every row, as the
+// catalogue gives its words and servers their replies (which name the
+// address), and as a document read back from its file holds them.
+inline void runOverWithTextsOfTheirOwn(DocumentState &state)
+{
+    const auto own = [](const char *text) { return QString::fromLatin1(text); };
+    QueueListModel &list = state.queueList();
+    for (qint64 row = 0; row < kRows; ++row) {
+        const QString domain = list.cell(row, EntryCell::kDomain);
+        const QString hosts = QStringLiteral("mx1.%1,mx2.%1").arg(domain);
+        state.Entry_Update(row, EntryCell::kLookupOutcome, own("Found"));
+        state.Entry_Update(row, EntryCell::kLookupDone, own("Done"));
+        state.Entry_Update(row, EntryCell::kDetail, hosts);
+        state.Entry_Update(row, EntryCell::kExchangers, QString(hosts.constData(), hosts.size()));
+        list.setTag(row, EntryCell::kDetail, QString::fromLatin1(("; <<>> DiG <<>> MX " + domain).toUtf8().toBase64()));
+        state.Entry_Update(row, EntryCell::kProgress, own(row % 3 ? "Valid" : "Bad"));
+        state.Entry_Update(row, EntryCell::kResultCode, own(row % 3 ? "2" : "-2"));
+        list.setTag(row, EntryCell::kVerifierStatus,
+                    QStringLiteral("550 5.1.1 <%1>: Recipient address rejected: User unknown")
+                        .arg(list.cell(row, EntryCell::kAddress)));
+        list.setPicture(row, EntryPicture::Icon_OK_Thick);
+    }
+}
+
 } // namespace queuemillion

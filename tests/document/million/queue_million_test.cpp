@@ -96,4 +96,20 @@ TEST(QueueMillionTest, AMillionAddressesOfTheirOwnLoadOneByOne)
 
     // Measured: about 490 bytes an entry with its strings.
     EXPECT_LT(make + add, 700);
+
+    // A run whose words, exchangers, DNS replies and server replies come as
+    // strings of their own for every row: the texts that repeat are kept
+    // once, and a reply keeps no second copy of the address it names.
+    const double run = bytesPerRow("a run's texts of their own", [&] { runOverWithTextsOfTheirOwn(state); });
+    state.List_MirrorToArray(-1, -1);
+    for (qint64 row = 0; row < kRows; row += 9973) {
+        const QString address = state.queueList().cell(row, EntryCell::kAddress);
+        ASSERT_EQ(state.queueList().tag(row, EntryCell::kVerifierStatus),
+                  QStringLiteral("550 5.1.1 <%1>: Recipient address rejected: User unknown").arg(address));
+        ASSERT_EQ(state.Queue.cell(row, EntryCell::kExchangers),
+                  QStringLiteral("mx1.%1,mx2.%1").arg(state.queueList().cell(row, EntryCell::kDomain)));
+    }
+    // Measured: about 250 bytes an entry; about 1,030 without the sharing and
+    // about 450 with the address kept twice.
+    EXPECT_LT(run, 350);
 }
