@@ -13,6 +13,8 @@
 
 #include <cstdio>
 
+#include <sys/resource.h>
+
 namespace bench {
 
 // Whether the benchmark also prints its figures as "@@ key value" lines, for
@@ -37,6 +39,18 @@ inline QStringList takeMachineOption(QStringList arguments)
     if (arguments.removeAll(QStringLiteral("--machine")) > 0)
         machineOutput() = true;
     return arguments;
+}
+
+// The processor time of the whole process so far (user and system), in
+// milliseconds: on a machine busy with other work it tells what a step cost
+// where its elapsed time also holds the waits for a processor.
+inline double processCpuMs()
+{
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) != 0)
+        return -1.0;
+    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 // A figure of /proc/self/status in kB ("VmRSS", "VmHWM"), or -1.

@@ -93,22 +93,29 @@ int main(int argc, char **argv)
         fillVerified(saved, entries);
         saved->VerifyDocumentFile = path;
         QElapsedTimer timer;
+        double cpu = bench::processCpuMs();
         timer.start();
         saved->Document_Save();
         const qint64 saveMs = timer.elapsed();
+        const double saveCpuMs = bench::processCpuMs() - cpu;
         const qint64 bytes = QFile(path).size();
         delete saved;
 
         auto *opened = new Dlg_Main;
         opened->VerifyDocumentFile = path;
+        cpu = bench::processCpuMs();
         timer.restart();
         const bool ok = opened->Document_Open();
         const qint64 openMs = timer.elapsed();
-        std::printf("%d entries: save %lld ms (%.1f MB), open %lld ms (%s, %lld rows)\n", entries,
-                    static_cast<long long>(saveMs), double(bytes) / 1e6, static_cast<long long>(openMs),
-                    ok ? "read" : "FAILED", static_cast<long long>(opened->queueList().count()));
+        const double openCpuMs = bench::processCpuMs() - cpu;
+        std::printf("%d entries: save %lld ms (cpu %.0f ms, %.1f MB), open %lld ms (cpu %.0f ms, %s, %lld rows)\n",
+                    entries, static_cast<long long>(saveMs), saveCpuMs, double(bytes) / 1e6,
+                    static_cast<long long>(openMs), openCpuMs, ok ? "read" : "FAILED",
+                    static_cast<long long>(opened->queueList().count()));
         bench::report(QStringLiteral("save_ms"), double(saveMs));
         bench::report(QStringLiteral("open_ms"), ok ? double(openMs) : -1.0);
+        bench::report(QStringLiteral("save_cpu_ms"), saveCpuMs);
+        bench::report(QStringLiteral("open_cpu_ms"), ok ? openCpuMs : -1.0);
         bench::report(QStringLiteral("cvq_mb"), double(bytes) / 1e6);
         delete opened;
         if (!vcard)

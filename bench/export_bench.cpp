@@ -63,6 +63,7 @@ void fill(Dlg_Main &window, int rows)
 
 struct Result {
     qint64 ms = 0;
+    double cpuMs = 0;
     qint64 rowsBefore = 0;
     qint64 rowsAfter = 0;
     qint64 bytes = 0;
@@ -81,6 +82,7 @@ Result exportOnce(int rows, qint64 filter, const QString &delimiter, const QStri
     Result r;
     r.rowsBefore = window->queueList().count();
     QElapsedTimer clock;
+    double cpuAtOk = 0;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
         Dlg_SaveResults *dialog = Dlg_SaveResults::openInstance();
@@ -88,11 +90,13 @@ Result exportOnce(int rows, qint64 filter, const QString &delimiter, const QStri
             return;
         answer.stop();
         clock.start();
+        cpuAtOk = bench::processCpuMs();
         dialog->PB_Ok()->click();
     });
     answer.start(1);
     window->File_Save();
     r.ms = clock.elapsed();
+    r.cpuMs = bench::processCpuMs() - cpuAtOk;
     r.rowsAfter = window->queueList().count();
     r.bytes = QFileInfo(target).size();
     bench::discardWindow(window);
@@ -141,9 +145,11 @@ int main(int argc, char **argv)
                 continue;
             const QString target = dir.filePath(QStringLiteral("Results-%1.txt").arg(rows));
             const Result r = exportOnce(rows, run.filter, QString::fromLatin1(run.delimiter), target);
-            std::printf("%9d rows  %s %6lld ms  %7.1f MB written  rows left %lld\n", rows, run.name, r.ms,
-                        r.bytes / 1e6, r.rowsAfter);
+            std::printf("%9d rows  %s %6lld ms (cpu %6.0f ms)  %7.1f MB written  rows left %lld\n", rows, run.name,
+                        r.ms, r.cpuMs, r.bytes / 1e6, r.rowsAfter);
             bench::report(QString::fromLatin1(run.key), double(r.ms));
+            bench::report(QString::fromLatin1(run.key).replace(QLatin1String("_ms"), QLatin1String("_cpu_ms")),
+                          r.cpuMs);
             std::fflush(stdout);
         }
     }
