@@ -35,6 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const docfile::DocumentContent asText = docfile::readDocument(QStringView(QString::fromUtf8(bytes)));
     FUZZ_CHECK(sameEntries(first.entries, asText.entries));
     FUZZ_CHECK(first.log == asText.log);
+    // Read from a device in small pieces (so that lines and CR LF pairs
+    // fall across pieces), the same.
+    QBuffer device;
+    device.setData(bytes);
+    device.open(QIODevice::ReadOnly);
+    const std::optional<docfile::DocumentContent> pieces = docfile::readDocument(device, {}, 1 + qsizetype(size % 13));
+    FUZZ_CHECK(pieces.has_value());
+    FUZZ_CHECK(sameEntries(first.entries, pieces->entries));
+    FUZZ_CHECK(first.log == pieces->log && first.version == pieces->version && first.left == pieces->left
+               && first.top == pieces->top && first.refusedEntries == pieces->refusedEntries);
     if (!first.version)
         return 0;
 

@@ -298,25 +298,23 @@ bool Dlg_Main::Document_Open()
         progress->ProgressBar1()->setValue(0);
         progress->ProgressBar1()->setMaximumValue(100);
 
+        // The file is read a piece at a time, never held whole in memory.
         const qint64 size = file.size();
-        QByteArray text = file.readAll();
-        const bool readWhole = file.error() == QFileDevice::NoError;
-        file.close();
-        if (!readWhole) {
-            Status_LoadingDocument = false;
-            failed(notFound);
-            return;
-        }
-
-        docfile::DocumentContent content =
-            docfile::readDocument(QByteArrayView(text), [&](qint64, qint64, qint64 charactersRead) {
+        std::optional<docfile::DocumentContent> read =
+            docfile::readDocument(file, [&](qint64, qint64, qint64 charactersRead) {
                 // An empty file is read at once.
                 progress->ProgressBar1()->setValue(size > 0 ? double(charactersRead) / double(size) * 100.0
                                                             : 100.0);
                 progress->ProgressBar1()->update();
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             });
-        text.clear();
+        file.close();
+        if (!read) {
+            Status_LoadingDocument = false;
+            failed(notFound);
+            return;
+        }
+        docfile::DocumentContent &content = *read;
         // A file without the version record is not one of our documents
         // (an address list chosen by mistake, for instance).
         if (!content.version) {
@@ -340,27 +338,23 @@ bool Dlg_Main::Document_Open()
             size0.setHeight(int(qBound(qint64(minimum.height()), *content.height, qint64(1 << 15))));
         setContentSize(size0);
 
+        gAddressBase.reserve(gAddressBase.size() + qsizetype(content.entries.size()));
+        // Whether every row holds an address of its own (letter case
+        // ignored): then the counters need no second set of addresses.
+        bool distinctAddresses = true;
         for (const QueueEntry &entry : content.entries) {
-            const qint64 code = docfile::leadingInteger(entry.cell(EntryCell::kResultCode));
-            qint64 *counter = nullptr;
-            if (code == -2 || code == -1)
-                counter = &Bad_Count;
-            else if (code == 2 || code == 1)
-                counter = &Good_Count;
-            else if (code == 3)
-                counter = &Error_Count;
-            if (counter) {
-                *counter += 1;
-                Status_Verified_Count += 1;
+            // Every row with a result counts as looked up; the result
+            // counters are counted from the list below.
+            if (entry.picture() != EntryPicture::Icon_Recipient_Generic)
                 Status_Lookup_Count += 1;
-            }
             // Later imports must find these addresses already there.
-            gAddressBase.add(entry.cell(EntryCell::kAddress));
+            if (!gAddressBase.add(entry.cell(EntryCell::kAddress)))
+                distinctAddresses = false;
         }
         list.replaceEntries(std::move(content.entries));
         // The figures the window gave these rows before they were saved: a
         // row that a stopped run marked cancelled was not tested.
-        const listdisplay::ResultCounts counts = listdisplay::countResults(list);
+        const listdisplay::ResultCounts counts = listdisplay::countResults(list, distinctAddresses);
         Good_Count = counts.good;
         Bad_Count = counts.bad;
         Error_Count = counts.unable;

@@ -3,8 +3,11 @@
 #include "texts/address_syntax.h"
 #include "texts/internet.h"
 
+#include <QHash>
 #include <QIODevice>
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace docfile {
@@ -188,7 +191,40 @@ QueueEntry entryFromFields(const QList<QStringView> &fields)
     return entry;
 }
 
-bool checkEntry(QueueEntry &entry)
+namespace {
+
+// Whether every mail exchanger of a list (names joined by ",") is a strict
+// host name.
+bool exchangersSound(const QString &exchangers)
+{
+    for (const QStringView host : QStringView(exchangers).split(u',')) {
+        if (!reDevuvod::Internet_isValidHostName(host.toString()))
+            return false;
+    }
+    return true;
+}
+
+// Exchanger lists already checked by one reader: the rows of a domain carry
+// the same list.
+class ExchangerChecks {
+public:
+    bool sound(const QString &exchangers)
+    {
+        const auto known = m_checked.constFind(exchangers);
+        if (known != m_checked.cend())
+            return known.value();
+        const bool result = exchangersSound(exchangers);
+        if (m_checked.size() < kMostRemembered)
+            m_checked.insert(exchangers, result);
+        return result;
+    }
+
+private:
+    static constexpr qsizetype kMostRemembered = 4096;
+    QHash<QString, bool> m_checked;
+};
+
+bool checkEntryWith(QueueEntry &entry, ExchangerChecks *checks)
 {
     const QString address = entry.cell(EntryCell::kAddress);
     if (!ZovaVizozirAda_v1_Lite::ValidMailAddress(address))
@@ -204,27 +240,28 @@ bool checkEntry(QueueEntry &entry)
     }
 
     const QString exchangers = entry.cell(EntryCell::kExchangers);
-    if (!exchangers.isEmpty()) {
-        bool sound = true;
-        for (const QStringView host : QStringView(exchangers).split(u',')) {
-            if (!reDevuvod::Internet_isValidHostName(host.toString())) {
-                sound = false;
-                break;
-            }
-        }
-        if (!sound) {
-            entry.setCell(EntryCell::kExchangers, QString());
-            if (!isFinalCode(code)) {
-                entry.setCell(EntryCell::kLookupOutcome, QString());
-                entry.setCell(EntryCell::kLookupDone, QString());
-            }
+    if (!exchangers.isEmpty() && !(checks ? checks->sound(exchangers) : exchangersSound(exchangers))) {
+        entry.setCell(EntryCell::kExchangers, QString());
+        if (!isFinalCode(code)) {
+            entry.setCell(EntryCell::kLookupOutcome, QString());
+            entry.setCell(EntryCell::kLookupDone, QString());
         }
     }
     entry.setPicture(entryPictureForResultCode(leadingInteger(code)));
     return true;
 }
 
+} // namespace
+
+bool checkEntry(QueueEntry &entry)
+{
+    return checkEntryWith(entry, nullptr);
+}
+
 namespace {
+
+// Pieces the device reader reads at once.
+constexpr qsizetype kReadChunkBytes = 4 << 20;
 
 // The two kinds of text the reader takes: characters, or UTF-8 bytes.
 QString valueOf(QStringView field) { return decodeValue(field); }
@@ -237,103 +274,259 @@ QString valueOf(QByteArrayView field)
 }
 char16_t unitAt(QStringView text, qsizetype i) { return text[i].unicode(); }
 char16_t unitAt(QByteArrayView text, qsizetype i) { return char16_t(uchar(text[i])); }
-qsizetype tabIn(QStringView text) { return text.indexOf(u'\t'); }
-qsizetype tabIn(QByteArrayView text) { return text.indexOf('\t'); }
+// The index of the first c at or after from; -1 when there is none.
+qsizetype indexIn(QStringView text, char c, qsizetype from) { return text.indexOf(QChar(c), from); }
+qsizetype indexIn(QByteArrayView text, char c, qsizetype from)
+{
+    if (from >= text.size())
+        return -1;
+    const void *found = std::memchr(text.data() + from, c, size_t(text.size() - from));
+    return found ? static_cast<const char *>(found) - text.data() : -1;
+}
 bool keyIs(QByteArrayView key, QLatin1StringView name)
 {
     return key.size() == name.size() && qstrnicmp(key.data(), name.data(), size_t(key.size())) == 0;
 }
 
+// Calls onLine with each line of the text, in order; a line ends at CR LF,
+// a lone CR or a lone LF. With last, what follows the last line end is a
+// line too (empty when the text ends with a line end) and the text's size
+// is returned; without it, that rest is left alone and its start returned.
+// Each character is looked at once, whatever mix of line ends the text has.
+template <class View, class F>
+qsizetype forEachLine(View text, bool last, F &&onLine)
+{
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    // The next LF and CR at or after start; -2 not looked for yet, -1 none.
+    qsizetype nextLf = -2;
+    qsizetype nextCr = -2;
+    for (;;) {
+        if (nextLf != -1 && nextLf < start)
+            nextLf = indexIn(text, '\n', start);
+        if (nextCr != -1 && nextCr < start)
+            nextCr = indexIn(text, '\r', start);
+        const qsizetype end = nextLf < 0 ? nextCr : nextCr < 0 ? nextLf : std::min(nextLf, nextCr);
+        if (end < 0)
+            break;
+        onLine(text.sliced(start, end - start));
+        start = end + 1;
+        if (end == nextCr && start < n && unitAt(text, start) == u'\n')
+            ++start;
+    }
+    if (!last)
+        return start;
+    onLine(text.sliced(start));
+    return n;
+}
+
+// The same over what a device gives from its current position to its end,
+// read a piece at a time into one buffer that holds a piece and the line
+// not yet complete (a line longer than a piece makes it grow). False when a
+// read failed.
+template <class F>
+bool forEachDeviceLine(QIODevice &device, qsizetype chunkBytes, F &&onLine)
+{
+    QByteArray buffer;
+    qsizetype held = 0; // the start of a line not yet ended, at the front
+    for (;;) {
+        if (buffer.size() - held < chunkBytes)
+            buffer.resize(std::max(buffer.size() * 2, held + chunkBytes));
+        const qint64 got = device.read(buffer.data() + held, buffer.size() - held);
+        if (got < 0)
+            return false;
+        if (got == 0) {
+            forEachLine(QByteArrayView(buffer.constData(), held), true, onLine);
+            return true;
+        }
+        held += qsizetype(got);
+        QByteArrayView text(buffer.constData(), held);
+        // A CR at the end may be the first half of a CR LF: it waits for
+        // the next piece.
+        if (text.back() == '\r')
+            text.chop(1);
+        const qsizetype rest = forEachLine(text, false, onLine);
+        held -= rest;
+        if (held > 0)
+            std::memmove(buffer.data(), buffer.constData() + rest, size_t(held));
+    }
+}
+
+// Whether a line may be an entry record: its key begins "/e" (any case).
 template <class View>
-QueueEntry entryFromRecord(View rest)
+bool mayBeEntry(View line)
+{
+    return line.size() >= 2 && unitAt(line, 0) == u'/' && (unitAt(line, 1) | 0x20) == u'e';
+}
+
+// The texts of entry fields that repeat from row to row (types, outcomes,
+// result texts and codes, domains, exchanger lists, DNS replies) are made
+// once and shared by every entry that holds them, as the rows of a run
+// share them: fewer allocations while reading, less memory afterwards. A
+// field whose texts hardly repeat (addresses, source records, server
+// replies) soon stops being looked up. Only for the reader of bytes.
+class SharedTexts {
+public:
+    QString value(int field, QStringView text) { return valueOf(text); }
+    QString value(int field, QByteArrayView bytes)
+    {
+        Field &f = m_fields[size_t(field)];
+        if (f.off || bytes.size() > kLongestShared)
+            return valueOf(bytes);
+        const auto known = f.texts.constFind(QByteArray::fromRawData(bytes.data(), bytes.size()));
+        const bool hit = known != f.texts.cend();
+        QString text = hit ? known.value() : valueOf(bytes);
+        if (!hit && f.texts.size() < kMostPerField && m_bytesHeld + bytes.size() <= kMostBytesHeld) {
+            f.texts.insert(bytes.toByteArray(), text);
+            m_bytesHeld += bytes.size();
+        }
+        // Every so many look-ups, a field that found less than a quarter of
+        // its texts is no longer looked up.
+        f.hits += hit ? 1 : 0;
+        if (++f.lookups == kTrialLookups) {
+            if (f.hits * 4 < f.lookups) {
+                f.off = true;
+                for (auto it = f.texts.cbegin(); it != f.texts.cend(); ++it)
+                    m_bytesHeld -= it.key().size();
+                f.texts = {};
+            }
+            f.lookups = 0;
+            f.hits = 0;
+        }
+        return text;
+    }
+
+private:
+    static constexpr qsizetype kLongestShared = 4096;
+    static constexpr qsizetype kMostPerField = 1024;
+    static constexpr qsizetype kMostBytesHeld = 4 << 20;
+    static constexpr qint64 kTrialLookups = 2048;
+    struct Field {
+        QHash<QByteArray, QString> texts;
+        qint64 lookups = 0;
+        qint64 hits = 0;
+        bool off = false;
+    };
+    std::array<Field, 2 * EntryCell::kCount> m_fields;
+    qsizetype m_bytesHeld = 0;
+};
+
+template <class View>
+QueueEntry entryFromRecord(View rest, SharedTexts &shared)
 {
     // rest: the fields after the key.
     QueueEntry entry;
     qsizetype start = 0;
     for (int field = 0; field < 2 * EntryCell::kCount && start <= rest.size(); ++field) {
-        qsizetype end = start;
-        while (end < rest.size() && unitAt(rest, end) != u'\t')
-            ++end;
+        qsizetype end = indexIn(rest, '\t', start);
+        if (end < 0)
+            end = rest.size();
         const View value = rest.sliced(start, end - start);
         if (!value.isEmpty()) {
             if (field % 2 == 0)
-                entry.setCell(field / 2, valueOf(value));
+                entry.setCell(field / 2, shared.value(field, value));
             else
-                entry.setTag(field / 2, valueOf(value));
+                entry.setTag(field / 2, shared.value(field, value));
         }
         start = end + 1;
     }
     return entry;
 }
 
+// What the lines of a document mean, taken one line at a time in file
+// order; the progress is given after the lines the steps ask for.
+template <class View>
+class RecordReader {
+public:
+    RecordReader(qint64 lines, qint64 entryLines, const ReadProgress &progress)
+        : m_lastLine(lines - 1), m_step(m_lastLine / 10), m_progress(progress)
+    {
+        content.entries.reserve(size_t(std::max<qint64>(entryLines, 0)));
+    }
+
+    void operator()(View line)
+    {
+        m_charactersRead += line.size();
+        if (!line.isEmpty())
+            record(line);
+        if (m_progress && (m_step == 0 || m_index % m_step == 0))
+            m_progress(m_index, m_lastLine, m_charactersRead);
+        ++m_index;
+    }
+
+    DocumentContent content;
+
+private:
+    void record(View line)
+    {
+        const qsizetype tab = indexIn(line, '\t', 0);
+        const View key = tab < 0 ? line : line.first(tab);
+        const View rest = tab < 0 ? View() : line.sliced(tab + 1);
+        if (keyIs(key, QLatin1StringView("/emailAddress"))) {
+            QueueEntry entry = entryFromRecord(rest, m_shared);
+            if (checkEntryWith(entry, &m_exchangers))
+                content.entries.push_back(std::move(entry));
+            else
+                ++content.refusedEntries;
+            return;
+        }
+        const qsizetype tab2 = indexIn(rest, '\t', 0);
+        const View field2 = tab2 < 0 ? rest : rest.first(tab2);
+        if (keyIs(key, QLatin1StringView("/log"))) {
+            // Every line counts, the leading empty ones too.
+            if (m_logStarted)
+                content.log += u'\n';
+            content.log += valueOf(field2);
+            m_logStarted = true;
+        } else if (keyIs(key, QLatin1StringView("FileVersion"))) {
+            content.version = leadingInteger(valueOf(field2));
+        } else if (keyIs(key, QLatin1StringView("ListTesting"))) {
+            content.listMode = leadingInteger(valueOf(field2)) == 1;
+        } else if (keyIs(key, QLatin1StringView("WindowWidth"))) {
+            content.width = leadingInteger(valueOf(field2));
+        } else if (keyIs(key, QLatin1StringView("WindowHeight"))) {
+            content.height = leadingInteger(valueOf(field2));
+        } else if (keyIs(key, QLatin1StringView("WindowLeft"))) {
+            content.left = leadingInteger(valueOf(field2));
+        } else if (keyIs(key, QLatin1StringView("WindowTop"))) {
+            content.top = leadingInteger(valueOf(field2));
+        }
+    }
+
+    const qint64 m_lastLine;
+    const qint64 m_step;
+    const ReadProgress &m_progress;
+    SharedTexts m_shared;
+    ExchangerChecks m_exchangers;
+    qint64 m_index = 0;
+    qint64 m_charactersRead = 0;
+    bool m_logStarted = false;
+};
+
+// The lines of a text, and those of them that may be entry records.
+struct LineCount {
+    qint64 lines = 0;
+    qint64 entryLines = 0;
+
+    template <class View>
+    void operator()(View line)
+    {
+        ++lines;
+        if (mayBeEntry(line))
+            ++entryLines;
+    }
+};
+
 template <class View>
 DocumentContent readText(View text, const ReadProgress &progress)
 {
-    DocumentContent content;
-
-    // The lines: one pass, CR LF, CR and LF alike; a line end as the last
-    // character gives a last, empty line.
-    std::vector<View> lines;
-    lines.reserve(size_t(text.size() / 200 + 16));
-    {
-        qsizetype start = 0;
-        const qsizetype n = text.size();
-        for (qsizetype i = 0; i < n; ++i) {
-            const char16_t c = unitAt(text, i);
-            if (c != u'\r' && c != u'\n')
-                continue;
-            lines.push_back(text.sliced(start, i - start));
-            if (c == u'\r' && i + 1 < n && unitAt(text, i + 1) == u'\n')
-                ++i;
-            start = i + 1;
-        }
-        lines.push_back(text.sliced(start));
-    }
-
-    const qint64 lastLine = qint64(lines.size()) - 1;
-    const qint64 step = lastLine / 10;
-    qint64 charactersRead = 0;
-    bool logStarted = false;
-
-    for (qint64 index = 0; index <= lastLine; ++index) {
-        const View line = lines[size_t(index)];
-        charactersRead += line.size();
-        if (!line.isEmpty()) {
-            const qsizetype tab = tabIn(line);
-            const View key = tab < 0 ? line : line.first(tab);
-            const View rest = tab < 0 ? View() : line.sliced(tab + 1);
-            const qsizetype tab2 = tabIn(rest);
-            const View field2 = tab2 < 0 ? rest : rest.first(tab2);
-            if (keyIs(key, QLatin1StringView("/emailAddress"))) {
-                QueueEntry entry = entryFromRecord(rest);
-                if (checkEntry(entry))
-                    content.entries.push_back(std::move(entry));
-                else
-                    ++content.refusedEntries;
-            } else if (keyIs(key, QLatin1StringView("/log"))) {
-                // Every line counts, the leading empty ones too.
-                if (logStarted)
-                    content.log += u'\n';
-                content.log += valueOf(field2);
-                logStarted = true;
-            } else if (keyIs(key, QLatin1StringView("FileVersion"))) {
-                content.version = leadingInteger(valueOf(field2));
-            } else if (keyIs(key, QLatin1StringView("ListTesting"))) {
-                content.listMode = leadingInteger(valueOf(field2)) == 1;
-            } else if (keyIs(key, QLatin1StringView("WindowWidth"))) {
-                content.width = leadingInteger(valueOf(field2));
-            } else if (keyIs(key, QLatin1StringView("WindowHeight"))) {
-                content.height = leadingInteger(valueOf(field2));
-            } else if (keyIs(key, QLatin1StringView("WindowLeft"))) {
-                content.left = leadingInteger(valueOf(field2));
-            } else if (keyIs(key, QLatin1StringView("WindowTop"))) {
-                content.top = leadingInteger(valueOf(field2));
-            }
-        }
-        if (progress && (step == 0 || index % step == 0))
-            progress(index, lastLine, charactersRead);
-    }
-    return content;
+    // Two passes over the text: the progress steps need the number of
+    // lines before the first line is read.
+    LineCount count;
+    forEachLine(text, true, [&count](View line) { count(line); });
+    RecordReader<View> reader(count.lines, count.entryLines, progress);
+    forEachLine(text, true, [&reader](View line) { reader(line); });
+    return std::move(reader.content);
 }
 
 } // namespace
@@ -346,6 +539,24 @@ DocumentContent readDocument(QStringView text, const ReadProgress &progress)
 DocumentContent readDocument(QByteArrayView utf8, const ReadProgress &progress)
 {
     return readText(utf8, progress);
+}
+
+std::optional<DocumentContent> readDocument(QIODevice &device, const ReadProgress &progress, qsizetype chunkBytes)
+{
+    if (chunkBytes <= 0)
+        chunkBytes = kReadChunkBytes;
+    // The lines are counted in a first pass over the device, then read in a
+    // second one from the same place.
+    const qint64 origin = device.pos();
+    LineCount count;
+    if (!forEachDeviceLine(device, chunkBytes, [&count](QByteArrayView line) { count(line); }))
+        return std::nullopt;
+    if (!device.seek(origin))
+        return std::nullopt;
+    RecordReader<QByteArrayView> reader(count.lines, count.entryLines, progress);
+    if (!forEachDeviceLine(device, chunkBytes, [&reader](QByteArrayView line) { reader(line); }))
+        return std::nullopt;
+    return std::move(reader.content);
 }
 
 } // namespace docfile

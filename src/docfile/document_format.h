@@ -132,6 +132,13 @@ DocumentContent readDocument(QStringView text, const ReadProgress &progress = {}
 // The same on the file's bytes (UTF-8), without decoding the whole file
 // first; the progress then counts bytes instead of characters.
 DocumentContent readDocument(QByteArrayView utf8, const ReadProgress &progress = {});
+// The same on what a device (a file open for reading) gives from its
+// current position to its end, read a piece of chunkBytes at a time (0: a
+// few megabytes) so that the file is never held whole in memory. The device
+// is read twice: once to count the lines for the progress steps, then again
+// from the same position. None when a read or the seek back failed.
+std::optional<DocumentContent> readDocument(QIODevice &device, const ReadProgress &progress = {},
+                                            qsizetype chunkBytes = 0);
 
 // One entry record (its fields after the key) as an entry: cell n from field
 // 2 + 2n, its tag from field 3 + 2n, missing fields empty, extra ones

@@ -192,11 +192,13 @@ QString copiedRows(const QueueListModel &list, const std::vector<qint64> &rows, 
 
 // ---- Counts ---------------------------------------------------------------------------
 
-ResultCounts countResults(const QueueListModel &list)
+ResultCounts countResults(const QueueListModel &list, bool distinctAddresses)
 {
     ResultCounts counts;
     const QString cancelled = kStatus::kStatus_Cancelled();
     QSet<QString> counted;
+    if (!distinctAddresses)
+        counted.reserve(qsizetype(list.entries().size()));
     for (const QueueEntry &entry : list.entries()) {
         const QString code = entry.cell(EntryCell::kResultCode);
         qint64 *kind = nullptr;
@@ -209,11 +211,15 @@ ResultCounts countResults(const QueueListModel &list)
         if (!kind)
             continue;
         ++counts.verified;
-        const QString address = entry.cell(EntryCell::kAddress).toCaseFolded();
-        if (!counted.contains(address)) {
-            counted.insert(address);
+        if (distinctAddresses) {
             ++*kind;
+            continue;
         }
+        // One look-up a row: the set grows only for an address not yet counted.
+        const qsizetype before = counted.size();
+        counted.insert(entry.cell(EntryCell::kAddress).toCaseFolded());
+        if (counted.size() != before)
+            ++*kind;
     }
     return counts;
 }

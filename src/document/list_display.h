@@ -105,7 +105,10 @@ struct ResultCounts {
     qint64 verified = 0;
     bool operator==(const ResultCounts &) const = default;
 };
-ResultCounts countResults(const QueueListModel &list);
+// distinctAddresses: the caller knows that no two rows hold the same address
+// (letter case ignored), so each row with a result counts, with no set of
+// the addresses counted.
+ResultCounts countResults(const QueueListModel &list, bool distinctAddresses = false);
 
 // ---- Counter texts ------------------------------------------------------------------
 struct CounterInputs {

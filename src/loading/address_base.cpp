@@ -7,10 +7,11 @@ bool AddressBase::isDuplicate(const QString &address) const
 
 bool AddressBase::add(const QString &address)
 {
-    const QString key = keyOf(address);
-    if (m_keys.contains(key))
+    // One look-up: the set grows only for a new key.
+    const qsizetype before = m_keys.size();
+    m_keys.insert(keyOf(address));
+    if (m_keys.size() == before)
         return false;
-    m_keys.insert(key);
     m_addresses.append(address);
     return true;
 }
@@ -47,6 +48,12 @@ void AddressBase::clear()
 {
     m_addresses.clear();
     m_keys.clear();
+}
+
+void AddressBase::reserve(qsizetype n)
+{
+    m_keys.reserve(n);
+    m_addresses.reserve(n);
 }
 
 void AddressBase::removeLast()

@@ -54,6 +54,8 @@ public:
     qsizetype remove(const QStringList &addresses);
 
     void clear();
+    // Makes room for n addresses in all, for admitting many at once.
+    void reserve(qsizetype n);
 
     // The admitted addresses as they were given, in admission order.
     const QStringList &addresses() const { return m_addresses; }

@@ -182,6 +182,7 @@ private Q_SLOTS:
     void closingQuestionAnswers();
     void quittingAsksEveryWindowAndStopsARunFirst();
     void countsOfAStoppedRunSurviveTheFile();
+    void anAddressTwiceInADocumentCountsOnce();
     void refusalsDuringASaveAndARun();
 };
 
@@ -543,6 +544,33 @@ void DocfileWindowTest::countsOfAStoppedRunSurviveTheFile()
     QCOMPARE(opened->CV_BadAddresses()->FormattedCount(), counted[1]);
     QCOMPARE(opened->CV_UnableToTestAddresses()->FormattedCount(), counted[2]);
     QCOMPARE(opened->LB_Results()->item(2, 2)->text(), window->LB_Results()->item(2, 2)->text());
+}
+
+// A document edited by hand may hold an address twice (letter case
+// ignored): the counters count it once, by its first row with a result, as
+// a run would; every row with a result still counts as looked up.
+void DocfileWindowTest::anAddressTwiceInADocumentCountsOnce()
+{
+    QByteArray text = "FileVersion\t2\nListTesting\t1\n";
+    const struct {
+        const char *address, *code;
+    } rows[] = {{"Ann@x.test", "2"}, {"bob@x.test", "3"}, {"ann@X.TEST", "-2"}, {"cy@x.test", ""}, {"cy@x.test", "-1"}};
+    for (const auto &row : rows) {
+        QStringList fields(docfile::kEntryFieldCount);
+        fields[0] = QStringLiteral("/emailAddress");
+        fields[1 + 2 * EntryCell::kAddress] = QString::fromLatin1(row.address);
+        fields[1 + 2 * EntryCell::kResultCode] = QString::fromLatin1(row.code);
+        text += fields.join(u'\t').toUtf8() + '\n';
+    }
+    const QString path = shelltest::writeFile(documentPath(QStringLiteral("twice.cvq")), text);
+    Dlg_Main *window = openDocument(path);
+    QVERIFY(window);
+    QCOMPARE(window->queueList().count(), 5);
+    QCOMPARE(window->Good_Count, 1);
+    QCOMPARE(window->Bad_Count, 1); // cy@x.test, by its row with a result
+    QCOMPARE(window->Error_Count, 1);
+    QCOMPARE(window->Status_Verified_Count, 4);
+    QCOMPARE(window->Status_Lookup_Count, 4);
 }
 
 void DocfileWindowTest::refusalsDuringASaveAndARun()

@@ -8,6 +8,10 @@
 
 #include <QBuffer>
 
+#include <cstring>
+#include <optional>
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -253,6 +257,230 @@ TEST(DocumentFormat, EntriesFromAFileAreChecked)
         EXPECT_EQ(entry.cell(EntryCell::kLookupDone), c.expectLookupDone) << c.name;
         EXPECT_EQ(entry.picture(), c.picture) << c.name;
     }
+}
+
+// A device that gives its bytes and then fails, or that cannot go back to
+// its start.
+class TroubledDevice : public QIODevice {
+public:
+    TroubledDevice(QByteArray bytes, qint64 failAfter, bool sequential)
+        : m_bytes(std::move(bytes)), m_failAfter(failAfter), m_sequential(sequential)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return m_sequential; }
+    bool seek(qint64 position) override
+    {
+        if (m_sequential || !QIODevice::seek(position))
+            return false;
+        m_at = position;
+        return true;
+    }
+
+protected:
+    qint64 readData(char *data, qint64 most) override
+    {
+        if (m_failAfter >= 0 && m_at >= m_failAfter)
+            return -1;
+        qint64 n = std::min<qint64>(most, m_bytes.size() - m_at);
+        if (m_failAfter >= 0)
+            n = std::min(n, m_failAfter - m_at);
+        std::memcpy(data, m_bytes.constData() + m_at, size_t(n));
+        m_at += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_failAfter;
+    bool m_sequential;
+    qint64 m_at = 0;
+};
+
+struct ReadWithProgress {
+    DocumentContent content;
+    QList<QList<qint64>> progress;
+};
+
+std::optional<ReadWithProgress> readFromDevice(QIODevice &device, qsizetype chunkBytes)
+{
+    ReadWithProgress result;
+    auto read = docfile::readDocument(
+        device, [&](qint64 line, qint64 last, qint64 read) { result.progress.append({line, last, read}); },
+        chunkBytes);
+    if (!read)
+        return std::nullopt;
+    result.content = std::move(*read);
+    return result;
+}
+
+void expectSameContent(const DocumentContent &a, const DocumentContent &b, const std::string &what)
+{
+    EXPECT_EQ(a.version, b.version) << what;
+    EXPECT_EQ(a.width, b.width) << what;
+    EXPECT_EQ(a.height, b.height) << what;
+    EXPECT_EQ(a.listMode, b.listMode) << what;
+    EXPECT_EQ(a.left, b.left) << what;
+    EXPECT_EQ(a.top, b.top) << what;
+    EXPECT_EQ(a.refusedEntries, b.refusedEntries) << what;
+    EXPECT_EQ(a.log, b.log) << what;
+    ASSERT_EQ(a.entries.size(), b.entries.size()) << what;
+    for (size_t i = 0; i < a.entries.size(); ++i) {
+        EXPECT_EQ(a.entries[i].picture(), b.entries[i].picture()) << what << " row " << i;
+        for (int c = 0; c < EntryCell::kCount; ++c) {
+            EXPECT_EQ(a.entries[i].cell(c), b.entries[i].cell(c)) << what << " row " << i << " cell " << c;
+            EXPECT_EQ(a.entries[i].tag(c), b.entries[i].tag(c)) << what << " row " << i << " tag " << c;
+        }
+    }
+}
+
+// A document with every kind of record: the header, entries of every result
+// class with every cell and tag filled, values that must be encoded,
+// characters of several bytes, an entry without an address, a short record,
+// other keys, empty lines and a log whose first line is empty.
+QByteArray everyKindOfRecord()
+{
+    DocumentHeader header;
+    header.width = 900;
+    header.height = 640;
+    header.left = -30;
+    header.top = 120;
+    header.listMode = false;
+    std::vector<QueueEntry> entries;
+    const QStringList codes = {"2", "1", "-1", "-2", "3", ""};
+    for (int i = 0; i < 12; ++i) {
+        QueueEntry entry = verified(QStringLiteral("user%1@d%2.example").arg(i).arg(i % 3), codes[i % 6],
+                                    i % 4 == 0 ? QStringLiteral("250-first\r\n250 second\tand a tab")
+                                               : QStringLiteral("250 2.1.5 Ok"));
+        for (int c = 0; c < EntryCell::kCount; ++c) {
+            if (c != EntryCell::kAddress && c != EntryCell::kDomain && c != EntryCell::kExchangers
+                && c != EntryCell::kResultCode && entry.cell(c).isEmpty())
+                entry.setCell(c, QStringLiteral("cell %1 of \u00E9l\u00E8ve %2").arg(c).arg(i));
+            if (entry.tag(c).isEmpty())
+                entry.setTag(c, c % 2 ? QStringLiteral("tag\n%1").arg(c) : QStringLiteral("tag %1 \u65E5").arg(c));
+        }
+        entries.push_back(entry);
+    }
+    QByteArray bytes = written(header, entries, QStringLiteral("\nsecond line\n\n250-a\t250-b\nlast"));
+    bytes += "/emailAddress" + QByteArray(42, '\t') + "\n"; // no address: left out
+    bytes += "\n\nSomethingElse\tx\ty\n/emailaddress\t7\t\tc3Jj\t\tshort@record.example\n";
+    return bytes;
+}
+
+TEST(DocumentFormat, ADeviceReadInPiecesReadsAsTheWholeText)
+{
+    const QByteArray lf = everyKindOfRecord();
+    QByteArray crlf = lf;
+    crlf.replace("\n", "\r\n");
+    QByteArray cr = lf;
+    cr.replace("\n", "\r");
+    QByteArray mixed = lf;
+    for (qsizetype i = 0, n = 0; (i = mixed.indexOf('\n', i)) >= 0; ++n) {
+        if (n % 3 == 1) {
+            mixed.replace(i, 1, "\r\n");
+            i += 2;
+        } else if (n % 3 == 2) {
+            mixed[i++] = '\r';
+        } else {
+            ++i;
+        }
+    }
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } variants[] = {{"LF", lf}, {"CR LF", crlf}, {"CR", cr}, {"mixed", mixed}, {"no end", lf.chopped(1)},
+                    {"empty", QByteArray()}};
+    for (const auto &variant : variants) {
+        QList<QList<qint64>> wholeProgress;
+        const DocumentContent whole = docfile::readDocument(
+            QByteArrayView(variant.bytes),
+            [&](qint64 line, qint64 last, qint64 read) { wholeProgress.append({line, last, read}); });
+        // Pieces of one byte put every CR LF across two pieces once.
+        for (const qsizetype chunk : {1, 2, 3, 7, 64, 0}) {
+            const std::string what = std::string(variant.name) + ", pieces of " + std::to_string(chunk);
+            QBuffer device;
+            device.setData(variant.bytes);
+            device.open(QIODevice::ReadOnly);
+            const std::optional<ReadWithProgress> read = readFromDevice(device, chunk);
+            ASSERT_TRUE(read.has_value()) << what;
+            expectSameContent(read->content, whole, what);
+            EXPECT_EQ(read->progress, wholeProgress) << what;
+        }
+    }
+    // And what was written is what is read.
+    const DocumentContent content = read(lf);
+    ASSERT_EQ(content.entries.size(), 13u);
+    EXPECT_EQ(content.refusedEntries, 1);
+    EXPECT_EQ(content.version, 2);
+    EXPECT_EQ(content.left, -30);
+    EXPECT_EQ(content.listMode, false);
+    EXPECT_EQ(content.entries[4].tag(EntryCell::kVerifierStatus), QStringLiteral("250-first\r\n250 second\tand a tab"));
+    EXPECT_EQ(content.entries[4].picture(), EntryPicture::IconAlert);
+    EXPECT_EQ(content.entries[5].picture(), EntryPicture::Icon_Recipient_Generic);
+    EXPECT_EQ(content.entries[7].cell(6), QStringLiteral("cell 6 of \u00E9l\u00E8ve 7"));
+    EXPECT_EQ(content.entries[7].tag(20), QStringLiteral("tag 20 \u65E5"));
+    EXPECT_EQ(content.entries[7].tag(19), QStringLiteral("tag\n19"));
+    EXPECT_EQ(content.entries[12].cell(0), QStringLiteral("7"));
+    EXPECT_EQ(content.entries[12].cell(EntryCell::kDomain), QStringLiteral("record.example"));
+    EXPECT_EQ(content.log, QStringLiteral("\nsecond line\n\n250-a\t250-b\nlast"));
+}
+
+TEST(DocumentFormat, AFailedReadOrNoWayBackIsNoDocument)
+{
+    const QByteArray bytes = everyKindOfRecord();
+    for (const qint64 failAfter : {qint64(0), qint64(10), bytes.size() / 2, bytes.size() - 1}) {
+        TroubledDevice device(bytes, failAfter, false);
+        EXPECT_FALSE(docfile::readDocument(device, {}, 16).has_value()) << failAfter;
+    }
+    TroubledDevice sequential(bytes, -1, true);
+    EXPECT_FALSE(docfile::readDocument(sequential, {}, 16).has_value());
+    TroubledDevice sound(bytes, -1, false);
+    const std::optional<DocumentContent> content = docfile::readDocument(sound, {}, 16);
+    ASSERT_TRUE(content.has_value());
+    EXPECT_EQ(content->entries.size(), 13u);
+}
+
+// Texts that repeat from row to row are shared between the rows that hold
+// them; every row still reads back its own texts, also in fields whose
+// texts stop repeating, or start to, after many rows.
+TEST(DocumentFormat, RepeatedTextsAreSharedAndReadBackRight)
+{
+    std::vector<QueueEntry> entries;
+    const int rows = 6000;
+    for (int i = 0; i < rows; ++i) {
+        QueueEntry entry = verified(QStringLiteral("u%1@d%2.example").arg(i).arg(i % 5),
+                                    QStringList{"2", "-2", "3"}[i % 3], QStringLiteral("250 <u%1> ok").arg(i));
+        entry.setCell(EntryCell::kType, i % 2 ? QStringLiteral("--") : QStringLiteral("Commercial"));
+        // Unique for the first rows, then a few texts over and over.
+        entry.setCell(EntryCell::kDetail, i < 3000 ? QStringLiteral("detail %1").arg(i)
+                                                   : QStringLiteral("detail %1").arg(i % 4));
+        // A few texts first, then each row its own.
+        entry.setCell(EntryCell::kRetries, i < 3000 ? QString::number(i % 3) : QString::number(i));
+        entry.setTag(EntryCell::kDetail, QStringLiteral("reply of d%1 \u00E9").arg(i % 5));
+        entries.push_back(entry);
+    }
+    QBuffer device;
+    device.setData(written(DocumentHeader(), entries, QString()));
+    device.open(QIODevice::ReadOnly);
+    const std::optional<DocumentContent> content = docfile::readDocument(device);
+    ASSERT_TRUE(content.has_value());
+    ASSERT_EQ(content->entries.size(), size_t(rows));
+    for (int i = 0; i < rows; ++i) {
+        for (int c = 0; c < EntryCell::kCount; ++c) {
+            ASSERT_EQ(content->entries[size_t(i)].cell(c), entries[size_t(i)].cell(c)) << "row " << i << " cell " << c;
+            ASSERT_EQ(content->entries[size_t(i)].tag(c), entries[size_t(i)].tag(c)) << "row " << i << " tag " << c;
+        }
+    }
+    const auto shared = [&](int a, int b, int cell) {
+        return content->entries[size_t(a)].cell(cell).constData() == content->entries[size_t(b)].cell(cell).constData();
+    };
+    EXPECT_TRUE(shared(1, 5999, EntryCell::kType));
+    EXPECT_TRUE(shared(0, 5997, EntryCell::kResultCode));
+    EXPECT_TRUE(shared(0, 5995, EntryCell::kExchangers));
+    EXPECT_TRUE(content->entries[2].tag(EntryCell::kDetail).constData()
+                == content->entries[5997].tag(EntryCell::kDetail).constData());
+    EXPECT_FALSE(shared(0, 1, EntryCell::kAddress));
 }
 
 } // namespace
