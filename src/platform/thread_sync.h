@@ -10,6 +10,12 @@
 // ends: handOver on the thread that is done writing, takeOver on the thread
 // that goes on after the hand-over. Outside a ThreadSanitizer build both do
 // nothing.
+//
+// A call that one thread hands to an object's own thread goes through
+// CallReceiver::post rather than a queued QMetaObject::invokeMethod: Qt
+// allocates a queued call's event on the posting thread and frees it on the
+// receiving one, a hand-over the sanitizer cannot see either. Our event marks
+// both ends itself, after its allocation and before it is freed.
 
 #if defined(__SANITIZE_THREAD__)
 #define CORVANE_THREAD_SANITIZER 1
@@ -22,6 +28,12 @@
 #ifdef CORVANE_THREAD_SANITIZER
 #include <sanitizer/tsan_interface.h>
 #endif
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+
+#include <functional>
 
 namespace threadsync {
 
@@ -44,5 +56,58 @@ inline void takeOver(const void *key)
     (void)key;
 #endif
 }
+
+// One call posted to a CallReceiver. Made on the posting thread, run and
+// deleted on the receiver's.
+class PostedCall final : public QEvent {
+public:
+    explicit PostedCall(std::function<void()> call) : QEvent(eventType()), m_call(std::move(call))
+    {
+        handOver(this); // the event's allocation and all the poster wrote before it
+    }
+    ~PostedCall() override
+    {
+        takeOver(this); // also when Qt deletes the event unrun (its receiver went)
+    }
+    void run()
+    {
+        if (m_call)
+            m_call();
+    }
+    static QEvent::Type eventType()
+    {
+        static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+
+private:
+    std::function<void()> m_call;
+};
+
+// Runs the calls posted to it on its own thread, in the order they were
+// posted from each thread. Calls still queued when it is deleted are dropped.
+class CallReceiver final : public QObject {
+public:
+    using QObject::QObject;
+
+    // Any thread.
+    void post(std::function<void()> call)
+    {
+        QCoreApplication::postEvent(this, new PostedCall(std::move(call)));
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        // Before the event is read: one of ours was handed over at its
+        // address (for any other event this marks nothing).
+        takeOver(event);
+        if (event->type() == PostedCall::eventType()) {
+            static_cast<PostedCall *>(event)->run();
+            return true;
+        }
+        return QObject::event(event);
+    }
+};
 
 } // namespace threadsync

@@ -4,7 +4,6 @@
 #include "app/core/failures.h"
 #include "platform/thread_sync.h"
 
-#include <QMutexLocker>
 #include <QThread>
 
 #include <limits>
@@ -35,7 +34,8 @@ QString WorkerRecord::text(int index) const
 }
 
 WorkerQueue::WorkerQueue(QString location, int periodMs, QObject *parent)
-    : QObject(parent), m_location(std::move(location)), m_period(periodMs)
+    : QObject(parent), m_location(std::move(location)), m_period(periodMs),
+      m_calls(new threadsync::CallReceiver(this))
 {
 }
 
@@ -53,7 +53,7 @@ void WorkerQueue::setDeliver(Deliver deliver)
 void WorkerQueue::append(const QString &name, const QStringList &fields)
 {
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::mutex> lock(m_mutex);
         m_pending.push_back(WorkerRecord{name, fields});
     }
     // Every record re-arms the delivery while it waits. From another thread
@@ -79,7 +79,7 @@ void WorkerQueue::armOnOwnThread()
 
 int WorkerQueue::pendingCount() const
 {
-    QMutexLocker lock(&m_mutex);
+    const std::lock_guard<std::mutex> lock(m_mutex);
     return int(m_pending.size());
 }
 
@@ -122,36 +122,9 @@ void WorkerQueue::runOnOwnThread(Step step)
 
 void WorkerQueue::postStep(Step step)
 {
-    // Posted by name without arguments: Qt makes the call, so nothing of
-    // this thread's making travels through Qt's event queue, whose locks
-    // ThreadSanitizer cannot see.
-    static const char *const names[] = {"postedCreate", "postedFlush", "postedClose", "postedArm"};
-    threadsync::handOver(this);
-    QMetaObject::invokeMethod(this, names[int(step)], Qt::QueuedConnection);
-}
-
-void WorkerQueue::postedCreate()
-{
-    threadsync::takeOver(this);
-    createOnOwnThread();
-}
-
-void WorkerQueue::postedFlush()
-{
-    threadsync::takeOver(this);
-    flushOnOwnThread();
-}
-
-void WorkerQueue::postedClose()
-{
-    threadsync::takeOver(this);
-    closeOnOwnThread();
-}
-
-void WorkerQueue::postedArm()
-{
-    threadsync::takeOver(this);
-    armOnOwnThread();
+    // The step is carried out on the queue's thread after every record this
+    // thread appended before it (their appends happen before the post).
+    m_calls->post([this, step] { runOnOwnThread(step); });
 }
 
 void WorkerQueue::createOnOwnThread()
@@ -210,7 +183,7 @@ void WorkerQueue::deliverPending()
     for (;;) {
         WorkerRecord record;
         {
-            QMutexLocker lock(&m_mutex);
+            const std::lock_guard<std::mutex> lock(m_mutex);
             if (m_pending.empty())
                 break;
             record = std::move(m_pending.front());

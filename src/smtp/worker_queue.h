@@ -19,7 +19,6 @@
 // (the server's goodbye after a slot's last flush, a worker's later runs).
 // Only a closed queue (its worker is going away) keeps its records.
 
-#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -28,6 +27,11 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <mutex>
+
+namespace threadsync {
+class CallReceiver;
+}
 
 struct WorkerRecord {
     QString name;       // the event the record raises ("VerifyResult" ...)
@@ -79,10 +83,6 @@ private:
     // A step on the queue's own thread: at once there, else posted to it.
     void runOnOwnThread(Step step);
     void postStep(Step step);
-    Q_INVOKABLE void postedCreate();
-    Q_INVOKABLE void postedFlush();
-    Q_INVOKABLE void postedClose();
-    Q_INVOKABLE void postedArm();
     void createOnOwnThread();
     void flushOnOwnThread();
     void closeOnOwnThread();
@@ -93,9 +93,11 @@ private:
     const int m_period;
     Deliver m_deliver;
 
-    mutable QMutex m_mutex;          // guards m_pending
+    // A standard mutex: its hand-overs are visible to ThreadSanitizer.
+    mutable std::mutex m_mutex;      // guards m_pending
     std::deque<WorkerRecord> m_pending;
 
+    threadsync::CallReceiver *m_calls; // child: steps posted from other threads
     QTimer *m_timer = nullptr;       // made by the first Create, kept
     TimerMode m_mode = TimerMode::None;
     bool m_delivering = false;

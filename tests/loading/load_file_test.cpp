@@ -32,7 +32,7 @@ void load(FakeWindow &window, const QString &path, int progressIntervalMs = 0)
     loader.Init(path, &window.bridge, window.gAddressBase);
     loader.Run();
     ASSERT_TRUE(window.waitFinished());
-    ASSERT_TRUE(loader.wait(QDeadlineTimer(30000)));
+    ASSERT_TRUE(loader.wait(QDeadlineTimer(testenv::safetyLimitMs(30000))));
     EXPECT_FALSE(loader.isRunning());
 }
 
@@ -353,7 +353,7 @@ TEST(cLoadFile, CancelStopsAfterTheCurrentLineAndStillFinishes)
     loader.Init(path, &window.bridge, window.gAddressBase);
     loader.Run();
     ASSERT_TRUE(window.waitFinished());
-    ASSERT_TRUE(loader.wait(QDeadlineTimer(30000)));
+    ASSERT_TRUE(loader.wait(QDeadlineTimer(testenv::safetyLimitMs(30000))));
 
     EXPECT_TRUE(loader.CanceledByUser());
     EXPECT_FALSE(loader.isRunning());
@@ -376,7 +376,7 @@ TEST(cLoadFile, StopAndWaitFromTheMainThreadEndsABigLoadAtOnce)
     auto loader = std::make_unique<cLoadFile>();
     loader->Init(path, &window.bridge, window.gAddressBase);
     loader->Run();
-    QDeadlineTimer deadline(30000);
+    QDeadlineTimer deadline(testenv::safetyLimitMs(30000));
     while (window.foundAddresses().size() < 1000 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     ASSERT_FALSE(window.finished);
@@ -385,7 +385,7 @@ TEST(cLoadFile, StopAndWaitFromTheMainThreadEndsABigLoadAtOnce)
     // Without the window taking its reports the loader could never finish
     // the file, so ending at all means the stop ended it.
     loader->stop();
-    EXPECT_TRUE(loader->wait(QDeadlineTimer(30000)));
+    EXPECT_TRUE(loader->wait(QDeadlineTimer(testenv::safetyLimitMs(30000))));
     EXPECT_FALSE(loader->isRunning());
     EXPECT_TRUE(loader->CanceledByUser());
 

@@ -9,6 +9,8 @@
 #include "loading/load_file_interface.h"
 #include "texts/address_syntax.h"
 
+#include "support/test_env.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -99,7 +101,7 @@ public:
     // Runs the event loop until LoadingFinished has arrived or the time is up.
     bool waitFinished(int ms = 60000)
     {
-        QDeadlineTimer deadline(ms);
+        QDeadlineTimer deadline(testenv::safetyLimitMs(ms));
         while (!finished && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         return finished;

@@ -8,17 +8,19 @@
 #include "platform/dns_kit.h"
 #include "platform/syslog.h"
 
+#include "support/test_env.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMutex>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <stdexcept>
 
 namespace lookuptest {
@@ -28,7 +30,7 @@ namespace lookuptest {
 template <class Pred>
 bool spinUntil(Pred pred, int ms = 30000)
 {
-    QDeadlineTimer deadline(ms);
+    QDeadlineTimer deadline(testenv::safetyLimitMs(ms));
     while (!pred() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return pred();
@@ -128,7 +130,7 @@ public:
     std::optional<platform::DnsReply> Lookup(const QString &name, int dnsClass, int dnsType) override
     {
         {
-            QMutexLocker lock(&m_mutex);
+            const std::lock_guard<std::mutex> lock(m_mutex);
             m_asked << name;
             lastClass = dnsClass;
             lastType = dnsType;
@@ -140,7 +142,7 @@ public:
     }
     QStringList asked() const
     {
-        QMutexLocker lock(&m_mutex);
+        const std::lock_guard<std::mutex> lock(m_mutex);
         return m_asked;
     }
 
@@ -150,7 +152,7 @@ public:
     int lastType = 0;
 
 private:
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex; // a standard mutex: ThreadSanitizer sees it
     QStringList m_asked;
 };
 
@@ -189,7 +191,7 @@ public:
     LogCatcher()
     {
         {
-            QMutexLocker lock(&mutex());
+            const std::lock_guard<std::mutex> lock(mutex());
             store().clear();
         }
         m_previous = platform::setSystemLogSink(&LogCatcher::sink);
@@ -197,7 +199,7 @@ public:
     ~LogCatcher() { platform::setSystemLogSink(m_previous); }
     static QStringList records()
     {
-        QMutexLocker lock(&mutex());
+        const std::lock_guard<std::mutex> lock(mutex());
         return store();
     }
     static bool has(const QString &location, const QString &kind)
@@ -208,12 +210,12 @@ public:
 private:
     static void sink(const QString &text)
     {
-        QMutexLocker lock(&mutex());
+        const std::lock_guard<std::mutex> lock(mutex());
         store() << text;
     }
-    static QMutex &mutex()
+    static std::mutex &mutex()
     {
-        static QMutex m;
+        static std::mutex m;
         return m;
     }
     static QStringList &store()

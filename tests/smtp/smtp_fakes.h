@@ -14,6 +14,8 @@
 #include "smtp/verifier_interface.h"
 #include "texts/internet.h"
 
+#include "support/test_env.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -40,7 +42,7 @@ bool spinUntil(Pred pred, int ms = 30000)
 {
     if (pred())
         return true;
-    QDeadlineTimer deadline(ms);
+    QDeadlineTimer deadline(testenv::safetyLimitMs(ms));
     QEventLoop loop;
     QTimer check;
     check.setInterval(2);

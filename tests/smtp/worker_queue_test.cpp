@@ -3,6 +3,8 @@
 #include "app/core/exception_log.h"
 #include "app/core/failures.h"
 
+#include "support/test_env.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QDeadlineTimer>
@@ -23,7 +25,7 @@ namespace {
 template <class Pred>
 bool spinUntil(Pred pred, int ms = 30000)
 {
-    QDeadlineTimer deadline(ms);
+    QDeadlineTimer deadline(testenv::safetyLimitMs(ms));
     while (!pred() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return pred();

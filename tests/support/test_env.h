@@ -12,4 +12,27 @@ void isolateHome();
 // The isolated home folder of this test process.
 QString homeFolder();
 
+// The time limit of a wait for a condition, a limit that only ends a test
+// whose condition never comes (never one that decides a result): sanitizer
+// builds run several times slower, ThreadSanitizer the slowest, so their
+// limits are longer.
+constexpr int safetyLimitMs(int ms)
+{
+#if defined(__SANITIZE_THREAD__)
+    return ms * 5;
+#elif defined(__SANITIZE_ADDRESS__)
+    return ms * 3;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    return ms * 5;
+#elif __has_feature(address_sanitizer)
+    return ms * 3;
+#else
+    return ms;
+#endif
+#else
+    return ms;
+#endif
+}
+
 } // namespace testenv

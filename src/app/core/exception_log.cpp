@@ -7,12 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
+
+#include <mutex>
 
 namespace {
 
-QMutex gFolderMutex;
+// A standard mutex: its hand-overs are visible to ThreadSanitizer (the log is
+// written from worker threads too).
+std::mutex gFolderMutex;
 QString gFolder;
 
 // Location and kind may carry outside text (an exception's message): a line
@@ -45,13 +47,13 @@ void appendLine(const QString &path, const QString &line)
 
 void setErrorLogFolder(const QString &folder)
 {
-    const QMutexLocker lock(&gFolderMutex);
+    const std::lock_guard<std::mutex> lock(gFolderMutex);
     gFolder = folder;
 }
 
 QString errorLogFolder()
 {
-    const QMutexLocker lock(&gFolderMutex);
+    const std::lock_guard<std::mutex> lock(gFolderMutex);
     return gFolder;
 }
 
