@@ -37,6 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
                       VersionCase{"2.9.9", 3, 0, 0, false}, VersionCase{"3.8.7", 3, 8, 7, false},
                       VersionCase{"0.9.9", 3, 8, 7, false}, VersionCase{"9.9.9", 0, 8, 7, false},
                       VersionCase{"3.8.8\n", 3, 8, 7, true}, VersionCase{"3.8.8\r\n", 3, 8, 7, true},
+                      // White space before the version: still the version (was never newer).
+                      VersionCase{" 3.8.8\n", 3, 8, 7, true}, VersionCase{"\r\n\t4.0", 3, 9, 9, true},
                       VersionCase{"abc", 3, 8, 7, false}, VersionCase{"3.7.99", 3, 8, 7, false}));
 
 TEST(VersionReply, OnlyAPlainVersionIsAnAnswer)
