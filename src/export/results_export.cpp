@@ -34,6 +34,15 @@ void blankLineBreaks(QString &text)
 
 qint64 resultNumber(const QString &code)
 {
+    // The codes a run writes, at once.
+    if (code.isEmpty())
+        return 0;
+    if (code.size() <= 2) {
+        const bool negative = code.size() == 2 && code.at(0) == u'-';
+        const QChar digit = code.at(code.size() - 1);
+        if ((code.size() == 1 || negative) && isDigit(digit))
+            return negative ? -qint64(digit.unicode() - u'0') : qint64(digit.unicode() - u'0');
+    }
     // The number at the start of the text: blanks, a sign, digits, a
     // fraction and an exponent; anything after it is ignored.
     qsizetype i = 0;
@@ -204,14 +213,61 @@ QByteArray titleLine(const Choices &choices)
     return bytes;
 }
 
+namespace {
+
+// Appends a value as columnValue writes it. A value with none of the
+// characters columnValue changes goes straight in, as UTF-8.
+void appendColumnValue(QByteArray &out, const QString &value, const QString &delimiter)
+{
+    const bool csv = delimiter == kComma;
+    if (delimiter.size() != 1) {
+        out += columnValue(value, delimiter).toUtf8();
+        return;
+    }
+    const char16_t own = delimiter.front().unicode();
+    bool ascii = true;
+    for (const QChar c : value) {
+        const char16_t u = c.unicode();
+        if (u == u'\r' || u == u'\n' || (csv ? u == u'"' : (u == u'\t' || u == own))) {
+            out += columnValue(value, delimiter).toUtf8();
+            return;
+        }
+        ascii = ascii && u < 0x80;
+    }
+    if (csv)
+        out += '"';
+    if (ascii) {
+        const qsizetype at = out.size();
+        out.resize(at + value.size());
+        char *to = out.data() + at;
+        for (const QChar c : value)
+            *to++ = char(c.unicode());
+    } else {
+        out += value.toUtf8();
+    }
+    if (csv)
+        out += '"';
+}
+
+} // namespace
+
 QByteArray entryLine(const Choices &choices, const EntryValues &entry)
 {
+    QByteArray bytes;
+    appendEntryLine(bytes, choices, entry);
+    return bytes;
+}
+
+void appendEntryLine(QByteArray &out, const Choices &choices, const EntryValues &entry)
+{
     if (choices.sourceLines()) {
-        QByteArray bytes = sourceLine(entry.sourceRecord);
-        bytes += '\n';
-        return bytes;
+        out += sourceLine(entry.sourceRecord);
+        out += '\n';
+        return;
     }
-    QString line;
+    // The delimiter is one ASCII character (Choices); anything else as UTF-8.
+    const bool oneByte = choices.delimiter.size() == 1 && choices.delimiter.front().unicode() < 0x80;
+    const char delimiterByte = oneByte ? char(choices.delimiter.front().unicode()) : '\t';
     for (int column = 0; column < kColumnCount; ++column) {
         if (!choices.columns[column])
             continue;
@@ -235,13 +291,15 @@ QByteArray entryLine(const Choices &choices, const EntryValues &entry)
             value = &entry.detail;
             break;
         }
-        line += columnValue(*value, choices.delimiter);
-        if (column != kColumnComment)
-            line += choices.delimiter;
+        appendColumnValue(out, *value, choices.delimiter);
+        if (column != kColumnComment) {
+            if (oneByte)
+                out += delimiterByte;
+            else
+                out += choices.delimiter.toUtf8();
+        }
     }
-    QByteArray bytes = line.toUtf8();
-    bytes += '\n';
-    return bytes;
+    out += '\n';
 }
 
 QByteArray sourceLine(const QString &record)

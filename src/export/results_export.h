@@ -118,6 +118,8 @@ QString columnValue(const QString &value, const QString &delimiter);
 QByteArray titleLine(const Choices &choices);
 // The line of an exported entry, with its line feed.
 QByteArray entryLine(const Choices &choices, const EntryValues &entry);
+// The same, appended to out (no line of its own made first).
+void appendEntryLine(QByteArray &out, const Choices &choices, const EntryValues &entry);
 // The source line of a record, without line end.
 QByteArray sourceLine(const QString &record);
 

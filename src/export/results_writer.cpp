@@ -42,16 +42,18 @@ bool ResultsWriter::write(QIODevice &device, const QueueListModel &list,
     m_written.clear();
     QByteArray block = titleLine(m_choices);
     block.reserve(kBlockSize + 4096);
-    for (qint64 row = 0; row < list.count(); ++row) {
-        const QueueEntry &entry = list.entry(row);
+    const std::vector<QueueEntry> &entries = list.entries();
+    const qint64 count = qint64(entries.size());
+    for (qint64 row = 0; row < count; ++row) {
+        const QueueEntry &entry = entries[size_t(row)];
         if (!m_choices.exports(classBitOf(entry.cell(EntryCell::kResultCode))))
             continue;
-        block += entryLine(m_choices, valuesOf(list, row));
+        appendEntryLine(block, m_choices, valuesOf(list, row));
         m_written.push_back(entry.cells());
         if (block.size() >= kBlockSize && !flush(device, block))
             return false;
         if (progress && row % 100 == 0)
-            progress(row, list.count());
+            progress(row, count);
     }
     return flush(device, block);
 }

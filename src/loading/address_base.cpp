@@ -32,16 +32,17 @@ bool AddressBase::remove(const QString &address)
 
 qsizetype AddressBase::remove(const QStringList &addresses)
 {
-    QSet<QString> leaving;
+    // Each key stands for exactly one address of the list: once the keys
+    // are out, the addresses to drop are those whose key is gone.
+    qsizetype removed = 0;
     for (const QString &address : addresses) {
-        const QString key = keyOf(address);
-        if (m_keys.remove(key))
-            leaving.insert(key);
+        if (m_keys.remove(keyOf(address)))
+            ++removed;
     }
-    if (leaving.isEmpty())
+    if (removed == 0)
         return 0;
-    m_addresses.removeIf([&leaving](const QString &kept) { return leaving.contains(keyOf(kept)); });
-    return leaving.size();
+    m_addresses.removeIf([this](const QString &kept) { return !m_keys.contains(keyOf(kept)); });
+    return removed;
 }
 
 void AddressBase::clear()

@@ -105,6 +105,8 @@ TEST(ResultClass, CodesReadAsTheNumberAtTheirStart)
         {" 3", 3, kUnableToTest},   {"2abc", 2, kValid},     {"abc", 0, kUntested},  {"+1", 1, kLooksValid},
         {"4", 4, 0},                {"-3", -3, 0},           {"5000", 5000, 0},      {"1e1", 10, 0},
         {".5", 0, kUntested},       {"-", 0, kUntested},     {"99999999999999999999", 1000, 0},
+        {"0", 0, kUntested},        {"-0", 0, kUntested},    {"12", 12, 0},          {"-a", 0, kUntested},
+        {"7", 7, 0},                {"-9", -9, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code);
@@ -173,12 +175,25 @@ TEST(ExportValues, EveryDelimiterKeepsOneValueOneColumn)
         {"a;b\tc", ":", "a;b c"},
         {"x;y; z", ";", "x y  z"},
         {"a:b\r\nc", ";", "a:b c"},
+        {"Zo\xc3\xab \xe6\x97\xa5", ",", "\"Zo\xc3\xab \xe6\x97\xa5\""},
+        {"Zo\xc3\xab \"x\"", ",", "\"Zo\xc3\xab \"\"x\"\"\""},
+        {"Zo\xc3\xab\t\xe6\x97\xa5", "\t", "Zo\xc3\xab \xe6\x97\xa5"},
+        {"\xc3\x89cole: a", ":", "\xc3\x89cole  a"},
+        {"\xc3\x89cole; a", ";", "\xc3\x89cole  a"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.value);
         SCOPED_TRACE(c.delimiter);
         EXPECT_EQ(columnValue(QString::fromUtf8(c.value), QString::fromLatin1(c.delimiter)),
                   QString::fromUtf8(c.written));
+        // The same value in an entry's line, as the file gets it.
+        EntryValues entry;
+        entry.address = QString::fromUtf8(c.value);
+        entry.classBit = kValid;
+        EXPECT_EQ(entryLine(choices(kValid, "1,0,0,0,0", c.delimiter), entry),
+                  QByteArray(c.written) + c.delimiter + '\n');
+        entry.detail = entry.address;
+        EXPECT_EQ(entryLine(choices(kValid, "0,0,0,0,1", c.delimiter), entry), QByteArray(c.written) + '\n');
     }
 }
 

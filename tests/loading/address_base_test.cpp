@@ -20,6 +20,36 @@ TEST(AddressBase, DuplicatesIgnoreLetterCaseAlsoBeyondAscii)
     EXPECT_EQ(base.addresses(), QStringList({QStringLiteral("Ann@Example.com"), QString::fromUtf8("\xC3\xA9lise@example.fr")}));
 }
 
+// Many addresses taken out at once, scattered over the base, in another
+// order and letter case, with unknown and repeated ones among them: exactly
+// those leave, the others keep their order and stay known.
+TEST(AddressBase, RemovingManyAtOnceLeavesExactlyTheOthers)
+{
+    AddressBase base;
+    QStringList kept;
+    QStringList leaving;
+    for (int i = 0; i < 3000; ++i) {
+        const QString address = QStringLiteral("User%1@D%2.example").arg(i).arg(i % 7);
+        ASSERT_TRUE(base.add(address));
+        if (i % 3 == 1 || i % 11 == 0)
+            leaving.prepend(address.toLower());
+        else
+            kept.append(address);
+    }
+    const qsizetype leavingCount = leaving.size();
+    leaving << QStringLiteral("nobody@nowhere.example") << leaving.constFirst().toUpper();
+    EXPECT_EQ(base.remove(leaving), leavingCount);
+    EXPECT_EQ(base.addresses(), kept);
+    EXPECT_EQ(base.size(), kept.size());
+    for (const QString &address : kept)
+        EXPECT_TRUE(base.isDuplicate(address.toUpper())) << address.toStdString();
+    for (const QString &address : leaving)
+        EXPECT_FALSE(base.isDuplicate(address)) << address.toStdString();
+    EXPECT_EQ(base.remove(leaving), 0);
+    EXPECT_TRUE(base.add(leaving.constFirst()));
+    EXPECT_EQ(base.addresses().constLast(), leaving.constFirst());
+}
+
 TEST(AddressBase, RemoveAndClearKeepListAndKeysInStep)
 {
     AddressBase base;
