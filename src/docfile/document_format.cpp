@@ -124,8 +124,39 @@ void DocumentWriter::writeRecord(const QString &record)
         return;
     m_buffer.append(record.toUtf8());
     m_buffer.append('\n');
+    flushWhenFull();
+}
+
+void DocumentWriter::flushWhenFull()
+{
     if (m_buffer.size() >= kChunkBytes)
         flush();
+}
+
+void DocumentWriter::appendValue(const QString &value)
+{
+    // One look at the characters: whether the value must be encoded, and
+    // whether it is ASCII (then its characters are its bytes).
+    bool ascii = true;
+    for (const QChar c : value) {
+        const char16_t u = c.unicode();
+        if (u == u'\t' || u == u'\r' || u == u'\n') {
+            m_buffer.append(encodeValue(value).toUtf8());
+            return;
+        }
+        ascii = ascii && u < 0x80;
+    }
+    if (!value.isEmpty() && value.front() == kEncodedMark) {
+        m_buffer.append(encodeValue(value).toUtf8());
+    } else if (ascii) {
+        const qsizetype at = m_buffer.size();
+        m_buffer.resize(at + value.size());
+        char *to = m_buffer.data() + at;
+        for (const QChar c : value)
+            *to++ = char(c.unicode());
+    } else {
+        m_buffer.append(value.toUtf8());
+    }
 }
 
 bool DocumentWriter::flush()
@@ -167,12 +198,28 @@ QString DocumentWriter::entryRecord(const QueueEntry &entry)
 
 void DocumentWriter::writeEntry(const QueueEntry &entry)
 {
-    writeRecord(entryRecord(entry));
+    // The bytes of entryRecord's text, made without the text.
+    if (m_failed)
+        return;
+    m_buffer.append("/emailAddress");
+    for (int c = 0; c < EntryCell::kCount; ++c) {
+        m_buffer.append('\t');
+        appendValue(entry.cell(c));
+        m_buffer.append('\t');
+        appendValue(entry.tag(c));
+    }
+    m_buffer.append('\n');
+    flushWhenFull();
 }
 
 void DocumentWriter::writeLogLine(const QString &line)
 {
-    writeRecord(QStringLiteral("/log\t") + encodeValue(line));
+    if (m_failed)
+        return;
+    m_buffer.append("/log\t");
+    appendValue(line);
+    m_buffer.append('\n');
+    flushWhenFull();
 }
 
 // ---- Reading ---------------------------------------------------------------------------

@@ -93,6 +93,10 @@ public:
 
 private:
     void writeRecord(const QString &record);
+    // Appends one value in the form encodeValue gives it, as UTF-8.
+    void appendValue(const QString &value);
+    // Hands the buffer to the device once it holds a chunk.
+    void flushWhenFull();
 
     QIODevice &m_device;
     QByteArray m_buffer;

@@ -95,6 +95,39 @@ TEST(DocumentFormat, PlainValuesAreWrittenUnchanged)
     EXPECT_FALSE(record.contains(docfile::kEncodedMark));
 }
 
+// The writer's bytes of an entry or a log line are the UTF-8 of its record's
+// text, whatever the values hold.
+TEST(DocumentFormat, WrittenBytesAreTheRecordsText)
+{
+    const QStringList values = {
+        QString(),
+        QStringLiteral("plain ascii@example.com"),
+        QStringLiteral("caf\u00E9 \u65E5\u672C \U0001F600"),
+        QStringLiteral("250-first\r\n250 last"),
+        QStringLiteral("a\tb"),
+        QString(docfile::kEncodedMark) + QStringLiteral("marked"),
+        QStringLiteral("ends with LF\n"),
+        QString(QChar(0xD800)) + QStringLiteral(" lone surrogate"),
+        QStringLiteral("\x7f\x02 control"),
+    };
+    QueueEntry entry;
+    for (int c = 0; c < EntryCell::kCount; ++c) {
+        entry.setCell(c, values[c % values.size()]);
+        entry.setTag(c, values[(c + 3) % values.size()]);
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    DocumentWriter writer(buffer);
+    writer.writeEntry(entry);
+    QByteArray expected = DocumentWriter::entryRecord(entry).toUtf8() + '\n';
+    for (const QString &line : values) {
+        writer.writeLogLine(line);
+        expected += (QStringLiteral("/log\t") + docfile::encodeValue(line)).toUtf8() + '\n';
+    }
+    ASSERT_TRUE(writer.flush());
+    EXPECT_EQ(buffer.data(), expected);
+}
+
 TEST(DocumentFormat, ValuesWithTabOrLineEndsReadBackWhole)
 {
     const QStringList values = {
