@@ -686,6 +686,14 @@ private:
     void Loading_EnableCancelKeys();
     // Finish reports delivered by the loaders still held.
     qint64 m_loadingFinishedDelivered = 0;
+    // The end of a loader's delivery tick: the counters' refresh that the
+    // tick's admissions asked for, done once.
+    void Loading_ReportsDelivered();
+    // Set while a loader's report admits an address: Entry_Add then leaves
+    // its refresh of the counters to the end of the delivery tick (nothing is
+    // painted within a tick, so the window shows the same).
+    bool m_deferResultsRefresh = false;
+    bool m_resultsRefreshPending = false;
     QList<QPointer<QShortcut>> m_cancelLoadingKeys;
 
     // The counts of the last test of a typed address, shown on its page.

@@ -498,6 +498,7 @@ void Dlg_Main::_CreateControls1()
     connect(loading, &cLoadFileInterface::NewAddressFound, this, &Dlg_Main::LoadFileInterface_NewAddressFound);
     connect(loading, &cLoadFileInterface::StartLoading, this, &Dlg_Main::LoadFileInterface_StartLoading);
     connect(loading, &cLoadFileInterface::UpdateProgress, this, &Dlg_Main::LoadFileInterface_UpdateProgress);
+    connect(loading, &cLoadFileInterface::ReportsDelivered, this, &Dlg_Main::Loading_ReportsDelivered);
 
     QFrame *rule = newSeparator(m_content, QSize(590, 4));
     registerObject(QStringLiteral("Separator1"), rule);

@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QUrl>
@@ -197,8 +198,21 @@ void Dlg_Main::LoadFileInterface_StartLoading(const QString &fileName)
 void Dlg_Main::LoadFileInterface_NewAddressFound(const QString &address, const QString &sourceLine,
                                                  const QString &type)
 {
-    catchAndLog(eventLocation("NewAddressFound"), CatchKinds::CommonPlus4,
-                [&] { Entry_Add(address, sourceLine, type, false); });
+    catchAndLog(eventLocation("NewAddressFound"), CatchKinds::CommonPlus4, [&] {
+        m_deferResultsRefresh = true;
+        const auto undefer = qScopeGuard([this] { m_deferResultsRefresh = false; });
+        Entry_Add(address, sourceLine, type, false);
+    });
+}
+
+void Dlg_Main::Loading_ReportsDelivered()
+{
+    if (!m_resultsRefreshPending)
+        return;
+    catchAndLog(QStringLiteral("[Dlg_Main] Entry_Add (method)"), CatchKinds::CommonPlus4, [&] {
+        m_resultsRefreshPending = false;
+        Interface_UpdateResults(false);
+    });
 }
 
 void Dlg_Main::LoadFileInterface_UpdateProgress(qint64 percent, qint64 line, qint64 lines, qint64 newCount,
@@ -280,8 +294,12 @@ void Dlg_Main::Entry_Add(const QString &address, const QString &sourceRecord, co
             List_MirrorToArray(row, -1);
         setChanged(*this, true);
         Interface_UI_To_Params();
-        if (row % 24 == 0)
-            Interface_UpdateResults(false);
+        if (row % 24 == 0) {
+            if (m_deferResultsRefresh)
+                m_resultsRefreshPending = true;
+            else
+                Interface_UpdateResults(false);
+        }
     });
 }
 

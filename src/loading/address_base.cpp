@@ -1,5 +1,48 @@
 #include "loading/address_base.h"
 
+bool AddressKeys::insert(const QString &key)
+{
+    QSet<QString> &shard = m_shards[shardOf(key)];
+    const qsizetype before = shard.size();
+    shard.insert(key);
+    return shard.size() != before;
+}
+
+void AddressKeys::clear()
+{
+    for (QSet<QString> &shard : m_shards)
+        shard.clear();
+}
+
+qsizetype AddressKeys::size() const
+{
+    qsizetype total = 0;
+    for (const QSet<QString> &shard : m_shards)
+        total += shard.size();
+    return total;
+}
+
+void AddressKeys::reserve(qsizetype n)
+{
+    for (QSet<QString> &shard : m_shards)
+        shard.reserve(n / kShards + n / (kShards * 8) + 1);
+}
+
+void AddressKeys::detach()
+{
+    for (QSet<QString> &shard : m_shards)
+        shard.detach();
+}
+
+QSet<QString> AddressKeys::toSet() const
+{
+    QSet<QString> all;
+    all.reserve(size());
+    for (const QSet<QString> &shard : m_shards)
+        all.unite(shard);
+    return all;
+}
+
 bool AddressBase::isDuplicate(const QString &address) const
 {
     return m_keys.contains(keyOf(address));
@@ -7,10 +50,7 @@ bool AddressBase::isDuplicate(const QString &address) const
 
 bool AddressBase::add(const QString &address)
 {
-    // One look-up: the set grows only for a new key.
-    const qsizetype before = m_keys.size();
-    m_keys.insert(keyOf(address));
-    if (m_keys.size() == before)
+    if (!m_keys.insert(keyOf(address)))
         return false;
     m_addresses.append(address);
     return true;

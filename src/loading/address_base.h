@@ -8,11 +8,49 @@
 // thread only. An address file loader gets a snapshot of the keys when it is
 // started (knownKeys()) and never reads the base itself.
 
+#include <QHashFunctions>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <utility>
+
+// A set of address keys kept in shards by a hash of the key: a set grows by
+// rehashing every key it holds, and one set of a million keys would stop its
+// thread for a tenth of a second or more when it does; a shard holds a
+// sixty-fourth of the keys. Copies share their shards until one side writes
+// into a shard (Qt's implicit sharing, shard by shard), so a snapshot costs
+// the writer a small copy now and then instead of one large one.
+class AddressKeys {
+public:
+    static constexpr int kShards = 64;
+
+    bool contains(const QString &key) const { return m_shards[shardOf(key)].contains(key); }
+    // Inserts the key; false when it was there already.
+    bool insert(const QString &key);
+    bool remove(const QString &key) { return m_shards[shardOf(key)].remove(key); }
+    void clear();
+    // Makes room for n keys in all (spread over the shards).
+    void reserve(qsizetype n);
+    qsizetype size() const;
+    bool isEmpty() const { return size() == 0; }
+    // Unshares every shard (the reader of a snapshot calls it on its own
+    // thread, sparing the writer the copies).
+    void detach();
+    // All keys in one set.
+    QSet<QString> toSet() const;
+
+private:
+    static size_t shardOf(const QString &key)
+    {
+        // Seeded apart from the shards' own hashing, so the keys of one
+        // shard still spread over its buckets.
+        return size_t(qHash(key, size_t(0x9E3779B97F4A7C15ULL))) % kShards;
+    }
+
+    std::array<QSet<QString>, kShards> m_shards;
+};
 
 class AddressBase {
 public:
@@ -64,11 +102,11 @@ public:
 
     // The keys of all admitted addresses: a cheap, implicitly shared copy
     // that another thread may read while the window goes on admitting.
-    QSet<QString> knownKeys() const { return m_keys; }
+    AddressKeys knownKeys() const { return m_keys; }
 
 private:
     void removeLast();
 
     QStringList m_addresses;
-    QSet<QString> m_keys;
+    AddressKeys m_keys;
 };

@@ -28,6 +28,11 @@ void cLoadFileInterface::SendUpdateProgress(qint64 percent, qint64 line, qint64 
     Q_EMIT UpdateProgress(percent, line, lines, newCount, invalidCount, duplicateCount);
 }
 
+void cLoadFileInterface::SendReportsDelivered()
+{
+    Q_EMIT ReportsDelivered();
+}
+
 bool cLoadFileInterface::IsEventImplemented(const QString &eventName) const
 {
     QMetaMethod signal;

@@ -31,6 +31,11 @@ public:
     void SendUpdateProgress(qint64 percent, qint64 line, qint64 lines, qint64 newCount, qint64 invalidCount,
                             qint64 duplicateCount);
 
+    // Not a report of the loader: raised after each delivery tick that
+    // delivered reports, so that the window can do once per tick what many
+    // reports of that tick asked for (nothing is painted within a tick).
+    void SendReportsDelivered();
+
     // Whether a handler is connected to the named signal ("StartLoading" ...).
     bool IsEventImplemented(const QString &eventName) const;
 
@@ -47,4 +52,6 @@ Q_SIGNALS:
     // of new, invalid and duplicate addresses.
     void UpdateProgress(qint64 percent, qint64 line, qint64 lines, qint64 newCount, qint64 invalidCount,
                         qint64 duplicateCount);
+    // A delivery tick has ended (see SendReportsDelivered).
+    void ReportsDelivered();
 };

@@ -4,6 +4,7 @@
 #include "app/core/failures.h"
 #include "platform/thread_sync.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <limits>
@@ -172,23 +173,41 @@ void WorkerQueue::InterfaceHandlerTimer_Callback()
     // only a flush that arrives during the replay leaves it single-shot here.
     if (m_mode == TimerMode::SingleShot && !m_timer->isActive())
         m_mode = TimerMode::Off;
-    deliverPending();
+    if (m_delivering)
+        return;
+    if (deliver(m_tickBudgetMs, m_tickLimit) && m_mode == TimerMode::Off)
+        flushOnOwnThread(); // what the budget left waits for one more quick tick
 }
 
 void WorkerQueue::deliverPending()
 {
     if (m_delivering)
         return; // a handler that runs the event loop must not replay again inside
+    deliver(0, 0);
+}
+
+bool WorkerQueue::deliver(int budgetMs, int limit)
+{
     m_delivering = true;
+    QElapsedTimer clock;
+    if (budgetMs > 0)
+        clock.start();
+    int delivered = 0;
+    bool left = false;
     for (;;) {
         WorkerRecord record;
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             if (m_pending.empty())
                 break;
+            if ((limit > 0 && delivered >= limit) || (delivered > 0 && budgetMs > 0 && clock.elapsed() >= budgetMs)) {
+                left = true;
+                break;
+            }
             record = std::move(m_pending.front());
             m_pending.pop_front();
         }
+        ++delivered;
         if (!m_deliver)
             continue;
         try {
@@ -201,4 +220,13 @@ void WorkerQueue::deliverPending()
         }
     }
     m_delivering = false;
+    if (delivered > 0 && m_tickEnd) {
+        try {
+            m_tickEnd();
+        } catch (...) {
+            Log_Exception(m_location + QStringLiteral("InterfaceHandlerTimer_Callback (method)"),
+                          failureDescription(std::current_exception()));
+        }
+    }
+    return left;
 }

@@ -18,6 +18,13 @@
 // delivery, so nothing waits in the queue for a flush that may never come
 // (the server's goodbye after a slot's last flush, a worker's later runs).
 // Only a closed queue (its worker is going away) keeps its records.
+//
+// A tick may have a time budget (setTickBudget): the tick then ends once the
+// budget is spent, the rest staying queued in order for the next tick, which
+// comes at once after the event loop has had its turn (painting, input). A
+// direct deliverPending() has no budget. After every tick that delivered a
+// record the tick-end function runs (setTickEnd), where a window can do once
+// what the records of that tick asked for many times.
 
 #include <QObject>
 #include <QString>
@@ -58,6 +65,15 @@ public:
     using Deliver = std::function<void(const WorkerRecord &)>;
     void setDeliver(Deliver deliver);
 
+    // The most time one tick of the timer spends delivering, in milliseconds;
+    // 0 (the default) delivers everything pending in one tick.
+    void setTickBudget(int ms) { m_tickBudgetMs = ms; }
+    // The most records one tick delivers; 0 (the default): no limit.
+    void setTickLimit(int records) { m_tickLimit = records; }
+    // Called on the main thread after each tick or deliverPending() that
+    // delivered at least one record.
+    void setTickEnd(std::function<void()> tickEnd) { m_tickEnd = std::move(tickEnd); }
+
     // Appends a record; callable from any thread.
     void append(const QString &name, const QStringList &fields = {});
 
@@ -79,6 +95,9 @@ public:
 
 private:
     void InterfaceHandlerTimer_Callback();
+    // Delivers in order until the queue is empty, budgetMs (> 0) is spent or
+    // limit (> 0) records are delivered; true when records are left.
+    bool deliver(int budgetMs, int limit);
     enum class Step { Create, Flush, Close, Arm };
     // A step on the queue's own thread: at once there, else posted to it.
     void runOnOwnThread(Step step);
@@ -92,6 +111,9 @@ private:
     const QString m_location;
     const int m_period;
     Deliver m_deliver;
+    std::function<void()> m_tickEnd;
+    int m_tickBudgetMs = 0;
+    int m_tickLimit = 0;
 
     // A standard mutex: its hand-overs are visible to ThreadSanitizer.
     mutable std::mutex m_mutex;      // guards m_pending

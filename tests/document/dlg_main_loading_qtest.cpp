@@ -396,6 +396,66 @@ private Q_SLOTS:
         verifyIdleAndMirrored(window);
     }
 
+    // Reports delivered a few at a time, over many delivery ticks, give the
+    // same rows in the same order and the same counts; the counters that the
+    // admissions ask to refresh are refreshed at the end of each tick, and
+    // after the load they show every row.
+    void aLoadDeliveredOverManyTicksGivesTheSameRows()
+    {
+        auto *w = static_cast<TestWindow *>(window.data());
+        QByteArray bytes;
+        QStringList expected;
+        for (int i = 0; i < 400; ++i) {
+            const QString address = QStringLiteral("p%1@example%2.org").arg(i).arg(i % 7);
+            bytes += address.toUtf8() + '\n';
+            if (i % 5 == 0)
+                bytes += "not an address\n" + address.toUpper().toUtf8() + '\n';
+            expected << address;
+        }
+        Recorder recorder(w);
+        int inTick = 0;
+        QList<int> perTick;
+        QList<qint64> rowsAtTickEnd;
+        connect(w->LoadFileInterface(), &cLoadFileInterface::NewAddressFound, w, [&] { ++inTick; });
+        connect(w->LoadFileInterface(), &cLoadFileInterface::UpdateProgress, w, [&] { ++inTick; });
+        connect(w->LoadFileInterface(), &cLoadFileInterface::ReportsDelivered, w, [&] {
+            perTick << inTick;
+            inTick = 0;
+            rowsAtTickEnd << w->queueList().count();
+        });
+        w->resultRefreshes.clear();
+        w->FileToProcess = write(QStringLiteral("ticks.txt"), bytes);
+        w->File_Open();
+        // Nothing has been delivered yet: the reports come through this
+        // thread's event loop.
+        QVERIFY(w->LoadFile);
+        w->LoadFile->setDeliveryLimits(0, 5);
+        QVERIFY(QTest::qWaitFor([w] { return isIdle(w); }, 30000));
+
+        QCOMPARE(addresses(w), expected);
+        verifyIdleAndMirrored(w);
+        QCOMPARE(recorder.finished, 1);
+        QCOMPARE(recorder.progress.constLast().fresh, 400);
+        QCOMPARE(recorder.progress.constLast().duplicate, 80);
+        QCOMPARE(recorder.progress.constLast().invalid, 0);
+        QVERIFY(perTick.size() >= 80);
+        for (int n : perTick)
+            QVERIFY(n <= 5);
+        // Rows 0, 24, 48 ... asked for a refresh; the tick that admitted them
+        // did it once at its end, for the rows it had by then (besides the
+        // refreshes of the start and the end of the load).
+        qsizetype duringLoad = 0;
+        for (qint64 rows : std::as_const(w->resultRefreshes)) {
+            if (rows == 0 || rows == 400)
+                continue;
+            ++duringLoad;
+            QVERIFY2(rowsAtTickEnd.contains(rows), qPrintable(QString::number(rows)));
+        }
+        QVERIFY(duringLoad >= 400 / 24 - 1);
+        QVERIFY(std::is_sorted(w->resultRefreshes.begin(), w->resultRefreshes.end()));
+        QCOMPARE(w->resultRefreshes.constLast(), qint64(400));
+    }
+
     // The loading view while the file loads: the top panel shows the
     // progress and the status line names the file.
     void theLoadingViewShowsWhileLoading()

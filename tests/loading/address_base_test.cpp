@@ -91,10 +91,10 @@ TEST(AddressBase, KnownKeysIsASnapshot)
 {
     AddressBase base;
     base.add(QStringLiteral("A@x.com"));
-    const QSet<QString> snapshot = base.knownKeys();
+    const AddressKeys snapshot = base.knownKeys();
     base.add(QStringLiteral("b@x.com"));
     base.remove(QStringLiteral("a@x.com"));
-    EXPECT_EQ(snapshot, QSet<QString>({QStringLiteral("a@x.com")}));
+    EXPECT_EQ(snapshot.toSet(), QSet<QString>({QStringLiteral("a@x.com")}));
 }
 
 TEST(AddressType, TopLevelDomainLookedUpWithoutRegardToCase)

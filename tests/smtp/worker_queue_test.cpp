@@ -226,4 +226,92 @@ TEST(WorkerQueue, RecordsFromWorkerThreadsArriveInEachThreadsOrder)
     EXPECT_EQ(q.pendingCount(), 0);
 }
 
+// A tick with a time budget or a record limit stops there and leaves the
+// rest, in order, to the ticks that follow, in a repeating queue and in one
+// that only had its end-of-run flush; the tick-end function runs once after
+// every tick that delivered something, never within one.
+TEST(WorkerQueue, ALimitedTickLeavesTheRestInOrderToTheNextTicks)
+{
+    struct Case {
+        const char *name;
+        int budgetMs;
+        int limit;
+        bool repeating;
+        int mostPerTick;
+    };
+    // Each record takes at least 2 ms to deliver: a 5 ms budget is spent
+    // after the third at the latest, however fast the machine.
+    const Case cases[] = {
+        {"budget, repeating", 5, 0, true, 3},
+        {"budget, flushed only", 5, 0, false, 3},
+        {"limit, repeating", 0, 7, true, 7},
+        {"limit, flushed only", 0, 7, false, 7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkerQueue q(QStringLiteral("[cLoadFile] "), 1);
+        q.setTickBudget(c.budgetMs);
+        q.setTickLimit(c.limit);
+        const int records = c.budgetMs > 0 ? 20 : 100;
+        std::vector<qint64> got;
+        std::vector<int> perTick;
+        int inTick = 0;
+        bool tickEndInsideDelivery = false;
+        bool delivering = false;
+        q.setDeliver([&](const WorkerRecord &r) {
+            delivering = true;
+            got.push_back(r.integer(0));
+            ++inTick;
+            if (c.budgetMs > 0) {
+                QElapsedTimer busy;
+                busy.start();
+                while (busy.elapsed() < 2) {
+                }
+            }
+            delivering = false;
+        });
+        q.setTickEnd([&] {
+            tickEndInsideDelivery = tickEndInsideDelivery || delivering;
+            perTick.push_back(inTick);
+            inTick = 0;
+        });
+        for (int i = 0; i < records; ++i)
+            q.append(QStringLiteral("R"), {QString::number(i)});
+        if (c.repeating)
+            q.InterfaceHandlerTimer_Create();
+        else {
+            q.InterfaceHandlerTimer_Create();
+            q.InterfaceHandlerTimer_Flush();
+        }
+        ASSERT_TRUE(spinUntil([&] { return got.size() == size_t(records); }));
+        for (int i = 0; i < records; ++i)
+            ASSERT_EQ(got[size_t(i)], i);
+        EXPECT_FALSE(tickEndInsideDelivery);
+        EXPECT_GE(perTick.size(), size_t((records + c.mostPerTick - 1) / c.mostPerTick));
+        for (int n : perTick) {
+            EXPECT_GE(n, 1);
+            EXPECT_LE(n, c.mostPerTick);
+        }
+        EXPECT_EQ(q.pendingCount(), 0);
+    }
+}
+
+// deliverPending() has no budget: everything pending, in one go.
+TEST(WorkerQueue, DeliverPendingIgnoresTheTickLimits)
+{
+    WorkerQueue q(QStringLiteral("[cLoadFile] "), 1);
+    q.setTickBudget(1);
+    q.setTickLimit(2);
+    Recorder rec;
+    q.setDeliver(rec.fn());
+    int ticks = 0;
+    q.setTickEnd([&] { ++ticks; });
+    for (int i = 0; i < 50; ++i)
+        q.append(QStringLiteral("R"), {QString::number(i)});
+    q.deliverPending();
+    ASSERT_EQ(rec.got.size(), size_t(50));
+    EXPECT_EQ(rec.got.back().integer(0), 49);
+    EXPECT_EQ(ticks, 1);
+}
+
 } // namespace
