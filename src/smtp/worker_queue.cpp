@@ -66,6 +66,22 @@ void WorkerQueue::append(const QString &name, const QStringList &fields)
         postStep(Step::Arm);
 }
 
+void WorkerQueue::appendAll(std::vector<WorkerRecord> &records)
+{
+    if (records.empty())
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        for (WorkerRecord &record : records)
+            m_pending.push_back(std::move(record));
+    }
+    records.clear();
+    if (QThread::currentThread() == thread())
+        armOnOwnThread();
+    else if (!m_armPosted.exchange(true))
+        postStep(Step::Arm);
+}
+
 void WorkerQueue::armOnOwnThread()
 {
     m_armPosted = false;

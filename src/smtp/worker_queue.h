@@ -35,6 +35,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 namespace threadsync {
 class CallReceiver;
@@ -76,6 +77,8 @@ public:
 
     // Appends a record; callable from any thread.
     void append(const QString &name, const QStringList &fields = {});
+    // Appends the records in their order, all at once, and empties records.
+    void appendAll(std::vector<WorkerRecord> &records);
 
     // Timer control. Callable from any thread: a call from another thread is
     // carried out on the queue's own (main) thread, after every record that

@@ -97,6 +97,32 @@ TEST(AddressBase, KnownKeysIsASnapshot)
     EXPECT_EQ(snapshot.toSet(), QSet<QString>({QStringLiteral("a@x.com")}));
 }
 
+// Many keys over the shards: each is found, counted once and removed alone;
+// a copy keeps what it had while the original changes shard by shard.
+TEST(AddressKeys, ManyKeysAreFoundCountedAndRemovedOneByOne)
+{
+    AddressKeys keys;
+    constexpr int kCount = 20000;
+    for (int i = 0; i < kCount; ++i)
+        ASSERT_TRUE(keys.insert(QStringLiteral("user%1@x.com").arg(i)));
+    EXPECT_FALSE(keys.insert(QStringLiteral("user7@x.com")));
+    EXPECT_EQ(keys.size(), kCount);
+    const AddressKeys before = keys;
+    for (int i = 0; i < kCount; i += 2)
+        ASSERT_TRUE(keys.remove(QStringLiteral("user%1@x.com").arg(i)));
+    EXPECT_FALSE(keys.remove(QStringLiteral("user0@x.com")));
+    EXPECT_EQ(keys.size(), kCount / 2);
+    for (int i = 0; i < kCount; ++i) {
+        ASSERT_EQ(keys.contains(QStringLiteral("user%1@x.com").arg(i)), i % 2 == 1) << i;
+        ASSERT_TRUE(before.contains(QStringLiteral("user%1@x.com").arg(i))) << i;
+    }
+    EXPECT_EQ(before.size(), kCount);
+    EXPECT_EQ(before.toSet().size(), kCount);
+    keys.clear();
+    EXPECT_TRUE(keys.isEmpty());
+    EXPECT_FALSE(before.isEmpty());
+}
+
 TEST(AddressType, TopLevelDomainLookedUpWithoutRegardToCase)
 {
     const TopLevelDomainLookup lookup = [](const QString &tld) -> std::optional<QString> {

@@ -84,6 +84,24 @@ TEST(cLoadFile, ThreeAddressesGiveTheRecordsInOrder)
     EXPECT_EQ(window.rows, QStringList({"a@example.com", "b@example.com", "c@example.com"}));
 }
 
+// The source line of every length (each remainder of three bytes, letters
+// of two, three and four UTF-8 bytes) is the Base64 of its UTF-8 bytes.
+TEST(cLoadFile, SourceLinesOfEveryLengthAreTheirBase64)
+{
+    QStringList lines;
+    for (int pad = 0; pad < 7; ++pad)
+        lines << QString(pad, u'x') + QStringLiteral(" a%1@example.com").arg(pad);
+    lines << QStringLiteral("J\u00F6rg <j1@example.com>") << QStringLiteral("\u20AC j2@example.com")
+          << QStringLiteral("\U0001F600 j3@example.com") << QStringLiteral("\U0001F600\u00E9 j4@example.com");
+    QTemporaryDir dir;
+    FakeWindow window;
+    load(window, writeFile(dir, QStringLiteral("lengths.txt"), lines.join(u'\n').toUtf8()));
+    const std::vector<Event> found = window.named(QStringLiteral("NewAddressFound"));
+    ASSERT_EQ(found.size(), size_t(lines.size()));
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(found[size_t(i)].args.at(1), base64(lines.at(i))) << qPrintable(lines.at(i));
+}
+
 TEST(cLoadFile, FinalLineEndAddsAnEmptyLineWithTheLastPercent)
 {
     QTemporaryDir dir;

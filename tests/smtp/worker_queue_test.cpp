@@ -296,6 +296,33 @@ TEST(WorkerQueue, ALimitedTickLeavesTheRestInOrderToTheNextTicks)
     }
 }
 
+// Records handed over in batches from a worker thread arrive in order, each
+// batch after the single records appended before it.
+TEST(WorkerQueue, BatchesFromAThreadKeepTheirOrder)
+{
+    WorkerQueue q(QStringLiteral("[cLoadFile] "), 1);
+    Recorder rec;
+    q.setDeliver(rec.fn());
+    q.InterfaceHandlerTimer_Create();
+    std::thread worker([&q] {
+        int next = 0;
+        for (int batch = 0; batch < 50; ++batch) {
+            q.append(QStringLiteral("R"), {QString::number(next++)});
+            std::vector<WorkerRecord> records;
+            for (int i = 0; i < 37; ++i)
+                records.push_back(WorkerRecord{QStringLiteral("R"), {QString::number(next++)}});
+            q.appendAll(records);
+            if (!records.empty())
+                std::abort(); // appendAll empties the batch
+        }
+        q.InterfaceHandlerTimer_Flush();
+    });
+    worker.join();
+    ASSERT_TRUE(spinUntil([&] { return rec.got.size() == size_t(50 * 38); }));
+    for (size_t i = 0; i < rec.got.size(); ++i)
+        ASSERT_EQ(rec.got[i].integer(0), qint64(i));
+}
+
 // deliverPending() has no budget: everything pending, in one go.
 TEST(WorkerQueue, DeliverPendingIgnoresTheTickLimits)
 {
