@@ -5,8 +5,8 @@
 // Text to load goes through a temporary file of our own (QTemporaryFile:
 // created exclusively, readable by the user alone, under a name nobody can
 // guess) that the address-file loader reads like any file; it is removed
-// once no loader of the window runs any more. vCard data is read on the main
-// thread.
+// once no loader of the window runs any more. vCard data is read on a thread
+// of the import's own, one import at a time.
 //
 // While a run, the sort before it or a save is under way nothing is added
 // (List_RefusesChange): the drop is refused and the commands do nothing.
@@ -17,6 +17,7 @@
 #include "app/main_app.h"
 #include "docfile/file_dialogs.h"
 #include "docfile/file_types.h"
+#include "docfile/vcard_import.h"
 #include "docfile/vcard_reader.h"
 #include "document/desktop_canvas.h"
 #include "document/list_box.h"
@@ -37,6 +38,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTemporaryFile>
 #include <QUrl>
@@ -125,6 +127,7 @@ void Dlg_Main::Loading_StopAll()
     LoadFile.reset();
     EarlierLoadFiles.clear();
     m_loadingFinishedDelivered = 0;
+    VCard_StopAll();
     Status_LoadingDocument = false;
     Loading_EnableCancelKeys();
     Loading_ReleaseTextFiles();
@@ -215,7 +218,7 @@ void Dlg_Main::Event_DropObject(const QMimeData *item, Qt::DropAction)
             }
             const vcard::VCardData cards = vcard::VCardData::fromFileBytes(data);
             if (startsWithVCard(cards.bytes()))
-                List_ImportVCard(cards);
+                VCard_Queue(cImportVCF::Input{cImportVCF::Input::Bytes, {}, data, {}});
             break;
         }
         requireControl(PagePanel_Input()).setCurrentIndex(0);
@@ -242,6 +245,12 @@ bool Dlg_Main::EditPaste_Action()
 }
 
 // ---- vCard ---------------------------------------------------------------------------------------
+//
+// An import reads its cards on a thread of its own (cImportVCF) while the
+// window's event loop runs; the window counts and admits each address as its
+// report arrives. Imports asked for while one is at work wait their turn, so
+// the entries keep the order of the imports. While one works or waits the
+// window is loading: nothing reorders or removes rows and no run starts.
 
 void Dlg_Main::File_ImportVCF(const QString &file)
 {
@@ -260,11 +269,11 @@ void Dlg_Main::File_ImportVCF(const QString &file)
                     QFileInfo(file).fileName(), kStandardButtons::kOkBtn(), QString(), QString(), false, false,
                     nullptr, true);
             } else {
-                const QByteArray bytes = input.readAll();
-                if (input.error() != QFileDevice::NoError)
-                    throw IOException(QStringLiteral("Cannot read %1: %2").arg(file, input.errorString()));
+                // Read on the import's thread; the list and the menus are
+                // enabled when it ends.
                 input.close();
-                List_ImportVCard(vcard::VCardData::fromFileBytes(bytes));
+                VCard_Queue(cImportVCF::Input{cImportVCF::Input::File, file, {}, {}});
+                return;
             }
         }
         requireControl(LB_Queue()).setEnabled(true);
@@ -279,69 +288,140 @@ void Dlg_Main::List_ImportVCFData(const QString &text, const QString &)
         refusedBeep();
         return;
     }
-    List_ImportVCard(vcard::VCardData::fromText(text));
+    VCard_Queue(cImportVCF::Input{cImportVCF::Input::Text, {}, {}, text});
 }
 
-void Dlg_Main::List_ImportVCard(const vcard::VCardData &data)
+bool Dlg_Main::VCard_isRunning() const
 {
+    return VCardImport || !VCardWaiting.empty();
+}
+
+void Dlg_Main::VCard_Queue(cImportVCF::Input input)
+{
+    VCardWaiting.push_back(std::move(input));
+    if (!VCardImport)
+        VCard_StartNext();
+}
+
+void Dlg_Main::VCard_StartNext()
+{
+    if (VCardWaiting.empty())
+        return;
+    cImportVCF::Input input = std::move(VCardWaiting.front());
+    VCardWaiting.pop_front();
+    m_vcard = VCardFigures{};
+    m_vcard.fromFile = input.kind == cImportVCF::Input::File;
     catchAndLog(QStringLiteral("[Dlg_Main] List_ImportVCFData (method)"), CatchKinds::Common, [&] {
         QLabel &percentLabel = requireControl(Label_Progress());
         DesktopCanvas &picture = requireControl(CV_Progress());
-        QProgressBar &bar = requireControl(ProgressBar_Verify());
-        const auto progressPicture = [&](double progress, double first, double second, double third) {
-            return DoubleDonut_Progress(progress, first, second, third, 100, picture.width(), picture.height(),
-                                        QStringLiteral("###,###,###"), false);
-        };
         percentLabel.setText(QStringLiteral("0%"));
-        picture.setBackdrop(progressPicture(0, 0, 0, 0));
+        picture.setBackdrop(DoubleDonut_Progress(0, 0, 0, 0, 100, picture.width(), picture.height(),
+                                                 QStringLiteral("###,###,###"), false));
         requireControl(PagePanel_Top()).setCurrentIndex(1);
         Interface_UpdateStatus(kStatus::kStatus_LoadingAddresses(), false);
-        if (isVisible())
-            repaint();
+        update();
+    });
+    auto import = std::make_unique<cImportVCF>();
+    import->Init(std::move(input), Entry_TypeLookup());
+    connect(import.get(), &cImportVCF::AddressFound, this, &Dlg_Main::VCard_AddressFound);
+    connect(import.get(), &cImportVCF::ImportFinished, this, &Dlg_Main::VCard_Finished);
+    connect(import.get(), &cImportVCF::ReportsDelivered, this, &Dlg_Main::Loading_ReportsDelivered);
+    // Its reports come through this thread's event loop: nothing arrives
+    // before it is stored.
+    import->Run();
+    VCardImport = std::move(import);
+    m_vcard.sinceDrawn.start();
+    Interface_ApplyCommandEnabling();
+}
 
-        qint64 fresh = 0;
-        qint64 invalid = 0;
-        qint64 duplicate = 0;
-        double duplicateShare = 0;
-        double invalidShare = 0;
-        double newShare = 0;
-        QElapsedTimer sinceDrawn;
-        sinceDrawn.start();
-        const qsizetype cards = data.cardCount();
-        for (qsizetype number = 1; number <= cards; ++number) {
-            const vcard::CardFields card = data.card(number - 1);
-            for (const QString &line : card.emailLines) {
-                const QString address = ZovaVizozirAda_v1_Lite::ExtractMailFromText(line);
-                if (!ZovaVizozirAda_v1_Lite::ValidMailAddress(address))
-                    ++invalid;
-                else if (Entry_isDuplicate(address, false))
-                    ++duplicate;
-                else
-                    ++fresh;
-                Entry_Add(address, vcard::VCardData::sourceRecord(card, address), Entry_GetType(address), true);
-                if (number % 25 == 0) {
-                    const double value = double(number) * 100.0 / double(cards);
-                    duplicateShare = double(duplicate) * 100.0 / double(number);
-                    invalidShare = double(invalid) * 100.0 / double(number);
-                    newShare = double(fresh) * 100.0 / double(number);
-                    // Drawing is what costs: the figures are kept at every
-                    // 25th card, the picture drawn a few times a second.
-                    if (sinceDrawn.elapsed() >= kImportRedrawInterval) {
-                        const int percent = int(std::floor(value));
-                        bar.setValue(int(value));
-                        percentLabel.setText(QString::number(percent) + u'%');
-                        picture.setBackdrop(progressPicture(percent, duplicateShare, invalidShare, newShare));
-                        if (isVisible())
-                            repaint();
-                        sinceDrawn.restart();
-                    }
-                }
+void Dlg_Main::VCard_AddressFound(const QString &address, bool valid, const QString &sourceRecord,
+                                  const QString &type, qint64 card, qint64 cards)
+{
+    if (m_vcard.failed)
+        return; // the rest of a failed import is skipped
+    bool done = false;
+    catchAndLog(QStringLiteral("[Dlg_Main] List_ImportVCFData (method)"), CatchKinds::Common, [&] {
+        if (!valid)
+            ++m_vcard.invalid;
+        else if (Entry_isDuplicate(address, false))
+            ++m_vcard.duplicate;
+        else
+            ++m_vcard.fresh;
+        {
+            m_deferResultsRefresh = true;
+            const auto undefer = qScopeGuard([this] { m_deferResultsRefresh = false; });
+            Entry_Add(address, sourceRecord, type, true);
+        }
+        if (card % 25 == 0 && cards > 0) {
+            const double value = double(card) * 100.0 / double(cards);
+            m_vcard.duplicateShare = double(m_vcard.duplicate) * 100.0 / double(card);
+            m_vcard.invalidShare = double(m_vcard.invalid) * 100.0 / double(card);
+            m_vcard.newShare = double(m_vcard.fresh) * 100.0 / double(card);
+            // Drawing is what costs: the figures are kept at every 25th
+            // card, the picture drawn a few times a second.
+            if (m_vcard.sinceDrawn.elapsed() >= kImportRedrawInterval) {
+                const int percent = int(std::floor(value));
+                requireControl(ProgressBar_Verify()).setValue(int(value));
+                requireControl(Label_Progress()).setText(QString::number(percent) + u'%');
+                DesktopCanvas &picture = requireControl(CV_Progress());
+                picture.setBackdrop(DoubleDonut_Progress(percent, m_vcard.duplicateShare, m_vcard.invalidShare,
+                                                         m_vcard.newShare, 100, picture.width(), picture.height(),
+                                                         QStringLiteral("###,###,###"), false));
+                update();
+                m_vcard.sinceDrawn.restart();
             }
         }
-        percentLabel.setText(QStringLiteral("100%"));
-        picture.setBackdrop(progressPicture(100, duplicateShare, invalidShare, newShare));
-        requireControl(PagePanel_Top()).setCurrentIndex(0);
-        Interface_UpdateStatus(GenericStatus::kStatus_Idle(), false);
-        Interface_UpdateListCount();
+        done = true;
     });
+    if (!done) {
+        // A caught failure ends the import: its remaining cards are skipped
+        // and the progress page and status line stay as they are.
+        m_vcard.failed = true;
+        if (VCardImport)
+            VCardImport->stop();
+    }
+}
+
+void Dlg_Main::VCard_Finished(bool)
+{
+    // The counters' refresh that this tick's admissions asked for comes
+    // before the end, as it would have come before the last card.
+    Loading_ReportsDelivered();
+    // The report comes from inside the import: it is deleted later.
+    if (VCardImport)
+        VCardImport.release()->deleteLater();
+    if (!m_vcard.failed) {
+        catchAndLog(QStringLiteral("[Dlg_Main] List_ImportVCFData (method)"), CatchKinds::Common, [&] {
+            requireControl(Label_Progress()).setText(QStringLiteral("100%"));
+            DesktopCanvas &picture = requireControl(CV_Progress());
+            picture.setBackdrop(DoubleDonut_Progress(100, m_vcard.duplicateShare, m_vcard.invalidShare,
+                                                     m_vcard.newShare, 100, picture.width(), picture.height(),
+                                                     QStringLiteral("###,###,###"), false));
+            requireControl(PagePanel_Top()).setCurrentIndex(0);
+            Interface_UpdateStatus(GenericStatus::kStatus_Idle(), false);
+            Interface_UpdateListCount();
+        });
+    }
+    if (m_vcard.fromFile) {
+        catchAndLog(QStringLiteral("[Dlg_Main] File_ImportVCF (method)"), CatchKinds::Common, [&] {
+            requireControl(LB_Queue()).setEnabled(true);
+            if (Main *main = App())
+                main->Interface_RefreshMenus();
+        });
+    }
+    m_vcard = VCardFigures{};
+    Loading_ReleaseTextFiles();
+    if (!VCardWaiting.empty())
+        VCard_StartNext();
+    else
+        Interface_ApplyCommandEnabling();
+}
+
+void Dlg_Main::VCard_StopAll()
+{
+    VCardWaiting.clear();
+    // Destroying the import joins its thread and drops what it has not
+    // delivered yet.
+    VCardImport.reset();
+    m_vcard = VCardFigures{};
 }

@@ -34,6 +34,7 @@
 #include "platform/gui/multi_res_picture.h"
 #include "run/run_state.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QMainWindow>
@@ -364,8 +365,11 @@ public:
     // window to stop after its current line. The addresses admitted so far
     // stay; each loader still sends its last progress and its finish.
     void Loading_Cancel();
-    // Whether a loader of the window is still reading its file.
+    // Whether a loader of the window is still reading its file, or a vCard
+    // import works or waits.
     bool Loading_isRunning() const;
+    // Whether a vCard import works or waits its turn.
+    bool VCard_isRunning() const;
 
     // Admission of an address into the list. Entry_isDuplicate: whether the
     // address (letter case ignored) is in gAddressBase; when it is not and
@@ -681,8 +685,33 @@ private:
     // The temporary files of dropped and pasted text, removed once no loader runs.
     std::vector<std::unique_ptr<QTemporaryFile>> m_textImportFiles;
     void Loading_ReleaseTextFiles();
-    // The vCard import proper (src/docfile).
-    void List_ImportVCard(const vcard::VCardData &data);
+    // The vCard import (src/docfile): an import asked for waits while an
+    // earlier one works; each reads its cards on a thread of its own and
+    // reports to the handlers below.
+    void VCard_Queue(cImportVCF::Input input);
+    void VCard_StartNext();
+    void VCard_AddressFound(const QString &address, bool valid, const QString &sourceRecord, const QString &type,
+                            qint64 card, qint64 cards);
+    void VCard_Finished(bool readFailed);
+    // Stops the import at work and drops the waiting ones (the list is replaced).
+    void VCard_StopAll();
+    // What the import at work has counted and shown.
+    struct VCardFigures {
+        qint64 fresh = 0;
+        qint64 invalid = 0;
+        qint64 duplicate = 0;
+        double duplicateShare = 0;
+        double invalidShare = 0;
+        double newShare = 0;
+        QElapsedTimer sinceDrawn;
+        bool failed = false;
+        bool fromFile = false;
+    };
+    VCardFigures m_vcard;
+    // The lookup of address types as Entry_GetType makes it, for threads.
+    static TopLevelDomainLookup Entry_TypeLookup();
+    // Whether a loader of an address file is still reading.
+    bool Loading_FileLoaderRunning() const;
     void Loading_EnableCancelKeys();
     // Finish reports delivered by the loaders still held.
     qint64 m_loadingFinishedDelivered = 0;

@@ -115,12 +115,22 @@ void Dlg_Main::File_StartLoader()
 
 // ---- Loaders at work --------------------------------------------------------------------------
 
-bool Dlg_Main::Loading_isRunning() const
+bool Dlg_Main::Loading_FileLoaderRunning() const
 {
     if (LoadFile && LoadFile->isRunning())
         return true;
     return std::any_of(EarlierLoadFiles.begin(), EarlierLoadFiles.end(),
                        [](const std::unique_ptr<cLoadFile> &loader) { return loader->isRunning(); });
+}
+
+bool Dlg_Main::Loading_isRunning() const
+{
+    return Loading_FileLoaderRunning() || VCard_isRunning();
+}
+
+TopLevelDomainLookup Dlg_Main::Entry_TypeLookup()
+{
+    return applicationTypeLookup();
 }
 
 void Dlg_Main::Loading_Cancel()
@@ -136,7 +146,7 @@ void Dlg_Main::Loading_Cancel()
 // at a time (an ambiguous shortcut), and this one then cancels too.
 void Dlg_Main::Loading_EnableCancelKeys()
 {
-    const bool running = Loading_isRunning();
+    const bool running = Loading_FileLoaderRunning();
     if (m_cancelLoadingKeys.isEmpty() && running) {
         for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_Period)}) {
             auto *key = new QShortcut(keys, this);
@@ -256,6 +266,7 @@ void Dlg_Main::LoadFileInterface_LoadingFinished()
         }
         requireControl(PagePanel_Input()).setCurrentIndex(0);
         Interface_CountResults();
+        m_resultsRefreshPending = false; // this refresh is the one they asked for
         Interface_UpdateResults(false);
         Document_HasChanged(true);
         requireControl(PagePanel_Top()).setCurrentIndex(0);

@@ -1,6 +1,7 @@
 #include "document/document_state.h"
 
 #include "app/core/failures.h"
+#include "docfile/vcard_import.h"
 #include "loading/load_file.h"
 #include "lookup/lookup_handler.h"
 #include "lookup/lookup_slot.h"
@@ -89,6 +90,8 @@ void DocumentState::Workers_Stop()
         LoadFile->stop();
     for (const std::unique_ptr<cLoadFile> &loader : EarlierLoadFiles)
         loader->stop();
+    if (VCardImport)
+        VCardImport->stop();
     for (const std::unique_ptr<cLookUp> &slot : Lookup) {
         if (slot)
             slot->requestStop();
@@ -96,6 +99,8 @@ void DocumentState::Workers_Stop()
     // The destructors join the threads and drop what is still queued.
     LoadFile.reset();
     EarlierLoadFiles.clear();
+    VCardImport.reset();
+    VCardWaiting.clear();
     Lookup.clear();
     Lookup.resize(1);
     // A verifier's socket is closed when the verifier goes.

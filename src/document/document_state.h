@@ -29,6 +29,7 @@
 // and releases them all. The window calls it once it is sure to close; the
 // destructor calls it again, so no worker ever outlives its window.
 
+#include "docfile/vcard_import.h"
 #include "document/entry_mirror.h"
 #include "document/queue_model.h"
 #include "loading/address_base.h"
@@ -36,6 +37,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -137,6 +139,10 @@ public:
     // Loaders of earlier imports that were still at work when a newer one
     // started; each runs to its end and is let go like LoadFile.
     std::vector<std::unique_ptr<cLoadFile>> EarlierLoadFiles;
+    // The vCard import at work (its cards are read on a thread of its own);
+    // imports asked for meanwhile wait their turn (Dlg_Main).
+    std::unique_ptr<cImportVCF> VCardImport;
+    std::deque<cImportVCF::Input> VCardWaiting;
     // Select All or a removal changes the list's selection in bulk.
     bool isControlLocked = false;
     // The row of Main::DNSServers the DNS-server rotation takes next.

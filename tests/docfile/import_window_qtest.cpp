@@ -1,12 +1,15 @@
 // Addresses coming into a real document window from outside: a vCard file
 // (UTF-8 and UTF-16), vCard text, a dropped address file, dropped text and
 // pasted text through private temporary files, several texts at once,
-// Import... replacing a list that is still loading, and an oversized vCard.
+// Import... replacing a list that is still loading, and an oversized vCard;
+// a vCard import that keeps the window live, several imports in their order,
+// and closing the window in the middle of one.
 
 #include "app/shell_test_support.h"
 
 #include "docfile/file_dialogs.h"
 #include "document/list_box.h"
+#include "docfile/vcard_import.h"
 #include "docfile/vcard_reader.h"
 #include "texts/gui/email_field.h"
 #include "loading/load_file.h"
@@ -16,8 +19,11 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QStackedWidget>
+#include <QHeaderView>
+#include <QPointer>
 #include <QStringEncoder>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -53,6 +59,33 @@ QStringList temporaryTexts()
     return QDir(QDir::tempPath()).entryList({QStringLiteral("20??????????\?\?-*")}, QDir::Files);
 }
 
+// A vCard file of count cards: card i holds p<i>@<prefix><i % 5>.example
+// with its names and organisation; every tenth card also an e-mail line
+// without an address, every ninth card the address of the card before it in
+// capitals (a duplicate). expected gets the rows it should give, in order,
+// as address and decoded source record.
+QByteArray vCards(int count, const QString &prefix, QList<QPair<QString, QString>> *expected = nullptr)
+{
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i) {
+        const QString address = QStringLiteral("p%1@%2%3.example").arg(i).arg(prefix).arg(i % 5);
+        const QString given = QStringLiteral("Given%1").arg(i);
+        const QString family = QStringLiteral("Family%1").arg(i);
+        const QString org = QStringLiteral("Org%1").arg(i % 7);
+        QString card = QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nN:%1;%2;;;\r\nORG:%3\r\n").arg(family, given, org);
+        card += QStringLiteral("EMAIL;TYPE=work:%1\r\n").arg(address);
+        if (i % 10 == 0)
+            card += QStringLiteral("EMAIL;TYPE=home:nobody at all\r\n");
+        if (i % 9 == 0 && i > 0)
+            card += QStringLiteral("EMAIL;TYPE=x:P%1@%2%3.EXAMPLE\r\n").arg(i - 1).arg(prefix.toUpper()).arg((i - 1) % 5);
+        card += QStringLiteral("END:VCARD\r\n");
+        bytes += card.toUtf8();
+        if (expected)
+            expected->append({address, given + u'\t' + family + u'\t' + org + u'\t' + address});
+    }
+    return bytes;
+}
+
 const char kCards[] = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:M\xC3\xBCller;J\xC3\xBCrgen;;;\r\nORG:Acme;Lab\r\n"
                       "EMAIL;TYPE=INTERNET:jm@acme.example\r\nEMAIL;TYPE=HOME:jm@acme.example\r\n"
                       "item2.EMAIL;type=pref:j.m@home.example\r\nEND:VCARD\r\n"
@@ -71,6 +104,9 @@ private Q_SLOTS:
     void severalTextsAtOnceAreAllLoaded();
     void importReplacesAListStillLoading();
     void oversizedVCardIsRefused();
+    void aVCardImportKeepsTheWindowLive();
+    void vCardImportsFollowOneAnother();
+    void closingTheWindowDuringAVCardImport();
 };
 
 void ImportWindowTest::cleanup()
@@ -90,7 +126,8 @@ void ImportWindowTest::vCardFilesInUtf8AndUtf16()
         QMimeData drop;
         drop.setUrls({QUrl::fromLocalFile(fixture(name, bytes))});
         window->Event_DropObject(&drop, Qt::CopyAction);
-        // Read on the main thread: done when the drop returns.
+        // Read on the import's thread: the drop returns at once.
+        QTRY_VERIFY_WITH_TIMEOUT(isIdle(window), 30000);
         QCOMPARE(addresses(window), (QStringList{"jm@acme.example", "j.m@home.example"}));
         const QString record = window->queueList().cell(0, EntryCell::kSourceRecord);
         QCOMPARE(QString::fromUtf8(QByteArray::fromBase64(record.toLatin1())),
@@ -109,6 +146,7 @@ void ImportWindowTest::vCardFilesInUtf8AndUtf16()
     text1.setText(text);
     window->Event_DropObject(&text1, Qt::CopyAction);
     window->Event_DropObject(&text1, Qt::CopyAction);
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(window), 30000);
     QCOMPARE(window->queueList().count(), 2);
     QCOMPARE(window->PagePanel_Input()->currentIndex(), 0);
 }
@@ -146,6 +184,7 @@ void ImportWindowTest::droppedFilesTextAndContactCards()
                      + QByteArray("BEGIN:VCARD\nN:Card;Contact\nEMAIL;TYPE=x:card@example.com\nEND:VCARD\n").toBase64()
                      + "</data></plist>");
     window->Event_DropObject(&card, Qt::CopyAction);
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(window), 30000);
     QCOMPARE(addresses(window).last(), QStringLiteral("card@example.com"));
 }
 
@@ -229,6 +268,138 @@ void ImportWindowTest::oversizedVCardIsRefused()
     QCOMPARE(window->queueList().count(), 0);
     QVERIFY(window->LB_Queue()->isEnabled());
     QFile::remove(path);
+}
+
+// The cards are read on a thread: the import returns at once, the window's
+// event loop runs between the delivery ticks, nothing reorders the list or
+// starts a run meanwhile, and the rows are those of the cards, in order,
+// whether the reports come a few or many at a time.
+void ImportWindowTest::aVCardImportKeepsTheWindowLive()
+{
+    QList<QPair<QString, QString>> expected;
+    const QString path = fixture(QStringLiteral("live.vcf"), vCards(1500, QStringLiteral("live"), &expected));
+
+    // Reports two at a time.
+    Dlg_Main *window = newDocument();
+    window->File_ImportVCF(path);
+    QVERIFY(window->VCardImport);
+    QVERIFY(window->Loading_isRunning());
+    QCOMPARE(window->queueList().count(), 0); // nothing has been delivered yet
+    QCOMPARE(window->ST_Status()->text(), QStringLiteral("Loading addresses..."));
+    QCOMPARE(window->PagePanel_Top()->currentIndex(), 1);
+    window->VCardImport->setDeliveryLimits(0, 2);
+    QString events;
+    connect(window->VCardImport.get(), &cImportVCF::ReportsDelivered, window, [&] { events += u'D'; });
+    QTimer beat;
+    beat.setInterval(0);
+    connect(&beat, &QTimer::timeout, window, [&] { events += u'T'; });
+    beat.start();
+    bool refusedWhileImporting = false;
+    QTRY_VERIFY_WITH_TIMEOUT(window->queueList().count() > 10, 30000);
+    if (window->VCardImport) {
+        // A run and a sort wait for the import.
+        window->Verify_Start();
+        Q_EMIT window->LB_Queue()->horizontalHeader()->sectionClicked(2);
+        refusedWhileImporting = !window->Status_Processing
+                                && window->queueList().cell(1, EntryCell::kAddress) == expected.at(1).first;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(window), 60000);
+    beat.stop();
+    QVERIFY(refusedWhileImporting);
+    QVERIFY(!window->VCardImport);
+    // The event loop ran between the ticks.
+    const qsizetype first = events.indexOf(u'D');
+    const qsizetype last = events.lastIndexOf(u'D');
+    QVERIFY(first >= 0 && last > first);
+    QVERIFY(events.mid(first, last - first).count(u'T') >= 10);
+    QVERIFY(events.count(u'D') >= 1500 / 2);
+
+    QCOMPARE(window->queueList().count(), qint64(expected.size()));
+    for (qsizetype row = 0; row < expected.size(); ++row) {
+        QCOMPARE(window->queueList().cell(row, EntryCell::kAddress), expected[row].first);
+        const QString record = window->queueList().cell(row, EntryCell::kSourceRecord);
+        QCOMPARE(QString::fromUtf8(QByteArray::fromBase64(record.toLatin1())), expected[row].second);
+        QCOMPARE(window->Queue.cell(row, EntryCell::kAddress), expected[row].first);
+    }
+    QCOMPARE(window->Queue.rowCount(), window->queueList().count());
+    QCOMPARE(window->Label_Progress()->text(), QStringLiteral("100%"));
+    QCOMPARE(window->PagePanel_Top()->currentIndex(), 0);
+    QCOMPARE(window->ST_Status()->text(), QStringLiteral("Idle..."));
+    QVERIFY(window->LB_Queue()->isEnabled());
+    QVERIFY(window->isWindowModified());
+
+    // All reports in one tick each time: the same rows, cell by cell.
+    Dlg_Main *other = newDocument();
+    other->File_ImportVCF(path);
+    QVERIFY(other->VCardImport);
+    other->VCardImport->setDeliveryLimits(0, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(other), 60000);
+    QCOMPARE(other->queueList().count(), window->queueList().count());
+    for (qint64 row = 0; row < window->queueList().count(); ++row) {
+        for (int cell = 0; cell < EntryCell::kCount; ++cell)
+            QCOMPARE(other->queueList().cell(row, cell), window->queueList().cell(row, cell));
+    }
+}
+
+// Imports asked for while one works wait their turn: the entries come in the
+// order of the imports, and addresses met in an earlier import are
+// duplicates in a later one.
+void ImportWindowTest::vCardImportsFollowOneAnother()
+{
+    QList<QPair<QString, QString>> first;
+    QList<QPair<QString, QString>> second;
+    const QString one = fixture(QStringLiteral("one.vcf"), vCards(600, QStringLiteral("one"), &first));
+    const QString two = fixture(QStringLiteral("two.vcf"), vCards(300, QStringLiteral("two"), &second));
+    Dlg_Main *window = newDocument();
+    QMimeData drop;
+    drop.setUrls({QUrl::fromLocalFile(one), QUrl::fromLocalFile(two)});
+    window->Event_DropObject(&drop, Qt::CopyAction);
+    QVERIFY(window->VCardImport);
+    QCOMPARE(window->VCardWaiting.size(), size_t(1));
+    window->VCardImport->setDeliveryLimits(0, 16);
+    // Text dropped meanwhile: after both files; its first address is a
+    // duplicate of the first file's.
+    QMimeData text;
+    text.setText(QStringLiteral("BEGIN:VCARD\nEMAIL;X=y:P0@ONE0.EXAMPLE\nEMAIL;X=y:late@example.com\nEND:VCARD\n"));
+    window->Event_DropObject(&text, Qt::CopyAction);
+    QCOMPARE(window->VCardWaiting.size(), size_t(2));
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(window), 60000);
+    QStringList expected;
+    for (const auto &row : std::as_const(first))
+        expected << row.first;
+    for (const auto &row : std::as_const(second))
+        expected << row.first;
+    expected << QStringLiteral("late@example.com");
+    QCOMPARE(addresses(window), expected);
+    QVERIFY(window->VCardWaiting.empty());
+    QCOMPARE(window->ST_Status()->text(), QStringLiteral("Idle..."));
+}
+
+// Closing the window while its import reads: the import's thread is stopped
+// and joined with the window, and nothing it had queued arrives afterwards.
+void ImportWindowTest::closingTheWindowDuringAVCardImport()
+{
+    const QString path = fixture(QStringLiteral("closing.vcf"), vCards(20000, QStringLiteral("closing")));
+    QPointer<Dlg_Main> window = newDocument();
+    window->File_ImportVCF(path);
+    QMimeData text;
+    text.setText(QStringLiteral("BEGIN:VCARD\nEMAIL;X=y:waiting@example.com\nEND:VCARD\n"));
+    window->Event_DropObject(&text, Qt::CopyAction);
+    QVERIFY(window->VCardImport);
+    window->VCardImport->setDeliveryLimits(0, 8);
+    QPointer<cImportVCF> import(window->VCardImport.get());
+    QTRY_VERIFY_WITH_TIMEOUT(window->queueList().count() > 0, 30000);
+    QVERIFY(import);
+    window->close();
+    QVERIFY(import.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(window.isNull());
+    QTest::qWait(50); // a stray report of the import would arrive now
+    // The application goes on with a new window.
+    Dlg_Main *next = newDocument();
+    next->List_ImportVCFData(QStringLiteral("BEGIN:VCARD\nEMAIL;X=y:next@example.com\nEND:VCARD\n"), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(next), 30000);
+    QCOMPARE(addresses(next), QStringList{QStringLiteral("next@example.com")});
 }
 
 CORVANE_SHELL_TEST_MAIN(Main, ImportWindowTest)
