@@ -2,7 +2,8 @@
 # Builds Corvane with sanitizers, each in a folder of its own, and runs the
 # tests under them. Every sanitizer report fails its test.
 #
-#   scripts/sanitize.sh [address] [thread] [quick]   (default: address thread)
+#   scripts/sanitize.sh [address] [thread] [quick] [thread-quick]
+#                                                     (default: address thread)
 #
 #   address  every test under AddressSanitizer and UndefinedBehaviorSanitizer,
 #            leak detection on (build-asan/)
@@ -13,6 +14,9 @@
 #            platform, core, SMTP, lookups, loading, preferences, the maker's
 #            web server) under AddressSanitizer and UndefinedBehaviorSanitizer,
 #            each test program run once as a whole (in build-asan/)
+#   thread-quick  what CI has time for under ThreadSanitizer: the tests of
+#            loading, lookups, the SMTP engine's queue and slots and run
+#            control, each test program run once as a whole (in build-tsan/)
 #
 # Suppressions (tests/sanitizers/*.supp) name only Qt's and the system
 # libraries' own functions, each with its reason. Prints the time each suite
@@ -73,6 +77,11 @@ for kind in "${kinds[@]}"; do
       build="$root/build-tsan"
       tsan_options
       ;;
+    thread-quick)
+      tsan_options
+      quick thread "$root/build-tsan" loading_tests lookup_tests smtp_tests run_tests || status=1
+      continue
+      ;;
     quick)
       asan_options
       quick address "$root/build-asan" texts_tests platform_tests app_core_tests smtp_tests lookup_tests \
@@ -80,7 +89,7 @@ for kind in "${kinds[@]}"; do
       continue
       ;;
     *)
-      echo "unknown sanitizer: $kind (address, thread or quick)" >&2
+      echo "unknown sanitizer: $kind (address, thread, quick or thread-quick)" >&2
       exit 2
       ;;
   esac

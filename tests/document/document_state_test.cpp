@@ -318,6 +318,7 @@ protected:
 
 TEST_F(WorkersStopTest, ClosingStopsAndJoinsLookupsLoaderAndConnections)
 {
+    CORVANE_SKIP_PROCESS_ON_A_THREAD_UNDER_TSAN();
     MainSettings prefs;
     smtpfake::applyTestSettings(prefs);
     prefs.Prefs_VerifierTimeOut = 60000;

@@ -251,6 +251,7 @@ TEST(LookupSlot, AnotherLookupMethodValueRunsNoMethod)
 
 TEST(LookupSlotDig, OneServerOfTheRotationServesBothTries)
 {
+    CORVANE_SKIP_PROCESS_ON_A_THREAD_UNDER_TSAN();
     TestSettings settings(0, 3, 1);
     Bridge bridge;
     bridge.servers = {QStringLiteral("127.0.0.53"), QStringLiteral("127.0.0.54")};
@@ -277,6 +278,7 @@ TEST(LookupSlotDig, OneServerOfTheRotationServesBothTries)
 
 TEST(LookupSlotDig, WithoutCustomServersNoServerIsTaken)
 {
+    CORVANE_SKIP_PROCESS_ON_A_THREAD_UNDER_TSAN();
     for (const auto &[type, lookupServer] : {std::pair<qint64, qint64>{0, 0}, {1, 1}}) {
         TestSettings settings(type, 3, lookupServer);
         Bridge bridge;
@@ -296,6 +298,7 @@ TEST(LookupSlotDig, WithoutCustomServersNoServerIsTaken)
 
 TEST(LookupSlotDig, TheRawReplyArrivesWholeWithTabsAndLineEnds)
 {
+    CORVANE_SKIP_PROCESS_ON_A_THREAD_UNDER_TSAN();
     TestSettings settings(0);
     Bridge bridge;
     cLookUp slot;
@@ -311,6 +314,7 @@ TEST(LookupSlotDig, TheRawReplyArrivesWholeWithTabsAndLineEnds)
 
 TEST(LookupSlotDig, BadDomainsGetTheBadAddressTextAndRunNothing)
 {
+    CORVANE_SKIP_PROCESS_ON_A_THREAD_UNDER_TSAN();
     TestSettings settings(0);
     const std::pair<QString, QString> cases[] = {
         {QStringLiteral("a;rm -rf ~.test"), QStringLiteral("a;rm -rf ~.test")},
@@ -383,6 +387,7 @@ TEST(LookupSlot, InitRecordsTheLookupAndMarksTheSlotRunning)
 
 TEST(LookupSlot, AFailingRotationIsLoggedByInitAndTheLookupUsesTheSystemsServer)
 {
+    CORVANE_SKIP_PROCESS_ON_A_THREAD_UNDER_TSAN();
     TestSettings settings(0, 3, 1);
     LogCatcher log;
     Bridge bridge;
@@ -400,6 +405,7 @@ TEST(LookupSlot, AFailingRotationIsLoggedByInitAndTheLookupUsesTheSystemsServer)
 
 TEST(LookupSlot, StoppingAndClosingDoNotWaitForDig)
 {
+    CORVANE_SKIP_PROCESS_ON_A_THREAD_UNDER_TSAN();
     TestSettings settings(0);
     Bridge bridge;
     FakeDig dig;
@@ -430,6 +436,7 @@ TEST(LookupSlot, StoppingAndClosingDoNotWaitForDig)
 
 TEST(LookupSlot, DestroyingASlotJoinsItsLookup)
 {
+    CORVANE_SKIP_PROCESS_ON_A_THREAD_UNDER_TSAN();
     TestSettings settings(0);
     FakeDig dig;
     dig.setMxSleep(kOutlastsTheTest);

@@ -35,4 +35,31 @@ constexpr int safetyLimitMs(int ms)
 #endif
 }
 
+// Whether this is a ThreadSanitizer build. The sanitizer cannot follow a
+// process that Qt starts on a thread (clone with CLONE_VM and CLONE_VFORK: the
+// child runs on the starting thread's own sanitizer state), and from then on
+// it loses that thread's hand-overs, so each later one reads as a race. The
+// tests that start a process on a worker thread skip themselves in that
+// build; they run in every other build.
+constexpr bool kThreadSanitizer =
+#if defined(__SANITIZE_THREAD__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
+
 } // namespace testenv
+
+// Skips the test in a ThreadSanitizer build: it starts a process on a
+// worker thread (see testenv::kThreadSanitizer).
+#define CORVANE_SKIP_PROCESS_ON_A_THREAD_UNDER_TSAN()                                                 \
+    do {                                                                                              \
+        if (testenv::kThreadSanitizer)                                                                \
+            GTEST_SKIP() << "starts a process on a worker thread, which ThreadSanitizer cannot follow"; \
+    } while (0)
