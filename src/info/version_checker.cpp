@@ -42,6 +42,7 @@ std::function<void()> &quitSeam()
     static std::function<void()> quit;
     return quit;
 }
+int gTimeOutSeconds = 0; // 0: cVersionChecker::kTimeOutSeconds
 
 bool isErrorReply(int status, const QString &content)
 {
@@ -96,6 +97,11 @@ void cVersionChecker::setSaveDialog(SaveDialog dialog)
 void cVersionChecker::setQuitAction(std::function<void()> quit)
 {
     quitSeam() = std::move(quit);
+}
+
+void cVersionChecker::setTimeOutSeconds(int seconds)
+{
+    gTimeOutSeconds = seconds;
 }
 
 void cVersionChecker::endCheck()
@@ -167,7 +173,7 @@ void cVersionChecker::Check(const QString &sku, const QString &appName, bool man
 
 void cVersionChecker::send(const QUrl &url)
 {
-    QNetworkRequest request = info::makeRequest(url, kTimeOutSeconds);
+    QNetworkRequest request = info::makeRequest(url, gTimeOutSeconds > 0 ? gTimeOutSeconds : kTimeOutSeconds);
     request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray(kUserAgent));
     m_body.clear();
     m_bodyTooLarge = false;

@@ -89,6 +89,9 @@ public:
     static void setSaveDialog(SaveDialog dialog);
     // Replaces quitting the application after a download.
     static void setQuitAction(std::function<void()> quit);
+    // Replaces the time-out without data of every request (whole seconds;
+    // 0 restores kTimeOutSeconds).
+    static void setTimeOutSeconds(int seconds);
     // Checkers that exist now.
     static int runningChecks();
 

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -53,6 +54,12 @@ public:
     }
     QString base() const { return m_base; }
     Script script;
+    // The reply to this path goes out in pieces, one every dripGapMs, the
+    // gap after the first piece lasting firstGapMs when that is set.
+    QByteArray dripPath;
+    int dripPieces = 1;
+    int dripGapMs = 0;
+    int firstGapMs = 0;
     QStringList paths;
     QByteArray lastRequest; // the request being answered, with its headers
 
@@ -67,10 +74,33 @@ private:
             const QByteArray path = request->split(' ').value(1);
             paths.append(QString::fromLatin1(path));
             lastRequest = *request;
+            if (path == dripPath && dripPieces > 1) {
+                drip(socket, script(path));
+                return;
+            }
             socket->write(script(path));
             socket->disconnectFromHost();
         });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+    void drip(QTcpSocket *socket, const QByteArray &whole)
+    {
+        const qsizetype piece = (whole.size() + dripPieces - 1) / dripPieces;
+        auto sent = std::make_shared<qsizetype>(0);
+        auto *timer = new QTimer(socket); // goes with the connection
+        auto next = [socket, whole, piece, sent, timer, this] {
+            socket->write(whole.mid(*sent, piece));
+            *sent += piece;
+            if (*sent >= whole.size()) {
+                timer->stop();
+                socket->disconnectFromHost();
+                return;
+            }
+            timer->start(*sent == piece && firstGapMs > 0 ? firstGapMs : dripGapMs);
+        };
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, socket, next);
+        next();
     }
     QSslServer m_server;
     QString m_base;
@@ -107,6 +137,8 @@ private Q_SLOTS:
     void redirectThroughTheBodyToAFileOfUnknownSize();
     void transferEndingEarlyIsNoFile();
     void compressedTransferGivesTheStoredFile();
+    void slowSteadyDownloadOutlastsTheTimeOut();
+    void downloadThatFallsSilentIsCutByTheTimeOut();
 
 private:
     void check(bool manual);
@@ -148,6 +180,9 @@ void UpdateCheckTest::init()
 
 void UpdateCheckTest::cleanup()
 {
+    cVersionChecker::setTimeOutSeconds(0);
+    m_scripted.dripPath.clear();
+    m_scripted.firstGapMs = 0;
     QVERIFY(infotest::waitUntil([] { return cVersionChecker::runningChecks() == 0; }, 30000));
     QCOMPARE(Dlg_Progress::existing(), nullptr);
 }
@@ -486,6 +521,76 @@ void UpdateCheckTest::compressedTransferGivesTheStoredFile()
     QFile file(m_folder->filePath(QStringLiteral("c.tgz")));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll() == bytes);
+}
+
+namespace {
+
+// The scripted server's answers for a download of these bytes from
+// /files/slow.tgz.
+ScriptedHttpsServer::Script slowFileScript(const QByteArray &base, const QByteArray &bytes)
+{
+    const QByteArray sum = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+    return [base, bytes, sum](const QByteArray &path) -> QByteArray {
+        if (path.startsWith("/pads/getversion.php"))
+            return reply("200 OK", "3.9.0");
+        if (path.startsWith("/pads/download.php"))
+            return reply("200 OK", base + "/files/slow.tgz", "X-Checksum-SHA256: " + sum + "\r\n");
+        return reply("200 OK", bytes, "Content-Type: application/octet-stream\r\n");
+    };
+}
+
+} // namespace
+
+void UpdateCheckTest::slowSteadyDownloadOutlastsTheTimeOut()
+{
+    // Ten pieces 400 ms apart: the download lasts twice the time-out without
+    // data (2 s), which no gap comes near. The time-out is for silence, not
+    // for the whole transfer.
+    const QByteArray bytes = QByteArray(20 * 1024, 's') + "end";
+    m_scripted.script = slowFileScript(m_scripted.base().toLatin1(), bytes);
+    m_scripted.dripPath = "/files/slow.tgz";
+    m_scripted.dripPieces = 10;
+    m_scripted.dripGapMs = 400;
+    cVersionChecker::setTimeOutSeconds(2);
+    infotest::pointAt(m_scripted.base());
+    infotest::alerts().answers = {reDevuvod::kAlertAction, reDevuvod::kAlertAction};
+    cVersionChecker::setSaveDialog(
+        [this](const QString &, const QString &) { return m_folder->filePath(QStringLiteral("x.tgz")); });
+    QElapsedTimer clock;
+    clock.start();
+    check(false);
+    QVERIFY2(clock.elapsed() > 3000, "the download did not outlast the time-out");
+    QCOMPARE(infotest::alerts().shown.size(), 2);
+    QVERIFY(infotest::alerts().shown.at(1).message.startsWith(QStringLiteral("Download successful.")));
+    QCOMPARE(m_quits, 1);
+    QFile file(m_folder->filePath(QStringLiteral("slow.tgz")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll() == bytes);
+}
+
+void UpdateCheckTest::downloadThatFallsSilentIsCutByTheTimeOut()
+{
+    // The same download, silent for 6 s after its first piece: with a
+    // time-out of 1 s it ends as a failed transfer, and no file is left.
+    const QByteArray bytes = QByteArray(20 * 1024, 's') + "end";
+    m_scripted.script = slowFileScript(m_scripted.base().toLatin1(), bytes);
+    m_scripted.dripPath = "/files/slow.tgz";
+    m_scripted.dripPieces = 2;
+    m_scripted.firstGapMs = 6000;
+    cVersionChecker::setTimeOutSeconds(1);
+    infotest::pointAt(m_scripted.base());
+    infotest::alerts().answers = {reDevuvod::kAlertAction};
+    cVersionChecker::setSaveDialog(
+        [this](const QString &, const QString &) { return m_folder->filePath(QStringLiteral("x.tgz")); });
+    QElapsedTimer clock;
+    clock.start();
+    check(false);
+    QVERIFY2(clock.elapsed() < 5000, "the silent download was not cut");
+    QCOMPARE(infotest::alerts().shown.size(), 2);
+    QVERIFY(infotest::alerts().shown.at(1).message.startsWith(
+        QStringLiteral("The Orvenal update server could not be contacted.")));
+    QCOMPARE(m_quits, 0);
+    QCOMPARE(filesIn(m_folder->path()), QStringList());
 }
 
 INFO_QTEST_MAIN(UpdateCheckTest)
