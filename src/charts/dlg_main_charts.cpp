@@ -23,10 +23,13 @@ void Dlg_Main::Chart_Update()
     if (!canvas)
         throw NilObjectException(QStringLiteral("The window has no chart canvas."));
     // Both bitmaps are drawn (a quarter of a millisecond together); the
-    // canvas shows the one that suits its screen.
-    const MultiResPicture picture =
-        Chart_Create(shares.valid, shares.bad, shares.unable, shares.pending, canvas->width(), canvas->height());
-    canvas->setBackdrop(picture.pixmap(canvas->devicePixelRatioF()));
+    // canvas shows the one that suits its screen. During a display batch
+    // only the last pie asked for is drawn, when the batch ends.
+    showPicture(*canvas, m_deferredPie, [this, shares, canvas] {
+        const MultiResPicture picture =
+            Chart_Create(shares.valid, shares.bad, shares.unable, shares.pending, canvas->width(), canvas->height());
+        return picture.pixmap(canvas->devicePixelRatioF());
+    });
 }
 
 void Dlg_Main::Chart_UpdateLinear() { }

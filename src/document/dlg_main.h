@@ -42,6 +42,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -80,6 +81,7 @@ class EmailField;
 class GraffitiHTMLLabel;
 class Toolbar_Main;
 class WindowSplitter;
+class WorkerQueue;
 namespace vcard {
 class VCardData;
 }
@@ -506,6 +508,37 @@ public:
     virtual std::unique_ptr<cLookUp> Verify_NewLookupSlot();
 
     // ---- What a run shows (dlg_main_status.cpp) ---------------------------------------------
+    // Display batches. While one is open (the replay of a worker's records,
+    // a pacing tick), the pictures of the results panel (progress rings and
+    // pie) and the menus' refresh are only noted; when the outermost batch
+    // closes, each is done once, from the last state it was asked for. So a
+    // tick that brings 250 results draws the pictures and runs the menu pass
+    // once, and shows what the last result left, as asked one by one would.
+    // Outside a batch everything is done at once.
+    // Failures of the work put off are logged, never thrown.
+    void Display_BeginBatch();
+    void Display_EndBatch() noexcept;
+    bool Display_InBatch() const { return m_displayBatchDepth > 0; }
+    // The worker queue's replays open a batch of this window.
+    void Display_BatchReplaysOf(WorkerQueue &queue);
+    // A batch for the scope of the object.
+    class DisplayBatch {
+    public:
+        explicit DisplayBatch(Dlg_Main &window) : m_window(window) { m_window.Display_BeginBatch(); }
+        ~DisplayBatch() { m_window.Display_EndBatch(); }
+        DisplayBatch(const DisplayBatch &) = delete;
+        DisplayBatch &operator=(const DisplayBatch &) = delete;
+
+    private:
+        Dlg_Main &m_window;
+    };
+    // The menus' refresh (the enabling pass of every window's menu bar): at
+    // once, or at the end of the open batch.
+    void Interface_RefreshMenusSoon();
+    // In a batch: the address list's drawing waits for the batch's end (its
+    // scrolling, selection and cells change as they come, and it is drawn
+    // once). Nothing outside a batch.
+    void Display_HoldListDrawing();
     // The counters, shares, percentage and progress picture from the run's counts.
     virtual void Interface_UpdateResults(bool finished);
     // The typed address's result line, cut to its width; isError beeps and
@@ -737,6 +770,34 @@ private:
         FinishKeepsStatus &operator=(const FinishKeepsStatus &) = delete;
         bool &m_flag;
     };
+
+    // Display batches (dlg_main_status.cpp): the depth, and what the open
+    // batch has put off. A picture put off is installed at the end only
+    // while its canvas still shows what it showed when it was asked for (a
+    // picture installed directly since then stands).
+    int m_displayBatchDepth = 0;
+    struct DeferredPicture {
+        std::function<QPixmap()> draw; // empty: nothing put off
+        qint64 shownWhenAsked = 0;     // the canvas's picture (cache key) then
+    };
+    DeferredPicture m_deferredRings;
+    DeferredPicture m_deferredPie;
+    bool m_deferredMenuRefresh = false;
+    // The list's drawing held by this batch (its view had been drawing).
+    bool m_listDrawingHeld = false;
+    // Connection-log lines for the console: the text to add at the end of
+    // the batch, whether the console is emptied first, and how many pieces
+    // at line ends it will then hold.
+    struct DeferredConsole {
+        bool active = false;
+        bool clear = false;
+        int blocks = 0;
+        QString text;
+    };
+    DeferredConsole m_deferredConsole;
+    void Console_Flush();
+    void showPicture(DesktopCanvas &canvas, DeferredPicture &deferred, std::function<QPixmap()> draw);
+    void Display_Flush();
 
     Menu *m_menu = nullptr;
     QPointer<QWidget> m_content;

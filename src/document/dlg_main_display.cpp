@@ -393,6 +393,8 @@ void Dlg_Main::Interface_Init()
     Status_LoadingDocument = false;
     VerifierHandler = std::make_unique<cVerifierHandler>(VerifierInterface());
     LookUpHandler = std::make_unique<cLookUpHandler>(LookupInterface());
+    Display_BatchReplaysOf(VerifierHandler->queue());
+    Display_BatchReplaysOf(LookUpHandler->queue());
     Document_HasChanged(false);
     ST_SingleResult()->setText(QString());
     Interface_UpdateResults(false);

@@ -124,14 +124,14 @@ void Dlg_Main::LB_Queue_SelectionChanged()
     if (!Status_Processing && !Status_Sorting)
         Interface_EnableVerifyButton();
     Entry_ShowResultDetails();
-    refreshMenus();
+    Interface_RefreshMenusSoon();
     Interface_UpdateListCount();
 }
 
 void Dlg_Main::LB_Queue_FocusReceived()
 {
     FocusedControl = LB_Queue();
-    refreshMenus();
+    Interface_RefreshMenusSoon();
 }
 
 void Dlg_Main::LB_Queue_FocusLost()

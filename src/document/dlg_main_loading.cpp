@@ -323,8 +323,7 @@ QueueEntry Dlg_Main::Entry_New(const QString &address, const QString &sourceReco
 void Dlg_Main::Document_HasChanged(bool changed)
 {
     setChanged(*this, changed);
-    if (Main *main = App())
-        main->Interface_RefreshMenus();
+    Interface_RefreshMenusSoon();
 }
 
 // ---- Status line and item count -----------------------------------------------------------------

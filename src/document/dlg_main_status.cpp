@@ -5,6 +5,7 @@
 #include "document/dlg_main.h"
 
 #include "app/required.h"
+#include "app/core/exception_log.h"
 #include "app/core/failures.h"
 #include "app/main_app.h"
 #include "app/named_pictures.h"
@@ -13,6 +14,7 @@
 #include "document/graffiti_html_label.h"
 #include "document/toolbar_main.h"
 #include "platform/gui/attention.h"
+#include "smtp/worker_queue.h"
 #include "texts/catalogue.h"
 #include "texts/gui/email_field.h"
 #include "texts/gui/reDevuvod_gui.h"
@@ -28,6 +30,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTextDocument>
 
 
 namespace {
@@ -100,9 +103,88 @@ void Dlg_Main::Interface_UpdateResults(bool finished)
         return;
     requireControl(Label_Progress()).setText(QString::number(texts.percent) + u'%');
     DesktopCanvas &progress = requireControl(CV_Progress());
-    progress.setBackdrop(DoubleDonut_Progress(double(texts.percent), texts.shares[0], texts.shares[1],
-                                              texts.shares[2], 100, progress.width(), progress.height(),
-                                              QStringLiteral("###,###,###"), false));
+    showPicture(progress, m_deferredRings, [this, texts, &progress] {
+        return DoubleDonut_Progress(double(texts.percent), texts.shares[0], texts.shares[1], texts.shares[2], 100,
+                                    progress.width(), progress.height(), QStringLiteral("###,###,###"), false);
+    });
+}
+
+// ---- Display batches -----------------------------------------------------------------------
+
+void Dlg_Main::Display_BeginBatch()
+{
+    ++m_displayBatchDepth;
+}
+
+void Dlg_Main::Display_EndBatch() noexcept
+{
+    if (m_displayBatchDepth <= 0 || --m_displayBatchDepth > 0)
+        return;
+    try {
+        catchAndLog(QStringLiteral("[Dlg_Main] Display_EndBatch (method)"), CatchKinds::Common, [&] { Display_Flush(); });
+    } catch (...) {
+        logUnhandledException(std::current_exception());
+    }
+}
+
+void Dlg_Main::Display_BatchReplaysOf(WorkerQueue &queue)
+{
+    queue.setReplayScope([this] { Display_BeginBatch(); }, [this] { Display_EndBatch(); });
+}
+
+void Dlg_Main::showPicture(DesktopCanvas &canvas, DeferredPicture &deferred, std::function<QPixmap()> draw)
+{
+    if (Display_InBatch()) {
+        deferred.draw = std::move(draw);
+        deferred.shownWhenAsked = canvas.Backdrop().cacheKey();
+        return;
+    }
+    deferred.draw = nullptr;
+    canvas.setBackdrop(draw());
+}
+
+void Dlg_Main::Display_Flush()
+{
+    // Each piece is taken before it is done: what it does may open and
+    // close a batch of its own.
+    const auto install = [](DesktopCanvas *canvas, DeferredPicture &deferred) {
+        std::function<QPixmap()> draw = std::move(deferred.draw);
+        deferred.draw = nullptr;
+        if (draw && canvas && canvas->Backdrop().cacheKey() == deferred.shownWhenAsked)
+            canvas->setBackdrop(draw());
+    };
+    if (std::exchange(m_listDrawingHeld, false)) {
+        if (cListBox *list = LB_Queue())
+            list->viewport()->setUpdatesEnabled(true); // and draws it all once
+    }
+    Console_Flush();
+    install(CV_Progress(), m_deferredRings);
+    install(Canvas_Chart(), m_deferredPie);
+    if (std::exchange(m_deferredMenuRefresh, false)) {
+        if (Main *main = App())
+            main->Interface_RefreshMenus();
+    }
+}
+
+void Dlg_Main::Display_HoldListDrawing()
+{
+    if (!Display_InBatch() || m_listDrawingHeld)
+        return;
+    cListBox *list = LB_Queue();
+    if (!list || !list->viewport()->updatesEnabled())
+        return;
+    list->viewport()->setUpdatesEnabled(false);
+    m_listDrawingHeld = true;
+}
+
+void Dlg_Main::Interface_RefreshMenusSoon()
+{
+    if (Display_InBatch()) {
+        m_deferredMenuRefresh = true;
+        return;
+    }
+    if (Main *main = App())
+        main->Interface_RefreshMenus();
 }
 
 void Dlg_Main::Interface_UpdateSingleResult(const QString &text, bool isError)
@@ -178,6 +260,19 @@ void Dlg_Main::Interface_EnableVerifyButton()
     });
 }
 
+namespace {
+
+// An empty pane shown empty again stays as it is (a run selects a row per
+// result, mostly rows that hold no reply yet).
+void setPaneText(QPlainTextEdit &pane, const QString &text)
+{
+    if (text.isEmpty() && pane.document()->isEmpty())
+        return;
+    pane.setPlainText(text);
+}
+
+} // namespace
+
 void Dlg_Main::Entry_ShowResultDetails()
 {
     QPlainTextEdit &pane = requireControl(ED_ServerResponse());
@@ -186,20 +281,20 @@ void Dlg_Main::Entry_ShowResultDetails()
     const int page = requireControl(PagePanel_Input()).currentIndex();
     if (page == 1) {
         if (mail)
-            pane.setPlainText(Status_SingleEntrySMTPResponse);
+            setPaneText(pane, Status_SingleEntrySMTPResponse);
         else if (dns)
-            pane.setPlainText(Status_SingleEntryLookupResult);
+            setPaneText(pane, Status_SingleEntryLookupResult);
         return;
     }
     if (page != 0)
         return;
     const qint64 row = List_FirstSelectedRow();
     if (row < 0) {
-        pane.setPlainText(QString());
+        setPaneText(pane, QString());
     } else if (mail) {
-        pane.setPlainText(queueList().tag(row, EntryCell::kVerifierStatus));
+        setPaneText(pane, queueList().tag(row, EntryCell::kVerifierStatus));
     } else if (dns) {
-        pane.setPlainText(
-            QString::fromUtf8(QByteArray::fromBase64(queueList().tag(row, EntryCell::kDetail).toLatin1())));
+        setPaneText(pane,
+                    QString::fromUtf8(QByteArray::fromBase64(queueList().tag(row, EntryCell::kDetail).toLatin1())));
     }
 }

@@ -6,6 +6,7 @@
 #include "app/core/exception_log.h"
 #include "app/core/failures.h"
 #include "app/main_app.h"
+#include "app/required.h"
 #include "document/dlg_main.h"
 
 #include <QDir>
@@ -22,7 +23,17 @@ namespace {
 
 QString twoDigits(qint64 number)
 {
-    return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));
+    if (number >= 0 && number < 10) {
+        const QChar digits[] = {QChar(u'0'), QChar(u'0' + char16_t(number))};
+        return QString(digits, 2);
+    }
+    return QString::number(number);
+}
+
+void appendTwoDigits(QString &out, int number)
+{
+    out += QChar(u'0' + char16_t(number / 10 % 10));
+    out += QChar(u'0' + char16_t(number % 10));
 }
 
 } // namespace
@@ -38,9 +49,45 @@ QString prefix(qint64 channel, const QDateTime &when)
 {
     const QDate day = when.date();
     const QTime time = when.time();
-    return u'[' + channelText(channel) + QStringLiteral("] ") + QString::number(day.month()) + u'/'
-        + QString::number(day.day()) + u' ' + twoDigits(time.hour()) + u':' + twoDigits(time.minute()) + u':'
-        + twoDigits(time.second()) + u' ';
+    QString out;
+    out.reserve(32);
+    out += u'[';
+    out += channelText(channel);
+    out += QLatin1String("] ");
+    out += QString::number(day.month());
+    out += u'/';
+    out += QString::number(day.day());
+    out += u' ';
+    appendTwoDigits(out, time.hour());
+    out += u':';
+    appendTwoDigits(out, time.minute());
+    out += u':';
+    appendTwoDigits(out, time.second());
+    out += u' ';
+    return out;
+}
+
+int consoleBreaks(const QString &text)
+{
+    int breaks = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        if (u == u'\n' || u == u'\r' || u == QChar::ParagraphSeparator || u == 0xFDD0 || u == 0xFDD1)
+            ++breaks;
+    }
+    return breaks;
+}
+
+QDateTime LineClock::now()
+{
+    const qint64 second = QDateTime::currentMSecsSinceEpoch() / 1000;
+    if (second != m_second) {
+        m_now = QDateTime::currentDateTime();
+        m_second = m_now.toMSecsSinceEpoch() / 1000;
+    }
+    return m_now;
 }
 
 QString withNativeLineEnds(const QString &text)
@@ -161,7 +208,7 @@ void Dlg_Main::ConnectionLog_Flush()
 void Dlg_Main::ShowLog(const QString &text, qint64 channel)
 {
     catchAndLog(QStringLiteral("[Dlg_Main] ShowLog (method)"), CatchKinds::Common, [&] {
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = RunControl.logClock.now();
         const QString line =
             connectionlog::prefix(channel, now) + connectionlog::escapeControls(connectionlog::withNativeLineEnds(text));
 
@@ -182,6 +229,24 @@ void Dlg_Main::ShowLog(const QString &text, qint64 channel)
         QPlainTextEdit *console = ED_Log();
         if (!console)
             throw NilObjectException(QStringLiteral("no console"));
+        if (Display_InBatch()) {
+            // The lines of a display batch go in at its end in one piece; the
+            // console is emptied where one line at a time would have emptied
+            // it, and only what comes after that is kept.
+            DeferredConsole &deferred = m_deferredConsole;
+            if (!deferred.active) {
+                deferred.active = true;
+                deferred.blocks = console->document()->blockCount();
+            }
+            deferred.text += line;
+            deferred.blocks += connectionlog::consoleBreaks(line);
+            if (deferred.blocks > connectionlog::kConsoleLineLimit) {
+                deferred.text.clear();
+                deferred.clear = true;
+                deferred.blocks = 1;
+            }
+            return;
+        }
         QTextCursor end(console->document());
         end.movePosition(QTextCursor::End);
         end.insertText(line);
@@ -189,4 +254,20 @@ void Dlg_Main::ShowLog(const QString &text, qint64 channel)
             console->clear();
         console->verticalScrollBar()->setValue(console->verticalScrollBar()->maximum());
     });
+}
+
+void Dlg_Main::Console_Flush()
+{
+    if (!m_deferredConsole.active)
+        return;
+    const DeferredConsole deferred = std::exchange(m_deferredConsole, DeferredConsole());
+    QPlainTextEdit &console = requireControl(ED_Log());
+    if (deferred.clear)
+        console.clear();
+    if (!deferred.text.isEmpty()) {
+        QTextCursor end(console.document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(deferred.text);
+    }
+    console.verticalScrollBar()->setValue(console.verticalScrollBar()->maximum());
 }

@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QString>
 
+#include <limits>
+
 namespace connectionlog {
 
 // The console is emptied when its text falls into more than this many
@@ -31,8 +33,24 @@ QString withNativeLineEnds(const QString &text);
 // control character other than "\n" is written as an escape ("\t", "\x1B",
 // "\u0085"), and so are the line and paragraph separators U+2028 and U+2029.
 QString escapeControls(const QString &text);
+// How many pieces a text adds to the console at its line ends: the
+// console's document starts a new piece at each "\n", "\r" or "\r\n" (one),
+// paragraph separator and frame mark, as its cursor inserts text.
+int consoleBreaks(const QString &text);
 // "Connection Log YYYY-MM-DD.log".
 QString fileName(const QDate &day);
+
+// The local time of the lines, read from the system once a second: a line
+// shows nothing finer than the second, and every reading of the local time
+// looks at the time zone again.
+class LineClock {
+public:
+    QDateTime now();
+
+private:
+    qint64 m_second = std::numeric_limits<qint64>::min();
+    QDateTime m_now;
+};
 // Appends the text, as UTF-8, to the day's file in the folder (made when
 // missing); false when the file cannot be opened or written.
 bool appendToFile(const QString &folder, const QDate &day, const QString &text);

@@ -41,6 +41,12 @@ void Dlg_Main::Verify_Finish()
     catchAndLog(QStringLiteral("[Dlg_Main] Verify_Finish (method)"), CatchKinds::Common, [&] {
         runsupport::setOff(requireControl(Timer1()));
         runsupport::setOff(requireControl(VerifierTimeout()));
+        // Without the pacing tick nothing takes what a slot holds: its last
+        // records come with one more delivery.
+        for (const std::unique_ptr<cVerifier> &slot : MailVerifier) {
+            if (slot && slot->queue().timerMode() == WorkerQueue::TimerMode::Held)
+                slot->queue().InterfaceHandlerTimer_Flush();
+        }
         // A lookup still at work reports nothing more: its answer would
         // otherwise come after the run, onto rows the user may have replaced,
         // sorted or removed by then.

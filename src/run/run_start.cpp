@@ -90,6 +90,9 @@ void Dlg_Main::Verify_Start()
             Lookup.resize(3);
             MailVerifier[1] = std::make_unique<cVerifier>();
             Lookup[1] = Verify_NewLookupSlot();
+            Display_BatchReplaysOf(MailVerifier[1]->queue());
+            if (Lookup[1])
+                Display_BatchReplaysOf(Lookup[1]->queue());
         } else {
             if (queueList().count() == 0)
                 return;
@@ -105,6 +108,9 @@ void Dlg_Main::Verify_Start()
             for (size_t i = 1; i <= slots; ++i) {
                 MailVerifier[i] = std::make_unique<cVerifier>();
                 Lookup[i] = Verify_NewLookupSlot();
+                Display_BatchReplaysOf(MailVerifier[i]->queue());
+                if (Lookup[i])
+                    Display_BatchReplaysOf(Lookup[i]->queue());
             }
         }
         RunControl.page = page == 1 ? 1 : 0;
@@ -232,6 +238,9 @@ void Dlg_Main::Verify_Single(qint64 row, const QString &address)
 
 void Dlg_Main::Timer1_Action()
 {
+    // What the tick's schedulers and deliveries ask of the display is shown
+    // once, at the end of the tick.
+    const DisplayBatch batch(*this);
     try {
         if (!Status_Processing) {
             // The pacing belongs to a run in progress only.

@@ -33,4 +33,6 @@ struct RunControlState {
     bool logFileFailing = false;
     // The connection log's file, kept open while lines come.
     std::unique_ptr<connectionlog::Writer> logWriter = std::make_unique<connectionlog::Writer>();
+    // The time of the log's lines.
+    connectionlog::LineClock logClock;
 };

@@ -105,6 +105,9 @@ void Dlg_Main::selectListRow(qint64 row)
     if (row < 0 || row >= queueList().count())
         return;
     cListBox &list = requireControl(LB_Queue());
+    // In a display batch the list scrolls from row to row as it would one
+    // result at a time, but draws only once, at the end.
+    Display_HoldListDrawing();
     if (QItemSelectionModel *selection = list.selectionModel()) {
         const QModelIndex index = queueList().index(int(row), 0);
         selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -227,5 +230,9 @@ void Dlg_Main::VerifierInterface_VerifierInit(qint64 slot, qint64 row)
         throw OutOfBoundsException(QStringLiteral("no row %1 in the mirror").arg(row));
     verifier.Init(slot, VerifierInterface(), row, Queue.cell(row, EntryCell::kAddress),
                   Queue.cell(row, EntryCell::kExchangers));
+    // A list run's pacing tick hands on what the slot has queued, and the
+    // end of its batch the rest: the slot's records reach the window a tick
+    // at a time, not each on its own.
+    verifier.queue().InterfaceHandlerTimer_Hold();
     verifier.Connect();
 }

@@ -115,6 +115,11 @@ void WorkerQueue::InterfaceHandlerTimer_Close()
     runOnOwnThread(Step::Close);
 }
 
+void WorkerQueue::InterfaceHandlerTimer_Hold()
+{
+    runOnOwnThread(Step::Hold);
+}
+
 void WorkerQueue::runOnOwnThread(Step step)
 {
     if (QThread::currentThread() != thread()) {
@@ -133,6 +138,9 @@ void WorkerQueue::runOnOwnThread(Step step)
         break;
     case Step::Arm:
         armOnOwnThread();
+        break;
+    case Step::Hold:
+        holdOnOwnThread();
         break;
     }
 }
@@ -175,6 +183,14 @@ void WorkerQueue::flushOnOwnThread()
     m_mode = TimerMode::SingleShot;
 }
 
+void WorkerQueue::holdOnOwnThread()
+{
+    if (!m_timer || m_mode == TimerMode::Closed)
+        return;
+    m_timer->stop();
+    m_mode = TimerMode::Held;
+}
+
 void WorkerQueue::closeOnOwnThread()
 {
     if (!m_timer)
@@ -195,6 +211,12 @@ void WorkerQueue::InterfaceHandlerTimer_Callback()
         flushOnOwnThread(); // what the budget left waits for one more quick tick
 }
 
+void WorkerQueue::setReplayScope(std::function<void()> begin, std::function<void()> end)
+{
+    m_replayBegin = std::move(begin);
+    m_replayEnd = std::move(end);
+}
+
 void WorkerQueue::deliverPending()
 {
     if (m_delivering)
@@ -204,7 +226,11 @@ void WorkerQueue::deliverPending()
 
 bool WorkerQueue::deliver(int budgetMs, int limit)
 {
+    if (pendingCount() == 0)
+        return false;
     m_delivering = true;
+    if (m_replayBegin)
+        m_replayBegin();
     QElapsedTimer clock;
     if (budgetMs > 0)
         clock.start();
@@ -236,13 +262,17 @@ bool WorkerQueue::deliver(int budgetMs, int limit)
         }
     }
     m_delivering = false;
-    if (delivered > 0 && m_tickEnd) {
+    const auto reported = [this](const std::function<void()> &step) {
         try {
-            m_tickEnd();
+            step();
         } catch (...) {
             Log_Exception(m_location + QStringLiteral("InterfaceHandlerTimer_Callback (method)"),
                           failureDescription(std::current_exception()));
         }
-    }
+    };
+    if (m_replayEnd)
+        reported(m_replayEnd);
+    if (delivered > 0 && m_tickEnd)
+        reported(m_tickEnd);
     return left;
 }

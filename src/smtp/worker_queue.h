@@ -74,6 +74,11 @@ public:
     // Called on the main thread after each tick or deliverPending() that
     // delivered at least one record.
     void setTickEnd(std::function<void()> tickEnd) { m_tickEnd = std::move(tickEnd); }
+    // Called on the main thread around each replay that has records to
+    // deliver (begin before the first record, end after the last): the
+    // receiver may gather what the records ask of its display and do it
+    // once. A failure of end is reported like a record's.
+    void setReplayScope(std::function<void()> begin, std::function<void()> end);
 
     // Appends a record; callable from any thread.
     void append(const QString &name, const QStringList &fields = {});
@@ -86,6 +91,12 @@ public:
     void InterfaceHandlerTimer_Create();
     void InterfaceHandlerTimer_Flush();
     void InterfaceHandlerTimer_Close();
+    // The records wait for the receiver, which takes them with
+    // deliverPending at a rhythm of its own (a list run's pacing tick), or
+    // for the next flush, which ends the hold: the timer delivers nothing
+    // meanwhile and a new record arms no delivery. A worker's Create keeps
+    // the hold.
+    void InterfaceHandlerTimer_Hold();
 
     // Delivers everything pending now, as one tick would (main thread).
     void deliverPending();
@@ -93,7 +104,7 @@ public:
     // Records appended and not yet delivered.
     int pendingCount() const;
 
-    enum class TimerMode { None, Repeating, SingleShot, Off, Closed };
+    enum class TimerMode { None, Repeating, SingleShot, Off, Closed, Held };
     TimerMode timerMode() const { return m_mode; }
 
 private:
@@ -101,13 +112,14 @@ private:
     // Delivers in order until the queue is empty, budgetMs (> 0) is spent or
     // limit (> 0) records are delivered; true when records are left.
     bool deliver(int budgetMs, int limit);
-    enum class Step { Create, Flush, Close, Arm };
+    enum class Step { Create, Flush, Close, Arm, Hold };
     // A step on the queue's own thread: at once there, else posted to it.
     void runOnOwnThread(Step step);
     void postStep(Step step);
     void createOnOwnThread();
     void flushOnOwnThread();
     void closeOnOwnThread();
+    void holdOnOwnThread();
     // A record waits while the timer is off: one quick delivery.
     void armOnOwnThread();
 
@@ -117,6 +129,8 @@ private:
     std::function<void()> m_tickEnd;
     int m_tickBudgetMs = 0;
     int m_tickLimit = 0;
+    std::function<void()> m_replayBegin;
+    std::function<void()> m_replayEnd;
 
     // A standard mutex: its hand-overs are visible to ThreadSanitizer.
     mutable std::mutex m_mutex;      // guards m_pending

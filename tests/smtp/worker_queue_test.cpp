@@ -153,6 +153,85 @@ TEST(WorkerQueue, ARecordAppendedWhileTheTimerIsOffIsStillDelivered)
     EXPECT_EQ(rec.got.size(), 102u);
 }
 
+// A held queue (a list run's connection slot) leaves its records to the
+// receiver's own deliveries (the pacing tick) and to its next flush: its
+// timer delivers nothing meanwhile and a new record arms nothing. After the
+// flush a late record is delivered by itself again.
+TEST(WorkerQueue, AHeldQueueWaitsForItsReceiverOrItsNextFlush)
+{
+    WorkerQueue q(QStringLiteral("[cVerifier] "), 10);
+    Recorder rec;
+    q.setDeliver(rec.fn());
+    q.InterfaceHandlerTimer_Create();
+    q.InterfaceHandlerTimer_Hold();
+    EXPECT_EQ(q.timerMode(), WorkerQueue::TimerMode::Held);
+    q.append(QStringLiteral("A"));
+    q.append(QStringLiteral("B"));
+    q.InterfaceHandlerTimer_Create(); // the worker's next batch keeps the hold
+    EXPECT_EQ(q.timerMode(), WorkerQueue::TimerMode::Held);
+    spinFor(60);
+    EXPECT_TRUE(rec.got.empty());
+    EXPECT_EQ(q.pendingCount(), 2);
+
+    q.deliverPending();
+    ASSERT_EQ(rec.got.size(), 2u);
+    EXPECT_EQ(rec.got[0].name, QStringLiteral("A"));
+    EXPECT_EQ(rec.got[1].name, QStringLiteral("B"));
+
+    q.append(QStringLiteral("C"));
+    spinFor(60);
+    EXPECT_EQ(rec.got.size(), 2u);
+    q.InterfaceHandlerTimer_Flush();
+    ASSERT_TRUE(spinUntil([&] { return rec.got.size() == 3 && q.timerMode() == WorkerQueue::TimerMode::Off; }));
+    EXPECT_EQ(rec.got[2].name, QStringLiteral("C"));
+
+    q.append(QStringLiteral("LateGoodbye"));
+    ASSERT_TRUE(spinUntil([&] { return rec.got.size() == 4; }));
+    EXPECT_EQ(rec.got[3].name, QStringLiteral("LateGoodbye"));
+}
+
+// The replay scope brackets every replay that delivers records, whoever
+// starts it (the timer or the receiver), and no replay that finds nothing;
+// a failing end is reported like a record.
+TEST(WorkerQueue, TheReplayScopeBracketsEachReplayWithRecords)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    setErrorLogFolder(dir.path());
+    WorkerQueue q(QStringLiteral("[cVerifier] "), 10);
+    QStringList events;
+    int depth = 0;
+    q.setDeliver([&](const WorkerRecord &r) { events << (depth == 1 ? r.name : QStringLiteral("outside ") + r.name); });
+    bool failEnd = false;
+    q.setReplayScope([&] { ++depth; events << QStringLiteral("begin"); },
+                     [&] {
+                         --depth;
+                         events << QStringLiteral("end");
+                         if (failEnd)
+                             throw OutOfBoundsException();
+                     });
+    q.deliverPending();
+    EXPECT_TRUE(events.isEmpty());
+
+    q.append(QStringLiteral("A"));
+    q.append(QStringLiteral("B"));
+    q.deliverPending();
+    EXPECT_EQ(events, QStringList({"begin", "A", "B", "end"}));
+
+    events.clear();
+    failEnd = true;
+    q.InterfaceHandlerTimer_Create();
+    q.append(QStringLiteral("C"));
+    ASSERT_TRUE(spinUntil([&] { return events.size() == 3; }));
+    EXPECT_EQ(events, QStringList({"begin", "C", "end"}));
+    EXPECT_EQ(depth, 0);
+    QFile log(dir.path() + u'/' + errorLogFileName(QDate::currentDate()));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll())
+                    .contains(QStringLiteral("[cVerifier] InterfaceHandlerTimer_Callback (method) - Out of Bounds Exception")));
+    setErrorLogFolder(QString());
+}
+
 TEST(WorkerQueue, AClosedWorkerThatRunsAgainStillDeliversAtItsFlush)
 {
     WorkerQueue q(QStringLiteral("[cLookup] "), 30);
