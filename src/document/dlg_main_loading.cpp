@@ -287,20 +287,20 @@ QString Dlg_Main::Entry_GetType(const QString &address)
     return addressType(address, applicationTypeLookup());
 }
 
-// The address joins gAddressBase only once its row stands: a failure while
-// the row is made leaves the address free to come again. The counters are
+// The address stays in gAddressBase only once its row stands: a failure while
+// the row is made takes it out again, free to come again. The counters are
 // refreshed last, so a failure there leaves a whole, counted entry.
 void Dlg_Main::Entry_Add(const QString &address, const QString &sourceRecord, const QString &type, bool mirror)
 {
     catchAndLog(QStringLiteral("[Dlg_Main] Entry_Add (method)"), CatchKinds::CommonPlus4, [&] {
         if (!ZovaVizozirAda_v1_Lite::ValidMailAddress(address))
             return;
-        if (Entry_isDuplicate(address, false))
-            return;
         QueueListModel &list = queueList();
         const qint64 row = list.count();
-        list.appendEntry(Entry_New(address, sourceRecord, type));
-        Entry_isDuplicate(address, true);
+        // The duplicate test and the registration are one lookup; a failure
+        // while the row is made takes the address out again.
+        if (!gAddressBase.admit(address, [&] { list.appendEntry(Entry_New(address, sourceRecord, type)); }))
+            return;
         if (mirror)
             List_MirrorToArray(row, -1);
         setChanged(*this, true);
