@@ -1,12 +1,14 @@
 // Sorting the address list of a real document window (offscreen) by each of
 // its columns, as a click on a heading does: 100,000 and 1,000,000 rows with
 // a mix of results, each column ascending then descending, the view repainted
-// after each sort.
+// after each sort; with the longest pause of the event loop meanwhile (a long
+// list sorts on a thread of its own).
 //
 //   list_sort_bench
 //
 // Only measures; the order itself is checked by the document tests.
 
+#include "bench_window.h"
 #include "app/main_app.h"
 #include "document/dlg_main.h"
 #include "document/list_box.h"
@@ -52,11 +54,16 @@ void sortEveryColumn(qint64 rows)
     cListBox *list = window->LB_Queue();
     for (const int column : {0, 2, 3, 4, 5}) {
         for (const char *direction : {"ascending", "descending"}) {
+            bench::PauseWatch pauses;
             QElapsedTimer clock;
             clock.start();
+            pauses.start();
             Q_EMIT list->horizontalHeader()->sectionClicked(column);
+            bench::waitForSort(*window);
             window->grab();
-            std::printf("    column %d %-10s %6lld ms\n", column, direction, static_cast<long long>(clock.elapsed()));
+            const qint64 ms = clock.elapsed();
+            std::printf("    column %d %-10s %6lld ms, longest pause %lld ms\n", column, direction,
+                        static_cast<long long>(ms), static_cast<long long>(pauses.stop()));
             std::fflush(stdout);
         }
     }

@@ -137,13 +137,19 @@ void sortByEachColumn(Dlg_Main &window, qint64 lines)
         if (header->isSectionHidden(column) || header->sectionSize(column) == 0)
             continue;
         const QString heading = list->HeaderAt(column).isEmpty() ? QStringLiteral("#") : list->HeaderAt(column);
+        PauseWatch pauses;
         QElapsedTimer clock;
         clock.start();
+        pauses.start();
         Q_EMIT header->sectionClicked(column);
+        bench::waitForSort(window);
         settle();
         const qint64 ms = clock.elapsed();
-        std::printf("%9lld rows: sort by column %d (%s) %lld ms\n", lines, column, qPrintable(heading), ms);
+        const qint64 longestPause = pauses.stop();
+        std::printf("%9lld rows: sort by column %d (%s) %lld ms, longest pause %lld ms\n", lines, column,
+                    qPrintable(heading), ms, longestPause);
         report(QStringLiteral("sort_col%1_ms").arg(column), double(ms));
+        report(QStringLiteral("sort_col%1_pause_ms").arg(column), double(longestPause));
         std::fflush(stdout);
     }
 }

@@ -85,6 +85,7 @@ Dlg_Main::~Dlg_Main()
     delete m_anchors;
     m_anchors = nullptr;
     Workers_Stop();
+    queueList().setBeforeChange({});
     if (cListBox *list = LB_Queue())
         list->setModel(nullptr);
 }

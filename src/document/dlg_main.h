@@ -31,6 +31,7 @@
 #include "document/command_enabling.h"
 #include "document/document_state.h"
 #include "document/list_display.h"
+#include "document/row_order.h"
 #include "platform/gui/multi_res_picture.h"
 #include "run/run_state.h"
 
@@ -460,7 +461,18 @@ public:
     // Sorts the rows by the column (a header click): refused while the list
     // is busy. The rows move in the list itself, with their pictures, tags
     // and selection; the document counts as changed.
+    //
+    // A list of List_SortInBackgroundFrom rows or more is sorted on a thread
+    // of its own (listSorter()) while the window stays live; the new order
+    // is then applied in one step. A later click abandons a sort still at
+    // work. The sort's thread reads the rows' texts in the list itself: any
+    // change of the rows stops it first (QueueListModel::setBeforeChange),
+    // and the sort is made again from the rows as they are once the change
+    // is through (the third time at once, so that rows that keep changing
+    // still end sorted). Where a run, a load or a save began meanwhile, the
+    // rows stay as they are and the heading's mark goes.
     virtual void List_Sort(int column, Qt::SortOrder order);
+    qint64 List_SortInBackgroundFrom = 50'000;
     // Whether a sort by the address column sorts by domain: Alt (Option) or
     // Ctrl (Command) is held down.
     virtual bool List_SortByDomainKey() const;
@@ -687,6 +699,28 @@ private:
     void openControls();
     void placeWidth(QWidget *control, int left, int width);
     [[noreturn]] static void throwIllegalCast(const char *name);
+
+    // Sorting by a column (dlg_main_list.cpp).
+    struct ListSortRequest {
+        int column = 0;
+        bool domainKey = false;
+        bool descending = false;
+        // The list's change count when the keys were taken.
+        quint64 changeCount = 0;
+        // How often the order was computed again for rows that changed.
+        int attempts = 0;
+    };
+    void List_StartSort(ListSortRequest request);
+    void List_SortComputed(ListSortRequest request, roworder::Order order);
+    void List_RowsChanging();
+    bool List_SortRefused(const ListSortRequest &request);
+    void List_SortEnded();
+    void List_ApplySort(const roworder::Order &order);
+    // The sort being computed on the sorter's thread.
+    ListSortRequest m_sortAtWork;
+    // Counts the sorts asked for: a sort to be made again gives way to a
+    // newer one.
+    quint64 m_sortTicket = 0;
 
     // Run control (src/run).
     void listLookupResult(qint64 row, const QString &hosts, qint64 code, const QString &raw);

@@ -449,6 +449,7 @@ void Dlg_Main::_CreateControls1()
     connect(list, &cListBox::RowExpanded, this, &Dlg_Main::LB_Queue_RowExpanded);
     list->ColumnSorted = [this](int column) { return LB_Queue_ColumnSorted(column); };
     list->Sort = [this](int column, Qt::SortOrder order) { List_Sort(column, order); };
+    queueList().setBeforeChange([this] { List_RowsChanging(); });
     connect(list, &cListBox::FocusLost, this, &Dlg_Main::LB_Queue_FocusLost);
     list->MenuHandler_Copy = [this] { return LB_Queue_MenuHandler_Copy(); };
 

@@ -10,6 +10,7 @@
 #include "document/desktop_canvas.h"
 #include "document/list_box.h"
 #include "document/list_display.h"
+#include "document/list_sorter.h"
 #include "platform/gui/attention.h"
 #include "texts/address_syntax.h"
 #include "texts/gui/email_field.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QStackedWidget>
+#include <QTimer>
 
 #include <algorithm>
 #include <optional>
@@ -202,17 +204,103 @@ void Dlg_Main::List_Sort(int column, Qt::SortOrder order)
     if (List_RefusesChange(ListChange::Reorder))
         return;
     Workers_DeliverLateReports();
+    ListSortRequest request;
+    request.column = column;
+    request.domainKey = List_SortByDomainKey();
+    request.descending = order == Qt::DescendingOrder;
+    ++m_sortTicket; // a sort to be made again for changed rows gives way
+    List_StartSort(request);
+}
+
+void Dlg_Main::List_StartSort(ListSortRequest request)
+{
     QueueListModel &list = queueList();
-    const std::vector<qint64> sorted =
-        listdisplay::sortedOrder(list, column, List_SortByDomainKey(), order == Qt::DescendingOrder);
-    if (sorted.empty())
+    ListSorter &sorter = listSorter();
+    sorter.abandon();
+    roworder::Keys keys = roworder::keysOf(list, request.column, request.domainKey);
+    request.changeCount = list.changeCount();
+    if (list.count() < List_SortInBackgroundFrom || request.attempts >= 3) {
+        // A short list, or rows that keep changing: here and now.
+        List_SortEnded();
+        List_ApplySort(roworder::stableOrder(keys, request.descending));
         return;
-    // Each row is placed where the precomputed order puts it.
-    std::vector<qint64> place(sorted.size());
-    for (size_t i = 0; i < sorted.size(); ++i)
-        place[size_t(sorted[i])] = qint64(i);
-    list.sortRowsByPosition([&place](qint64 a, qint64 b) { return place[size_t(a)] < place[size_t(b)]; });
-    List_MirrorToArray(-1, -1);
+    }
+    // A long list: the order is computed on a thread of its own while the
+    // window stays live, then applied in one step.
+    if (cListBox *view = LB_Queue())
+        view->viewport()->setCursor(Qt::BusyCursor);
+    m_sortAtWork = request;
+    sorter.start(std::move(keys), request.descending,
+                 [this, request](roworder::Order order) { List_SortComputed(request, std::move(order)); });
+}
+
+void Dlg_Main::List_RowsChanging()
+{
+    ListSorter &sorter = listSorter();
+    if (!sorter.isWorking())
+        return;
+    // The sort's thread reads the rows: it stops before they change, and
+    // the sort is made again from the rows as they are once the change is
+    // through (unless another sort is asked for first).
+    sorter.abandon();
+    sorter.waitForThreads();
+    ListSortRequest request = m_sortAtWork;
+    request.attempts += 1;
+    const quint64 ticket = ++m_sortTicket;
+    QTimer::singleShot(0, this, [this, request, ticket] {
+        if (ticket != m_sortTicket)
+            return;
+        List_SortEnded();
+        if (List_SortRefused(request))
+            return;
+        List_StartSort(request);
+    });
+}
+
+bool Dlg_Main::List_SortRefused(const ListSortRequest &request)
+{
+    if (!List_RefusesChange(ListChange::Reorder))
+        return false;
+    // A run, a load or a save began meanwhile: the rows stay as they are,
+    // and the heading no longer claims an order.
+    if (cListBox *view = LB_Queue(); view && view->horizontalHeader()->sortIndicatorSection() == request.column)
+        view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    return true;
+}
+
+void Dlg_Main::List_SortComputed(ListSortRequest request, roworder::Order order)
+{
+    List_SortEnded();
+    if (List_SortRefused(request))
+        return;
+    if (queueList().changeCount() != request.changeCount) {
+        // The rows changed without a word to the sort: never applied to
+        // rows it was not computed from.
+        order = roworder::stableOrder(roworder::keysOf(queueList(), request.column, request.domainKey),
+                                      request.descending);
+    }
+    List_ApplySort(order);
+}
+
+void Dlg_Main::List_SortEnded()
+{
+    if (cListBox *view = LB_Queue())
+        view->viewport()->unsetCursor();
+}
+
+void Dlg_Main::List_ApplySort(const roworder::Order &order)
+{
+    QueueListModel &list = queueList();
+    if (order.isEmpty() || qint64(order.rowAt.size()) != list.count())
+        return;
+    // A mirror that shares every row takes the same order, which is what a
+    // new copy of the sorted list would give it.
+    const bool mirrorInStep = Queue.sharesAllRows(list.entries());
+    list.applyOrder(order.rowAt, order.placeOf);
+    if (mirrorInStep)
+        Queue.applyOrder(order.rowAt);
+    else
+        List_MirrorToArray(-1, -1);
     if (cListBox *view = LB_Queue()) {
         if (const QModelIndex current = view->currentIndex(); current.isValid())
             view->scrollTo(current);

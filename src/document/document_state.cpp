@@ -2,6 +2,7 @@
 
 #include "app/core/failures.h"
 #include "docfile/vcard_import.h"
+#include "document/list_sorter.h"
 #include "loading/load_file.h"
 #include "lookup/lookup_handler.h"
 #include "lookup/lookup_slot.h"
@@ -11,7 +12,8 @@
 
 #include <QWidget>
 
-DocumentState::DocumentState() : m_list(std::make_unique<QueueListModel>())
+DocumentState::DocumentState()
+    : m_list(std::make_unique<QueueListModel>()), m_listSorter(std::make_unique<ListSorter>())
 {
     MailVerifier.resize(1);
     Lookup.resize(1);
@@ -22,6 +24,11 @@ DocumentState::~DocumentState()
     Workers_Stop();
 }
 
+ListSorter &DocumentState::listSorter()
+{
+    return *m_listSorter;
+}
+
 // ---- The mirror -------------------------------------------------------------------
 
 void DocumentState::List_MirrorToArray(qint64 row, qint64 column)
@@ -29,7 +36,8 @@ void DocumentState::List_MirrorToArray(qint64 row, qint64 column)
     catchAndLog(QStringLiteral("[Dlg_Main] List_MirrorToArray (method)"), CatchKinds::CommonPlus4, [&] {
         const QueueListModel &list = *m_list;
         if (row == -1 && column == -1) {
-            Queue.clear();
+            // Every row is copied again (no row kept): the mirror's memory
+            // is reused.
             Queue.copyAll(list.entries());
             return;
         }
@@ -103,6 +111,8 @@ void DocumentState::Workers_Stop()
     VCardWaiting.clear();
     Lookup.clear();
     Lookup.resize(1);
+    m_listSorter->abandon();
+    m_listSorter->waitForThreads();
     // A verifier's socket is closed when the verifier goes.
     MailVerifier.clear();
     MailVerifier.resize(1);

@@ -42,6 +42,7 @@
 #include <vector>
 
 class QWidget;
+class ListSorter;
 class cLoadFile;
 class cLookUp;
 class cLookUpHandler;
@@ -154,6 +155,9 @@ public:
     // The model of LB_Queue; it lives as long as the state.
     QueueListModel &queueList() { return *m_list; }
     const QueueListModel &queueList() const { return *m_list; }
+    // Sorts of the list computed on a thread of their own (Workers_Stop
+    // abandons the one at work and waits for it).
+    ListSorter &listSorter();
 
     // --- The mirror ----------------------------------------------------------------
     // (-1, -1): empties Queue and copies every row of the list; (row, -1):
@@ -191,4 +195,5 @@ public:
 
 private:
     std::unique_ptr<QueueListModel> m_list;
+    std::unique_ptr<ListSorter> m_listSorter;
 };

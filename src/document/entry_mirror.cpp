@@ -37,6 +37,9 @@ void EntryMirror::resize(qint64 rows)
 
 void EntryMirror::copyAll(const std::vector<QueueEntry> &entries)
 {
+    // The rows' memory is reused, unless the list has become much shorter.
+    if (m_rows.capacity() > 2 * entries.size() + 1024)
+        clear();
     resize(qint64(entries.size()));
     for (size_t row = 0; row < entries.size(); ++row)
         m_rows[row] = entries[row].cells();
@@ -77,4 +80,26 @@ bool EntryMirror::sharesRow(qint64 row, const QueueEntry &entry) const
         return false;
     const EntryCells *mine = m_rows[size_t(row)].constData();
     return mine != nullptr && mine == entry.cells().constData();
+}
+
+bool EntryMirror::sharesAllRows(const std::vector<QueueEntry> &entries) const
+{
+    if (m_columns != kColumnCount || m_rows.size() != entries.size())
+        return false;
+    for (size_t row = 0; row < entries.size(); ++row) {
+        if (m_rows[row].constData() != entries[row].cells().constData())
+            return false;
+    }
+    return true;
+}
+
+void EntryMirror::applyOrder(const platform::LargeVector<quint32> &rowAt)
+{
+    if (rowAt.size() != m_rows.size())
+        throw OutOfBoundsException(QStringLiteral("an order of %1 rows for a mirror of %2").arg(rowAt.size()).arg(m_rows.size()));
+    platform::LargeVector<QSharedDataPointer<EntryCells>> sorted;
+    sorted.reserve(m_rows.size());
+    for (const quint32 from : rowAt)
+        sorted.push_back(std::move(m_rows[from]));
+    std::move(sorted.begin(), sorted.end(), m_rows.begin());
 }

@@ -18,6 +18,7 @@
 // Main thread only, like the list.
 
 #include "document/queue_entry.h"
+#include "platform/large_arrays.h"
 
 #include <QString>
 
@@ -57,6 +58,14 @@ public:
     // Whether row holds exactly the cells of entry because it shares them
     // (false for a row the mirror does not hold).
     bool sharesRow(qint64 row, const QueueEntry &entry) const;
+    // Whether the mirror holds as many rows as entries, each sharing the
+    // cells of its entry (compares pointers only).
+    bool sharesAllRows(const std::vector<QueueEntry> &entries) const;
+    // Puts the rows in a new order: row i takes the one from rowAt[i]
+    // (rowAt holds every row once). For a mirror that shares every row of
+    // the list, the same as copying the list again once its rows have been
+    // put in that order, without touching any row's texts.
+    void applyOrder(const std::vector<quint32, platform::LargeArrayAllocator<quint32>> &rowAt);
 
 private:
     void checkRow(qint64 row) const;

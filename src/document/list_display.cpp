@@ -1,5 +1,7 @@
 #include "document/list_display.h"
 
+#include "document/row_order.h"
+
 #include "texts/catalogue.h"
 
 #include <QSet>
@@ -144,34 +146,8 @@ int compareEntries(const QueueEntry &a, const QueueEntry &b, int column, bool do
 
 std::vector<qint64> sortedOrder(const QueueListModel &list, int column, bool domainKey, bool descending)
 {
-    const std::vector<QueueEntry> &entries = list.entries();
-    std::vector<qint64> rows(entries.size());
-    std::iota(rows.begin(), rows.end(), qint64(0));
-    const auto sortBy = [&](const auto &keys) {
-        if (descending)
-            std::stable_sort(rows.begin(), rows.end(),
-                             [&](qint64 x, qint64 y) { return keys[size_t(y)] < keys[size_t(x)]; });
-        else
-            std::stable_sort(rows.begin(), rows.end(),
-                             [&](qint64 x, qint64 y) { return keys[size_t(x)] < keys[size_t(y)]; });
-    };
-    const SortRule rule = sortRuleFor(column, domainKey);
-    if (rule == SortRule::ResultCode) {
-        std::vector<qint64> keys;
-        keys.reserve(entries.size());
-        for (const QueueEntry &entry : entries)
-            keys.push_back(leadingNumber(entry.cell(EntryCell::kResultCode)));
-        sortBy(keys);
-        return rows;
-    }
-    std::vector<QString> keys;
-    keys.reserve(entries.size());
-    for (const QueueEntry &entry : entries) {
-        const QString text = rule == SortRule::Domain ? domainField(entry.cell(EntryCell::kAddress)) : entry.cell(column);
-        keys.push_back(text.toCaseFolded());
-    }
-    sortBy(keys);
-    return rows;
+    const roworder::Order order = roworder::stableOrder(roworder::keysOf(list, column, domainKey), descending);
+    return std::vector<qint64>(order.rowAt.begin(), order.rowAt.end());
 }
 
 // ---- Copy -----------------------------------------------------------------------------

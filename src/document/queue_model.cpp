@@ -1,6 +1,7 @@
 #include "document/queue_model.h"
 
 #include "app/core/failures.h"
+#include "document/row_order.h"
 #include "texts/catalogue.h"
 
 #include <QLocale>
@@ -27,6 +28,18 @@ const QString &cellTextOf(const QueueEntry &entry, int index)
 QueueListModel::QueueListModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 QueueListModel::~QueueListModel() = default;
+
+void QueueListModel::setBeforeChange(std::function<void()> beforeChange)
+{
+    m_beforeChange = std::move(beforeChange);
+}
+
+void QueueListModel::changing()
+{
+    ++m_changes;
+    if (m_beforeChange)
+        m_beforeChange();
+}
 
 // ---- QAbstractItemModel --------------------------------------------------------
 
@@ -169,6 +182,7 @@ const QueueEntry &QueueListModel::entry(qint64 row) const
 
 void QueueListModel::appendEntry(QueueEntry entry)
 {
+    changing();
     entry.shareTexts(m_texts);
     const int row = int(m_entries.size());
     beginInsertRows(QModelIndex(), row, row);
@@ -186,6 +200,7 @@ void QueueListModel::insertEntries(qint64 row, std::vector<QueueEntry> entries)
     checkInsertRow(row);
     if (entries.empty())
         return;
+    changing();
     for (QueueEntry &entry : entries)
         entry.shareTexts(m_texts);
     beginInsertRows(QModelIndex(), int(row), int(row + qint64(entries.size()) - 1));
@@ -200,6 +215,7 @@ void QueueListModel::removeEntries(qint64 row, qint64 count)
         return;
     checkRow(row);
     checkRow(row + count - 1);
+    changing();
     beginRemoveRows(QModelIndex(), int(row), int(row + count - 1));
     m_entries.erase(m_entries.begin() + row, m_entries.begin() + row + count);
     endRemoveRows();
@@ -227,6 +243,7 @@ void QueueListModel::removeEntriesAt(std::vector<qint64> rows)
             removeEntries(it->first, it->second);
         return;
     }
+    changing();
     beginResetModel();
     size_t next = 0; // the next row to remove, as an index into rows
     size_t kept = 0;
@@ -250,6 +267,7 @@ void QueueListModel::clear()
 
 void QueueListModel::replaceEntries(std::vector<QueueEntry> entries)
 {
+    changing();
     for (QueueEntry &entry : entries)
         entry.shareTexts(m_texts);
     beginResetModel();
@@ -273,6 +291,7 @@ void QueueListModel::cellChanged(qint64 row, qint64 column, const QList<int> &ro
 void QueueListModel::setCell(qint64 row, qint64 column, const QString &text)
 {
     checkRow(row);
+    changing();
     m_entries[size_t(row)].setCell(column, m_texts.shared(text));
     cellChanged(row, column, {Qt::DisplayRole});
 }
@@ -305,6 +324,7 @@ void QueueListModel::setPicture(qint64 row, EntryPicture picture)
 
 qint64 QueueListModel::updateEntries(const std::function<bool(qint64 row, QueueEntry &entry)> &change)
 {
+    changing();
     qint64 first = -1;
     qint64 last = -1;
     qint64 changed = 0;
@@ -339,25 +359,37 @@ void QueueListModel::sortRows(const std::function<bool(const QueueEntry &a, cons
 
 void QueueListModel::sortRowsByPosition(const std::function<bool(qint64 rowA, qint64 rowB)> &less)
 {
-    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<qint64> order(m_entries.size());
-    std::iota(order.begin(), order.end(), qint64(0));
+    std::vector<quint32> order(m_entries.size());
+    std::iota(order.begin(), order.end(), quint32(0));
     std::stable_sort(order.begin(), order.end(), less);
+    platform::LargeVector<quint32> rowAt(order.begin(), order.end());
+    platform::LargeVector<quint32> placeOf(order.size());
+    for (size_t i = 0; i < rowAt.size(); ++i)
+        placeOf[rowAt[i]] = quint32(i);
+    applyOrder(rowAt, placeOf);
+}
 
-    std::vector<QueueEntry> sorted;
-    sorted.reserve(m_entries.size());
-    std::vector<int> newRowOf(m_entries.size());
-    for (size_t row = 0; row < order.size(); ++row) {
-        sorted.push_back(std::move(m_entries[size_t(order[row])]));
-        newRowOf[size_t(order[row])] = int(row);
-    }
-    m_entries.swap(sorted);
+void QueueListModel::applyOrder(const platform::LargeVector<quint32> &rowAt,
+                                const platform::LargeVector<quint32> &placeOf)
+{
+    const size_t rows = m_entries.size();
+    if (rowAt.size() != rows || placeOf.size() != rows)
+        throw OutOfBoundsException(QStringLiteral("an order of %1 rows for a list of %2").arg(rowAt.size()).arg(rows));
+    changing();
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // Entry i takes the one from rowAt[i]: gathered into a buffer in the
+    // new order (loads that do not wait for one another), then moved back.
+    platform::LargeVector<QueueEntry> sorted;
+    sorted.reserve(rows);
+    for (const quint32 from : rowAt)
+        sorted.push_back(std::move(m_entries[from]));
+    std::move(sorted.begin(), sorted.end(), m_entries.begin());
 
     const QModelIndexList from = persistentIndexList();
     QModelIndexList to;
     to.reserve(from.size());
     for (const QModelIndex &old : from)
-        to.append(index(newRowOf[size_t(old.row())], old.column()));
+        to.append(index(int(placeOf[size_t(old.row())]), old.column()));
     changePersistentIndexList(from, to);
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
@@ -366,14 +398,13 @@ void QueueListModel::sortByCell(qint64 cell, Qt::SortOrder order)
 {
     if (!EntryCell::isCell(cell))
         throw OutOfBoundsException(QStringLiteral("no cell %1 in an entry").arg(cell));
-    // Case-folded once per row (a text already in lower case is shared, not
-    // copied), so that each comparison is a plain one.
-    std::vector<QString> keys;
-    keys.reserve(m_entries.size());
-    for (const QueueEntry &e : m_entries)
-        keys.push_back(cellTextOf(e, int(cell)).toCaseFolded());
-    if (order == Qt::AscendingOrder)
-        sortRowsByPosition([&keys](qint64 a, qint64 b) { return keys[size_t(a)] < keys[size_t(b)]; });
-    else
-        sortRowsByPosition([&keys](qint64 a, qint64 b) { return keys[size_t(b)] < keys[size_t(a)]; });
+    roworder::Keys keys;
+    keys.rule = listdisplay::SortRule::Text;
+    keys.cell = int(cell);
+    keys.rows.reserve(m_entries.size());
+    for (const QueueEntry &entry : m_entries)
+        keys.rows.push_back(entry.cells());
+    const roworder::Order sorted = roworder::stableOrder(keys, order == Qt::DescendingOrder);
+    if (!sorted.isEmpty())
+        applyOrder(sorted.rowAt, sorted.placeOf);
 }

@@ -35,6 +35,7 @@
 
 #include "document/queue_entry.h"
 #include "document/repeated_texts.h"
+#include "platform/large_arrays.h"
 
 #include <QAbstractTableModel>
 #include <QStringList>
@@ -117,6 +118,23 @@ public:
     // (QueueEntry::reset); every entry when which is empty. Returns how many.
     qint64 resetEntries(const std::function<bool(const QueueEntry &entry)> &which = {});
 
+    // Puts the rows in a new order in one layout change: rowAt[i] is the
+    // row (as it stands now) that comes i-th, placeOf its inverse; both hold
+    // one element per row. Whole entries move (pictures and tags with them)
+    // and the persistent indexes (the selection) follow their rows.
+    void applyOrder(const std::vector<quint32, platform::LargeArrayAllocator<quint32>> &rowAt,
+                    const std::vector<quint32, platform::LargeArrayAllocator<quint32>> &placeOf);
+
+    // A number that changes with every change of the rows or their cell
+    // texts (additions, removals, a new order, a cell written; not tags or
+    // pictures): an order computed from the rows still fits them while it
+    // is the same.
+    quint64 changeCount() const { return m_changes; }
+    // Called at the start of every such change, before anything is changed:
+    // where the rows are read on another thread (roworder::Keys), that
+    // reading stops here.
+    void setBeforeChange(std::function<void()> beforeChange);
+
     // Stable sort of the rows by less, moving whole entries (pictures and
     // tags with them).
     void sortRows(const std::function<bool(const QueueEntry &a, const QueueEntry &b)> &less);
@@ -125,16 +143,20 @@ public:
     // positions.
     void sortRowsByPosition(const std::function<bool(qint64 rowA, qint64 rowB)> &less);
     // Stable sort by the text of cell, letter case ignored (the case-folded
-    // texts are compared).
+    // texts are compared, as a click on a column heading compares them).
     void sortByCell(qint64 cell, Qt::SortOrder order = Qt::AscendingOrder);
 
 private:
     void checkRow(qint64 row) const;
     void checkInsertRow(qint64 row) const;
     void cellChanged(qint64 row, qint64 column, const QList<int> &roles);
+    // Counts a change and lets the readers of the rows stop first.
+    void changing();
 
     std::vector<QueueEntry> m_entries;
     QStringList m_headings;
     // Texts written into many rows alike share one string.
     RepeatedTexts m_texts;
+    quint64 m_changes = 0;
+    std::function<void()> m_beforeChange;
 };

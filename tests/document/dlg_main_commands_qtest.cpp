@@ -12,6 +12,7 @@
 
 #include "app/menu.h"
 #include "document/graffiti_html_label.h"
+#include "document/list_sorter.h"
 #include "loading/load_file.h"
 #include "smtp/result_codes.h"
 #include "texts/gui/email_field.h"
@@ -356,6 +357,93 @@ private Q_SLOTS:
         }
         clickHeading(2);
         QCOMPARE(addresses(), before);
+    }
+
+    // A long list sorts on a thread of its own (every list here, with the
+    // bound lowered); the order is applied once the window's event loop
+    // takes it, so the rows can be changed in between.
+    void aLongListSortsOnItsOwnThread()
+    {
+        window->List_SortInBackgroundFrom = 1;
+        fill(kSix);
+        clickRow(2); // u2@d2.test
+        window->List_Sort(0, Qt::AscendingOrder);
+        QVERIFY(window->listSorter().isWorking());
+        QCOMPARE(addresses().first(), QStringLiteral("u0@d0.test")); // not yet
+        QTRY_VERIFY(!window->listSorter().isWorking());
+        QCOMPARE(addresses(), QStringList({"u1@d1.test", "u5@d2.test", "u4@d1.test", "u3@d0.test", "u0@d0.test",
+                                           "u2@d2.test"}));
+        QCOMPARE(window->List_SelectedRows(), std::vector<qint64>({5}));
+        QCOMPARE(pane(), mailReply(2));
+        for (qint64 row = 0; row < list().count(); ++row)
+            QCOMPARE(window->Queue.cell(row, EntryCell::kAddress), list().cell(row, EntryCell::kAddress));
+        QVERIFY(window->isWindowModified());
+
+        // A later sort takes the place of one still at work.
+        window->List_Sort(0, Qt::DescendingOrder);
+        window->List_Sort(2, Qt::DescendingOrder);
+        QTRY_VERIFY(!window->listSorter().isWorking());
+        const QStringList byAddress = {"u5@d2.test", "u4@d1.test", "u3@d0.test", "u2@d2.test", "u1@d1.test",
+                                       "u0@d0.test"};
+        QCOMPARE(addresses(), byAddress);
+        QCoreApplication::processEvents();
+        QCOMPARE(addresses(), byAddress);
+    }
+
+    void rowsThatChangeWhileTheListSortsEndSortedAsTheyAreThen()
+    {
+        window->List_SortInBackgroundFrom = 1;
+        fill(kSix);
+        // A result that changes while the order is computed counts as it is
+        // after the change.
+        window->List_Sort(0, Qt::AscendingOrder);
+        list().setCell(4, EntryCell::kResultCode, QStringLiteral("-2")); // u4: untested -> bad
+        QTRY_COMPARE(addresses(), QStringList({"u1@d1.test", "u4@d1.test", "u5@d2.test", "u3@d0.test", "u0@d0.test",
+                                               "u2@d2.test"}));
+        // Rows added and removed meanwhile take their places too.
+        window->List_Sort(2, Qt::DescendingOrder);
+        addAddresses(*window, {QStringLiteral("u9@d0.test"), QStringLiteral("a0@d0.test")});
+        list().removeEntries(0, 1); // u1@d1.test
+        QTRY_COMPARE(addresses(), QStringList({"u9@d0.test", "u5@d2.test", "u4@d1.test", "u3@d0.test", "u2@d2.test",
+                                               "u0@d0.test", "a0@d0.test"}));
+        QVERIFY(!window->listSorter().isWorking());
+        for (qint64 row = 0; row < list().count(); ++row)
+            QCOMPARE(window->Queue.cell(row, EntryCell::kAddress), list().cell(row, EntryCell::kAddress));
+
+        // Rows changed after the order was computed, before the window took
+        // it: the order computed is dropped, never applied to other rows.
+        window->List_Sort(2, Qt::AscendingOrder);
+        window->listSorter().waitForThreads(); // the order waits in the event queue
+        QVERIFY(window->listSorter().isWorking());
+        list().removeEntries(0, 2); // u9 and u5
+        QTRY_COMPARE(addresses(), QStringList({"a0@d0.test", "u0@d0.test", "u2@d2.test", "u3@d0.test", "u4@d1.test"}));
+    }
+
+    void aSortIsDroppedWhenTheRowsAreHeldMeanwhile()
+    {
+        window->List_SortInBackgroundFrom = 1;
+        fill(kSix);
+        const QStringList before = addresses();
+        QHeaderView *header = view()->horizontalHeader();
+        bool DocumentState::*flags[] = {&DocumentState::Status_Processing, &DocumentState::Status_LoadingDocument,
+                                        &DocumentState::Status_Saving_Document};
+        for (bool DocumentState::*flag : flags) {
+            header->setSortIndicator(0, Qt::AscendingOrder); // as the click sets it
+            window->List_Sort(0, Qt::AscendingOrder);
+            window->*flag = true;
+            QTRY_VERIFY(!window->listSorter().isWorking());
+            QCoreApplication::processEvents();
+            QCOMPARE(addresses(), before);
+            QCOMPARE(header->sortIndicatorSection(), -1);
+            window->*flag = false;
+        }
+        // A window closed while its list sorts waits for the sort's thread.
+        window->List_Sort(2, Qt::DescendingOrder);
+        QVERIFY(window->listSorter().isWorking());
+        window->Document_HasChanged(false);
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!window);
     }
 
     // ---- Keys ------------------------------------------------------------------------------

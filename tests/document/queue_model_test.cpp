@@ -325,3 +325,40 @@ TEST(QueueListModelTest, TextsManyRowsHoldAlikeAreOneString)
     copies.replaceEntries({one, one});
     EXPECT_EQ(copies.entry(1).cells().constData(), one.cells().constData());
 }
+
+TEST(QueueListModelTest, EveryChangeOfTheRowsIsAnnouncedBeforeItIsMade)
+{
+    // A reader of the rows on another thread stops when told: the model
+    // tells it before each change of the rows or their texts, with nothing
+    // changed yet.
+    QueueListModel model;
+    model.appendEntries(entriesFor(kThree));
+    QStringList seen; // the rows as each announcement found them
+    model.setBeforeChange([&] { seen << addressesOf(model).join(u' ') + u'|' + model.cell(0, EntryCell::kProgress); });
+    const QString before = QStringLiteral("a@one.com b@two.com c@three.com|");
+    const quint64 count = model.changeCount();
+
+    const std::vector<std::pair<const char *, std::function<void()>>> changes = {
+        {"cell", [&] { model.setCell(0, EntryCell::kProgress, QStringLiteral("Valid")); }},
+        {"update", [&] { model.updateEntries([](qint64, QueueEntry &e) { e.setCell(EntryCell::kProgress, QString()); return true; }); }},
+        {"append", [&] { model.appendEntry(entryFor(QStringLiteral("d@four.com"))); }},
+        {"remove", [&] { model.removeEntries(3, 1); }},
+        {"order", [&] { model.sortByCell(EntryCell::kAddress, Qt::DescendingOrder); }},
+        {"order back", [&] { model.sortByCell(EntryCell::kAddress); }},
+        {"replace", [&] { model.replaceEntries(entriesFor(kThree)); }},
+    };
+    QStringList expected;
+    for (const auto &[name, change] : changes) {
+        expected << addressesOf(model).join(u' ') + u'|' + model.cell(0, EntryCell::kProgress);
+        change();
+    }
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(seen.first(), before);
+    EXPECT_GE(model.changeCount(), count + changes.size());
+
+    // Tags and pictures are no change of what a sort reads.
+    seen.clear();
+    model.setTag(0, EntryCell::kVerifierStatus, QStringLiteral("250 OK"));
+    model.setPicture(0, EntryPicture::Icon_OK_Thick);
+    EXPECT_TRUE(seen.isEmpty());
+}
