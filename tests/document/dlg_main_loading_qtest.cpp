@@ -552,10 +552,11 @@ private Q_SLOTS:
         QVERIFY(toolbar->ButtonExport->isEnabled());
         window->Event_MenuBarSelected();
         QCOMPARE(exportItem->isEnabled(), toolbar->ButtonExport->isEnabled());
-        // Sorting is taken again.
+        // Sorting is taken again (a list this long sorts on a thread of its
+        // own, and is in order once the window has taken the result).
         Q_EMIT window->LB_Queue()->horizontalHeader()->sectionClicked(2);
         std::sort(expected.begin(), expected.end());
-        QCOMPARE(addresses(window), expected);
+        QTRY_COMPARE_WITH_TIMEOUT(addresses(window), expected, 30000);
     }
 
     // ---- Cancelling and closing ------------------------------------------------------------
