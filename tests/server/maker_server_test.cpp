@@ -369,13 +369,17 @@ TEST_F(MakerServerTest, AConnectionThatSendsTooMuchIsClosed)
     const QUrl base(m_server.baseUrl());
     socket.connectToHostEncrypted(base.host(), quint16(base.port()));
     ASSERT_TRUE(socket.waitForEncrypted(10000)) << socket.errorString().toStdString();
-    socket.write("POST /store/add_rating_and_review.php HTTP/1.1\r\nHost: x\r\nContent-Length: 4000000\r\n"
+    socket.write("POST /store/add_rating_and_review.php HTTP/1.1\r\nHost: x\r\nContent-Length: 64000000\r\n"
                  "Content-Type: multipart/form-data; boundary=x\r\n\r\n");
+    // Far more than loopback's socket buffers hold, so the client cannot
+    // have handed over the whole body by the time the server ends the
+    // connection after its first mebibyte.
+    constexpr qint64 kAnnounced = 64000000;
     const QByteArray chunk(64 * 1024, 'x');
     QElapsedTimer clock;
     clock.start();
     qint64 sent = 0;
-    while (socket.state() == QAbstractSocket::ConnectedState && sent < 4000000 && clock.elapsed() < 20000) {
+    while (socket.state() == QAbstractSocket::ConnectedState && sent < kAnnounced && clock.elapsed() < 20000) {
         sent += socket.write(chunk);
         socket.waitForBytesWritten(1000);
         socket.waitForReadyRead(10);
@@ -384,5 +388,5 @@ TEST_F(MakerServerTest, AConnectionThatSendsTooMuchIsClosed)
     if (socket.state() == QAbstractSocket::ConnectedState)
         socket.waitForDisconnected(5000);
     EXPECT_NE(socket.state(), QAbstractSocket::ConnectedState);
-    EXPECT_LT(sent, 4000000);
+    EXPECT_LT(sent, kAnnounced);
 }
