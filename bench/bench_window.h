@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace bench {
 
@@ -23,12 +24,18 @@ public:
     PauseWatch()
     {
         m_ticker.setInterval(5);
-        QObject::connect(&m_ticker, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_since.restart()); });
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] {
+            const qint64 pause = m_since.restart();
+            if (qEnvironmentVariableIsSet("CORVANE_BENCH_PAUSES") && pause > 50)
+                std::printf("pause %lld ms ending at %lld ms\n", pause, m_total.elapsed());
+            m_longest = std::max(m_longest, pause);
+        });
     }
     void start()
     {
         m_longest = 0;
         m_since.start();
+        m_total.start();
         m_ticker.start();
     }
     qint64 stop()
@@ -41,6 +48,7 @@ public:
 private:
     QTimer m_ticker;
     QElapsedTimer m_since;
+    QElapsedTimer m_total;
     qint64 m_longest = 0;
 };
 

@@ -46,40 +46,7 @@ namespace {
 
 using bench::report;
 
-// A 5 ms timer: the longest time between two of its ticks is the longest
-// the event loop was held up.
-class PauseWatch {
-public:
-    PauseWatch()
-    {
-        m_ticker.setInterval(5);
-        QObject::connect(&m_ticker, &QTimer::timeout, [this] {
-            const qint64 pause = m_since.restart();
-            if (qEnvironmentVariableIsSet("CORVANE_BENCH_PAUSES") && pause > 50)
-                std::printf("pause %lld ms ending at %lld ms\n", pause, m_total.elapsed());
-            m_longest = std::max(m_longest, pause);
-        });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_since.start();
-        m_total.start();
-        m_ticker.start();
-    }
-    qint64 stop()
-    {
-        m_longest = std::max(m_longest, m_since.elapsed());
-        m_ticker.stop();
-        return m_longest;
-    }
-
-private:
-    QTimer m_ticker;
-    QElapsedTimer m_since;
-    QElapsedTimer m_total;
-    qint64 m_longest = 0;
-};
+using bench::PauseWatch;
 
 qint64 residentKbTrimmed()
 {
