@@ -53,6 +53,22 @@ inline double processCpuMs()
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
+// Turns a waiting profiler on and off around the step it should see:
+// `perf record -D -1 --control fifo:CTL ...` with CORVANE_BENCH_PERF_CTL=CTL
+// in the benchmark's environment records only what lies between
+// profile(true) and profile(false).
+inline void profile(bool on)
+{
+    static FILE *control = [] {
+        const QByteArray path = qgetenv("CORVANE_BENCH_PERF_CTL");
+        return path.isEmpty() ? nullptr : std::fopen(path.constData(), "w");
+    }();
+    if (!control)
+        return;
+    std::fputs(on ? "enable\n" : "disable\n", control);
+    std::fflush(control);
+}
+
 // A figure of /proc/self/status in kB ("VmRSS", "VmHWM"), or -1.
 inline qint64 statusKb(const char *key)
 {

@@ -28,6 +28,7 @@
 #include "bench_support.h"
 
 #include "bench_window.h"
+#include "pacing_bound.h"
 #include "app/main_app.h"
 #include "document/dlg_main.h"
 #include "document/toolbar_main.h"
@@ -115,47 +116,6 @@ bool parseConfig(const QString &text, Config *config)
     return true;
 }
 
-// The least time the run can take: batches of one domain's rows (at most a
-// group each) are handed out one per pacing tick while a connection is
-// free; a batch takes one reply delay for the greeting, HELO, MAIL FROM and
-// RCPT TO, then RSET, MAIL FROM and RCPT TO for each further row (RCPT TO
-// alone without RSET). The first batch goes on the second tick (the first
-// starts the MX lookups). A session also ends at its tenth refused address
-// (cVerifier::kMaxRefusalsPerSession), the rest of its group making the next
-// batch.
-double boundSeconds(const std::vector<std::vector<bool>> &existsPerDomain, qint64 group, bool rset,
-                    qint64 connections, qint64 pacingMs, qint64 delayMs)
-{
-    std::vector<qint64> batches;
-    for (const std::vector<bool> &rows : existsPerDomain) {
-        qint64 n = 0, refused = 0;
-        const auto cut = [&] {
-            if (n > 0)
-                batches.push_back((4 + (rset ? 3 : 1) * (n - 1)) * delayMs);
-            n = refused = 0;
-        };
-        for (const bool exists : rows) {
-            ++n;
-            refused += !exists;
-            if (n == group || refused == cVerifier::kMaxRefusalsPerSession)
-                cut();
-        }
-        cut();
-    }
-    std::vector<qint64> freeAt(size_t(std::max<qint64>(1, connections)), 0);
-    qint64 tick = pacingMs;
-    qint64 end = 0;
-    for (qint64 duration : batches) {
-        tick += pacingMs;
-        auto slot = std::min_element(freeAt.begin(), freeAt.end());
-        while (*slot > tick)
-            tick += pacingMs;
-        *slot = tick + duration;
-        end = std::max(end, *slot);
-    }
-    return double(end) / 1000.0;
-}
-
 qint64 cpuMs()
 {
     rusage usage{};
@@ -223,6 +183,7 @@ Outcome runOnce(const QString &listPath, const QSet<QString> &existing, double b
     clock.start();
     sinceTick.start();
     ticker.start();
+    bench::profile(true);
     window->ToolbarMain()->RunButton->trigger();
     // Four times the bound and a minute more: a run that takes longer has
     // stalled.
@@ -231,6 +192,7 @@ Outcome runOnce(const QString &listPath, const QSet<QString> &existing, double b
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     o.finished = !window->Status_Processing;
     o.seconds = clock.elapsed() / 1000.0;
+    bench::profile(false);
     ticker.stop();
     o.cpuMs = cpuMs() - cpuBefore;
     if (!o.finished)
@@ -390,8 +352,9 @@ int main(int argc, char **argv)
     for (const Config &config : configs) {
         applyDefaults(app, dns.address(), config);
         const qint64 pacingMs = app.Prefs_Bandwidth + 250;
-        const double boundS = boundSeconds(existsPerDomain, app.Prefs_Group, app.Prefs_TryRSET == 1,
-                                           app.Prefs_MaxConnections, pacingMs, delayMs);
+        const double boundS = bench::pacingBoundSeconds(existsPerDomain, app.Prefs_Group, app.Prefs_TryRSET == 1,
+                                                        app.Prefs_MaxConnections, pacingMs, delayMs,
+                                                        cVerifier::kMaxRefusalsPerSession);
         const Outcome o = runOnce(listPath, existing, boundS);
         const double rate = o.rows / std::max(o.seconds, 0.001);
         std::printf("%-12s %5lld %5lld %4lld %8.2f %8.2f %8.1f %6.2f %6lld %6lld %6lld %9.3f %6lld%s\n",
