@@ -4,7 +4,9 @@
 // after each sort; with the longest pause of the event loop meanwhile (a long
 // list sorts on a thread of its own).
 //
-//   list_sort_bench
+//   list_sort_bench [--run-start]
+//
+// --run-start: instead, a run's start on those lists (its sort by domain).
 //
 // Only measures; the order itself is checked by the document tests.
 
@@ -25,7 +27,7 @@ namespace {
 const char *const kWords[] = {"Valid", "Bad", "Looks valid", "Unable to test", "Looks Bad", ""};
 const char *const kCodes[] = {"2", "-2", "1", "3", "-1", ""};
 
-std::vector<QueueEntry> entries(qint64 rows)
+std::vector<QueueEntry> entries(qint64 rows, bool withResults = true)
 {
     std::vector<QueueEntry> made;
     made.reserve(size_t(rows));
@@ -34,6 +36,10 @@ std::vector<QueueEntry> entries(qint64 rows)
         const qint64 n = (row * 7919) % rows;
         const QString address = QStringLiteral("user%1@domain%2.example.com").arg(n).arg(n % 5000);
         QueueEntry entry = QueueEntry::makeNew(QString(), address, QStringLiteral("Commercial"), address.section(u'@', 1));
+        if (!withResults) {
+            made.push_back(std::move(entry));
+            continue;
+        }
         const size_t kind = size_t(n % 6);
         entry.setCell(EntryCell::kLookupOutcome, kind == 5 ? QString() : QStringLiteral("Found"));
         entry.setCell(EntryCell::kProgress, QString::fromLatin1(kWords[kind]));
@@ -73,6 +79,40 @@ void sortEveryColumn(qint64 rows)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// A run's start on the same list, fresh (no results yet): its sort by domain, from Verify_File until
+// the run is set up (the pacing timer started), and the longest pause
+// meanwhile; once as it is made now and once with the sort made at once on
+// the window's thread (as every list was sorted before).
+void runStart(qint64 rows, bool atOnce)
+{
+    auto *window = new Dlg_Main();
+    window->show();
+    window->queueList().appendEntries(entries(rows, false));
+    window->List_MirrorToArray(-1, -1);
+    if (atOnce)
+        window->List_SortInBackgroundFrom = rows + 1;
+    QCoreApplication::processEvents();
+    window->RunControl.page = 0;
+    bench::PauseWatch pauses;
+    QElapsedTimer clock;
+    clock.start();
+    pauses.start();
+    window->Verify_File();
+    while (!window->Status_Processing)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // No lookup or connection is ever started: the pacing stops here.
+    window->Timer1()->stop();
+    const qint64 ms = clock.elapsed();
+    std::printf("  %lld rows: run start (sort by domain%s) %6lld ms, longest pause %lld ms\n",
+                static_cast<long long>(rows), atOnce ? ", at once" : "", static_cast<long long>(ms),
+                static_cast<long long>(pauses.stop()));
+    std::fflush(stdout);
+    window->Status_Processing = false;
+    window->Document_HasChanged(false);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -82,6 +122,13 @@ int main(int argc, char **argv)
     testenv::isolateHome();
     Main app(argc, argv);
     app.Document_GetTLDList();
+    if (app.arguments().contains(QStringLiteral("--run-start"))) {
+        for (const qint64 rows : {qint64(100'000), qint64(1'000'000)}) {
+            runStart(rows, true);
+            runStart(rows, false);
+        }
+        return 0;
+    }
     sortEveryColumn(100'000);
     sortEveryColumn(1'000'000);
     return 0;

@@ -30,6 +30,7 @@
 #include "document/anchor_layout.h"
 #include "document/command_enabling.h"
 #include "document/document_state.h"
+#include "document/list_sorter.h"
 #include "document/list_display.h"
 #include "document/row_order.h"
 #include "platform/gui/multi_res_picture.h"
@@ -487,8 +488,16 @@ public:
     virtual void Verify_Start();
     virtual void Verify_File();
     virtual void Verify_Single(qint64 row, const QString &address);
-    // Sorts the list by domain (cell 9).
+    // Sorts the list by domain (cell 9). A list of List_SortInBackgroundFrom
+    // rows or more is sorted on the sorter's threads while the window stays
+    // live (Status_Sorting, the status line saying so); the run's start then
+    // goes on once the rows are in order (Verify_RunSorted), as it goes on
+    // at once after a short list's sort.
     virtual void Verify_Sort();
+    // A run whose start still sorts its rows takes the order now (waiting
+    // for the sort's thread) and is set up, so that a stop or a close finds
+    // the run as a start that sorted at once would have left it.
+    void Verify_FinishStartNow();
     // Ends the run (or does the idle state's part again when none runs).
     virtual void Verify_Finish();
     // The user's stop: marks the unfinished rows cancelled, finishes the
@@ -705,17 +714,28 @@ private:
         int column = 0;
         bool domainKey = false;
         bool descending = false;
+        // The sort by domain at a run's start (Verify_Sort), not a column's.
+        bool forRun = false;
         // The list's change count when the keys were taken.
         quint64 changeCount = 0;
         // How often the order was computed again for rows that changed.
         int attempts = 0;
     };
     void List_StartSort(ListSortRequest request);
-    void List_SortComputed(ListSortRequest request, roworder::Order order);
+    void List_SortComputed(ListSortRequest request, ListSorter::Sorted sorted);
     void List_RowsChanging();
     bool List_SortRefused(const ListSortRequest &request);
     void List_SortEnded();
-    void List_ApplySort(const roworder::Order &order);
+    void List_ApplySort(ListSorter::Sorted &sorted);
+    // Puts the rows (and the mirror with them) in the order; false where the
+    // order does not fit the list.
+    bool List_PutInOrder(ListSorter::Sorted &sorted);
+    // The run's sort by domain has its order: the rows take it and the run
+    // is set up (the rest of Verify_File).
+    void Verify_RunSorted(ListSorter::Sorted &sorted);
+    void Verify_FileSorted();
+    // The run's start waits for its sort by domain.
+    bool m_runSortAtWork = false;
     // The sort being computed on the sorter's thread.
     ListSortRequest m_sortAtWork;
     // Counts the sorts asked for: a sort to be made again gives way to a

@@ -217,21 +217,37 @@ void Dlg_Main::List_StartSort(ListSortRequest request)
     QueueListModel &list = queueList();
     ListSorter &sorter = listSorter();
     sorter.abandon();
-    roworder::Keys keys = roworder::keysOf(list, request.column, request.domainKey);
     request.changeCount = list.changeCount();
+    // The run sorts by the domain's cell, ascending, as a column of texts.
+    const listdisplay::SortRule rule = request.forRun ? listdisplay::SortRule::Text
+                                                      : roworder::ruleFor(request.column, request.domainKey);
+    const int cell = request.forRun ? EntryCell::kDomain : roworder::cellFor(request.column, request.domainKey);
     if (list.count() < List_SortInBackgroundFrom || request.attempts >= 3) {
         // A short list, or rows that keep changing: here and now.
         List_SortEnded();
-        List_ApplySort(roworder::stableOrder(keys, request.descending));
+        ListSorter::Sorted sorted;
+        sorted.order = roworder::stableOrder(roworder::keysOf(list.entries(), rule, cell), request.descending);
+        List_SortComputed(request, std::move(sorted));
         return;
     }
-    // A long list: the order is computed on a thread of its own while the
-    // window stays live, then applied in one step.
+    // A long list: the order is computed and the entries gathered in it on
+    // threads of their own while the window stays live, then applied in one
+    // step. The thread reads the rows in the list itself: every change of
+    // them stops it first (List_RowsChanging).
     if (cListBox *view = LB_Queue())
         view->viewport()->setCursor(Qt::BusyCursor);
     m_sortAtWork = request;
-    sorter.start(std::move(keys), request.descending,
-                 [this, request](roworder::Order order) { List_SortComputed(request, std::move(order)); });
+    const QueueListModel *rows = &list;
+    sorter.start(
+        [rows, rule, cell, request](const std::atomic<bool> &cancelled) {
+            ListSorter::Sorted sorted;
+            sorted.order = roworder::stableOrder(roworder::keysOf(rows->entries(), rule, cell), request.descending,
+                                                 &cancelled);
+            if (!sorted.order.isEmpty())
+                sorted.entries = rows->entriesInOrder(sorted.order.rowAt, request.changeCount, &cancelled);
+            return sorted;
+        },
+        [this, request](ListSorter::Sorted sorted) { List_SortComputed(request, std::move(sorted)); });
 }
 
 void Dlg_Main::List_RowsChanging()
@@ -259,7 +275,8 @@ void Dlg_Main::List_RowsChanging()
 
 bool Dlg_Main::List_SortRefused(const ListSortRequest &request)
 {
-    if (!List_RefusesChange(ListChange::Reorder))
+    // The run's own sort is part of its start.
+    if (request.forRun || !List_RefusesChange(ListChange::Reorder))
         return false;
     // A run, a load or a save began meanwhile: the rows stay as they are,
     // and the heading no longer claims an order.
@@ -268,18 +285,25 @@ bool Dlg_Main::List_SortRefused(const ListSortRequest &request)
     return true;
 }
 
-void Dlg_Main::List_SortComputed(ListSortRequest request, roworder::Order order)
+void Dlg_Main::List_SortComputed(ListSortRequest request, ListSorter::Sorted sorted)
 {
     List_SortEnded();
     if (List_SortRefused(request))
         return;
-    if (queueList().changeCount() != request.changeCount) {
-        // The rows changed without a word to the sort: never applied to
-        // rows it was not computed from.
-        order = roworder::stableOrder(roworder::keysOf(queueList(), request.column, request.domainKey),
-                                      request.descending);
+    QueueListModel &list = queueList();
+    if (list.changeCount() != request.changeCount || (sorted.order.isEmpty() && list.count() > 0)) {
+        // The rows changed without a word to the sort (never applied to
+        // rows it was not computed from), or its thread failed.
+        const listdisplay::SortRule rule = request.forRun ? listdisplay::SortRule::Text
+                                                          : roworder::ruleFor(request.column, request.domainKey);
+        const int cell = request.forRun ? EntryCell::kDomain : roworder::cellFor(request.column, request.domainKey);
+        sorted = ListSorter::Sorted();
+        sorted.order = roworder::stableOrder(roworder::keysOf(list.entries(), rule, cell), request.descending);
     }
-    List_ApplySort(order);
+    if (request.forRun)
+        Verify_RunSorted(sorted);
+    else
+        List_ApplySort(sorted);
 }
 
 void Dlg_Main::List_SortEnded()
@@ -288,24 +312,32 @@ void Dlg_Main::List_SortEnded()
         view->viewport()->unsetCursor();
 }
 
-void Dlg_Main::List_ApplySort(const roworder::Order &order)
+void Dlg_Main::List_ApplySort(ListSorter::Sorted &sorted)
 {
-    QueueListModel &list = queueList();
-    if (order.isEmpty() || qint64(order.rowAt.size()) != list.count())
+    if (!List_PutInOrder(sorted))
         return;
-    // A mirror that shares every row takes the same order, which is what a
-    // new copy of the sorted list would give it.
-    const bool mirrorInStep = Queue.sharesAllRows(list.entries());
-    list.applyOrder(order.rowAt, order.placeOf);
-    if (mirrorInStep)
-        Queue.applyOrder(order.rowAt);
-    else
-        List_MirrorToArray(-1, -1);
     if (cListBox *view = LB_Queue()) {
         if (const QModelIndex current = view->currentIndex(); current.isValid())
             view->scrollTo(current);
     }
     Document_HasChanged(true);
+}
+
+bool Dlg_Main::List_PutInOrder(ListSorter::Sorted &sorted)
+{
+    QueueListModel &list = queueList();
+    const roworder::Order &order = sorted.order;
+    if (order.isEmpty() || qint64(order.rowAt.size()) != list.count())
+        return false;
+    // A mirror that shares every row takes the same order, which is what a
+    // new copy of the sorted list would give it.
+    const bool mirrorInStep = Queue.sharesAllRows(list.entries());
+    list.applyOrder(order.rowAt, order.placeOf, &sorted.entries);
+    if (mirrorInStep)
+        Queue.applyOrder(order.rowAt);
+    else
+        List_MirrorToArray(-1, -1);
+    return true;
 }
 
 // ---- Select All ---------------------------------------------------------------------------

@@ -3,11 +3,17 @@
 #include <QThread>
 
 #include <algorithm>
-#include <atomic>
+#include <exception>
+#include <optional>
 
 struct ListSorter::Job {
     std::atomic<bool> cancelled{false};
+    Work work;
     Finished finished;
+    quint64 threadId = 0;
+    // Written by the thread before it ends; read on the sorter's thread
+    // once the thread has been waited for or has handed it over.
+    std::optional<Sorted> result;
 };
 
 ListSorter::ListSorter(QObject *parent) : QObject(parent) {}
@@ -18,36 +24,48 @@ ListSorter::~ListSorter()
     waitForThreads();
 }
 
-void ListSorter::start(roworder::Keys keys, bool descending, Finished finished)
+void ListSorter::start(Work work, Finished finished)
 {
     abandon();
     auto job = std::make_shared<Job>();
+    job->work = std::move(work);
     job->finished = std::move(finished);
     m_current = job;
-    QThread *thread = QThread::create([this, job, keys = std::move(keys), descending]() mutable {
-        auto order = std::make_shared<roworder::Order>(roworder::stableOrder(keys, descending, &job->cancelled));
-        // The keys' hold on the rows' texts goes here, not on the window's
+    QThread *thread = QThread::create([this, job] {
+        Sorted sorted;
+        try {
+            sorted = job->work(job->cancelled);
+        } catch (const std::exception &) {
+            // Out of memory, most likely: an empty order, which the window
+            // takes for a sort to be made on its own thread.
+            sorted = Sorted();
+        }
+        // What the work holds of the rows goes here, not on the window's
         // thread.
-        keys = roworder::Keys();
+        job->work = nullptr;
         if (job->cancelled.load())
             return;
+        job->result = std::move(sorted);
         // Handed over through this object's event queue: a sorter deleted
         // meanwhile (it waits for this thread first) drops the call.
-        QMetaObject::invokeMethod(
-            this,
-            [this, job, order] {
-                if (m_current != job)
-                    return; // abandoned after the order was computed
-                m_current.reset();
-                job->finished(std::move(*order));
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, job] { hand(job); }, Qt::QueuedConnection);
     });
     thread->setObjectName(QStringLiteral("ListSorter"));
     const quint64 id = ++m_lastThreadId;
+    job->threadId = id;
     connect(thread, &QThread::finished, this, [this, id] { threadEnded(id); }, Qt::QueuedConnection);
     m_threads.emplace_back(id, thread);
     thread->start();
+}
+
+void ListSorter::hand(const std::shared_ptr<Job> &job)
+{
+    if (m_current != job || !job->result)
+        return; // abandoned, or handed over already
+    m_current.reset();
+    Sorted sorted = std::move(*job->result);
+    job->result.reset();
+    job->finished(std::move(sorted));
 }
 
 void ListSorter::abandon()
@@ -55,6 +73,21 @@ void ListSorter::abandon()
     if (m_current)
         m_current->cancelled.store(true);
     m_current.reset();
+}
+
+bool ListSorter::finishNow()
+{
+    const std::shared_ptr<Job> job = m_current;
+    if (!job)
+        return false;
+    const auto at = std::find_if(m_threads.begin(), m_threads.end(),
+                                 [&](const auto &t) { return t.first == job->threadId; });
+    if (at != m_threads.end())
+        at->second->wait();
+    // The thread has ended: its result is there (the queued hand-over that
+    // follows finds nothing left to hand).
+    hand(job);
+    return true;
 }
 
 void ListSorter::threadEnded(quint64 id)

@@ -178,3 +178,9 @@ private:
     std::unique_ptr<Tags> m_tags;
     EntryPicture m_picture = EntryPicture::None;
 };
+
+// An entry is moved to another place in memory by copying its bytes (it
+// holds a shared pointer, an owning pointer and a number, none of which
+// points at the entry itself): the list puts a million entries in a new
+// order that way (QueueListModel::entriesInOrder).
+Q_DECLARE_TYPEINFO(QueueEntry, Q_RELOCATABLE_TYPE);

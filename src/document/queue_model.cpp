@@ -8,6 +8,7 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 namespace {
@@ -304,6 +305,7 @@ QString QueueListModel::tag(qint64 row, qint64 column) const
 void QueueListModel::setTag(qint64 row, qint64 column, const QString &text)
 {
     checkRow(row);
+    changing();
     QueueEntry &entry = m_entries[size_t(row)];
     entry.setTag(column, text);
     entry.shareTag(column, m_texts);
@@ -318,6 +320,7 @@ EntryPicture QueueListModel::picture(qint64 row) const
 void QueueListModel::setPicture(qint64 row, EntryPicture picture)
 {
     checkRow(row);
+    changing();
     m_entries[size_t(row)].setPicture(picture);
     cellChanged(row, EntryCell::kRowNumber, {Qt::DecorationRole, PictureRole});
 }
@@ -369,21 +372,54 @@ void QueueListModel::sortRowsByPosition(const std::function<bool(qint64 rowA, qi
     applyOrder(rowAt, placeOf);
 }
 
+EntriesInOrder QueueListModel::entriesInOrder(const platform::LargeVector<quint32> &rowAt, quint64 changeCount,
+                                              const std::atomic<bool> *cancelled) const
+{
+    static_assert(QTypeInfo<QueueEntry>::isRelocatable, "entries move by their bytes");
+    EntriesInOrder inOrder;
+    if (rowAt.size() != m_entries.size())
+        return inOrder;
+    inOrder.m_bytes.resize(rowAt.size());
+    const unsigned char *const from = reinterpret_cast<const unsigned char *>(m_entries.data());
+    for (size_t i = 0; i < rowAt.size(); ++i) {
+        if ((i & 4095) == 0 && cancelled && cancelled->load(std::memory_order_relaxed))
+            return EntriesInOrder();
+        const quint32 row = rowAt[i];
+        if (row >= m_entries.size())
+            return EntriesInOrder();
+        std::memcpy(inOrder.m_bytes[i].bytes, from + size_t(row) * sizeof(QueueEntry), sizeof(QueueEntry));
+    }
+    inOrder.m_changeCount = changeCount;
+    return inOrder;
+}
+
 void QueueListModel::applyOrder(const platform::LargeVector<quint32> &rowAt,
-                                const platform::LargeVector<quint32> &placeOf)
+                                const platform::LargeVector<quint32> &placeOf, EntriesInOrder *inOrder)
 {
     const size_t rows = m_entries.size();
     if (rowAt.size() != rows || placeOf.size() != rows)
         throw OutOfBoundsException(QStringLiteral("an order of %1 rows for a list of %2").arg(rowAt.size()).arg(rows));
+    // Gathered from the rows as they stand: every change since would have
+    // changed the count.
+    const bool gathered = inOrder && inOrder->m_changeCount == m_changes && inOrder->m_bytes.size() == rows;
     changing();
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    // Entry i takes the one from rowAt[i]: gathered into a buffer in the
-    // new order (loads that do not wait for one another), then moved back.
-    platform::LargeVector<QueueEntry> sorted;
-    sorted.reserve(rows);
-    for (const quint32 from : rowAt)
-        sorted.push_back(std::move(m_entries[from]));
-    std::move(sorted.begin(), sorted.end(), m_entries.begin());
+    if (gathered) {
+        // Each entry leaves its old place as its bytes arrive in the new
+        // one: the list's entries are the same entries, each once.
+        std::memcpy(static_cast<void *>(m_entries.data()), inOrder->m_bytes.data(), rows * sizeof(QueueEntry));
+    } else {
+        // Entry i takes the one from rowAt[i]: gathered into a buffer in
+        // the new order (loads that do not wait for one another), then
+        // moved back.
+        platform::LargeVector<QueueEntry> sorted;
+        sorted.reserve(rows);
+        for (const quint32 from : rowAt)
+            sorted.push_back(std::move(m_entries[from]));
+        std::move(sorted.begin(), sorted.end(), m_entries.begin());
+    }
+    if (inOrder)
+        *inOrder = EntriesInOrder(); // copies that own nothing: no destructor runs
 
     const QModelIndexList from = persistentIndexList();
     QModelIndexList to;

@@ -31,7 +31,8 @@
 // Row and column arguments are checked: a row outside the list, or a cell
 // outside 0 to 20 when writing (below 0 when reading), throws
 // OutOfBoundsException. Reading a cell above 20 gives the empty text.
-// Main thread only.
+// Main thread only, but for what reads the rows on another thread while
+// they do not change (entries(), entriesInOrder; see setBeforeChange).
 
 #include "document/queue_entry.h"
 #include "document/repeated_texts.h"
@@ -40,8 +41,26 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <vector>
+
+// The entries of a list in a new order, as copies of their bytes
+// (QueueEntry moves that way): they own nothing until the list takes them in
+// place of its own entries (QueueListModel::applyOrder), and are dropped
+// without a destructor otherwise.
+class EntriesInOrder {
+public:
+    bool isEmpty() const { return m_bytes.empty(); }
+
+private:
+    friend class QueueListModel;
+    struct alignas(QueueEntry) Bytes {
+        unsigned char bytes[sizeof(QueueEntry)];
+    };
+    platform::LargeVector<Bytes> m_bytes;
+    quint64 m_changeCount = 0;
+};
 
 class QueueListModel : public QAbstractTableModel {
     Q_OBJECT
@@ -122,13 +141,28 @@ public:
     // row (as it stands now) that comes i-th, placeOf its inverse; both hold
     // one element per row. Whole entries move (pictures and tags with them)
     // and the persistent indexes (the selection) follow their rows.
+    //
+    // inOrder: the entries already gathered in that order (entriesInOrder),
+    // taken in one sequential copy where they were gathered from the rows as
+    // they stand (same change count); otherwise the entries are gathered
+    // here.
     void applyOrder(const std::vector<quint32, platform::LargeArrayAllocator<quint32>> &rowAt,
-                    const std::vector<quint32, platform::LargeArrayAllocator<quint32>> &placeOf);
+                    const std::vector<quint32, platform::LargeArrayAllocator<quint32>> &placeOf,
+                    EntriesInOrder *inOrder = nullptr);
 
-    // A number that changes with every change of the rows or their cell
-    // texts (additions, removals, a new order, a cell written; not tags or
-    // pictures): an order computed from the rows still fits them while it
-    // is the same.
+    // The entries in the order rowAt gives, gathered on any thread while the
+    // rows do not change (the thread stops when told, see setBeforeChange):
+    // for a million rows the scattered reads of a gathering take longer than
+    // a window may pause. changeCount: the list's changeCount() when rowAt
+    // was computed. Gives an empty gathering when cancelled becomes true
+    // meanwhile (checked every few thousand rows).
+    EntriesInOrder entriesInOrder(const std::vector<quint32, platform::LargeArrayAllocator<quint32>> &rowAt,
+                                  quint64 changeCount, const std::atomic<bool> *cancelled = nullptr) const;
+
+    // A number that changes with every change of the rows, their cell
+    // texts, tags or pictures (additions, removals, a new order, a cell,
+    // tag or picture written): an order computed from the rows still fits
+    // them while it is the same.
     quint64 changeCount() const { return m_changes; }
     // Called at the start of every such change, before anything is changed:
     // where the rows are read on another thread (roworder::Keys), that

@@ -12,18 +12,38 @@ namespace roworder {
 
 using platform::LargeVector;
 
-Keys keysOf(const QueueListModel &list, int column, bool domainKey)
+listdisplay::SortRule ruleFor(int column, bool domainKey)
+{
+    return listdisplay::sortRuleFor(column, domainKey);
+}
+
+int cellFor(int column, bool domainKey)
+{
+    switch (ruleFor(column, domainKey)) {
+    case listdisplay::SortRule::ResultCode:
+        return EntryCell::kResultCode;
+    case listdisplay::SortRule::Domain:
+        return EntryCell::kAddress;
+    case listdisplay::SortRule::Text:
+        break;
+    }
+    return column;
+}
+
+Keys keysOf(const std::vector<QueueEntry> &entries, listdisplay::SortRule rule, int cell)
 {
     Keys keys;
-    keys.rule = listdisplay::sortRuleFor(column, domainKey);
-    keys.cell = keys.rule == listdisplay::SortRule::ResultCode ? EntryCell::kResultCode
-        : keys.rule == listdisplay::SortRule::Domain          ? EntryCell::kAddress
-                                                               : column;
-    const std::vector<QueueEntry> &entries = list.entries();
+    keys.rule = rule;
+    keys.cell = cell;
     keys.rows.resize(entries.size());
     for (size_t row = 0; row < entries.size(); ++row)
         keys.rows[row] = entries[row].cells().constData();
     return keys;
+}
+
+Keys keysOf(const QueueListModel &list, int column, bool domainKey)
+{
+    return keysOf(list.entries(), ruleFor(column, domainKey), cellFor(column, domainKey));
 }
 
 namespace {

@@ -32,6 +32,7 @@
 #include "platform/large_arrays.h"
 
 #include <atomic>
+#include <vector>
 
 class QueueListModel;
 
@@ -48,6 +49,12 @@ struct Keys {
 // The keys of a sort of list by column; domainKey: column 2 sorts by the
 // domain. Main thread (reads the list).
 Keys keysOf(const QueueListModel &list, int column, bool domainKey);
+// The keys of a sort of the entries by rule, reading cell. Any thread, while
+// the entries do not change.
+Keys keysOf(const std::vector<QueueEntry> &entries, listdisplay::SortRule rule, int cell);
+// The rule and the cell of a sort by column (as keysOf(list, ...) takes them).
+listdisplay::SortRule ruleFor(int column, bool domainKey);
+int cellFor(int column, bool domainKey);
 
 struct Order {
     // rowAt[i]: the row (as it stands now) that comes i-th.

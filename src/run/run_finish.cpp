@@ -38,6 +38,7 @@ void Dlg_Main::finishVerifierSlots()
 
 void Dlg_Main::Verify_Finish()
 {
+    Verify_FinishStartNow();
     catchAndLog(QStringLiteral("[Dlg_Main] Verify_Finish (method)"), CatchKinds::Common, [&] {
         runsupport::setOff(requireControl(Timer1()));
         runsupport::setOff(requireControl(VerifierTimeout()));
@@ -107,6 +108,7 @@ void Dlg_Main::Verify_Finish()
 
 void Dlg_Main::Verify_Cancel()
 {
+    Verify_FinishStartNow();
     Status_Processing = false;
     ConnectionLog_Flush();
     Toolbar_Main &toolbar = requireControl(ToolbarMain());

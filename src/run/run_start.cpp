@@ -175,6 +175,21 @@ void Dlg_Main::Verify_File()
         Status_Processing = false;
         Status_Sorting = true;
         Verify_Sort();
+        // A long list's sort goes on while the window stays live: the run
+        // is set up once the rows are in order.
+        if (!m_runSortAtWork)
+            Verify_FileSorted();
+    });
+    if (!ready) {
+        m_runSortAtWork = false;
+        Status_Sorting = false;
+        Verify_Finish();
+    }
+}
+
+void Dlg_Main::Verify_FileSorted()
+{
+    const bool ready = runsupport::completesOrLogs(QStringLiteral("[Dlg_Main] Verify_File (method)"), CatchKinds::Common, [&] {
         Status_Sorting = false;
         Status_Processing = true;
         List_MirrorToArray(-1, -1);
@@ -204,12 +219,58 @@ void Dlg_Main::Verify_Sort()
         Interface_UpdateStatus(kStatus::kStatus_SortingAddressesByDomain(), false);
         update();
         requireControl(LB_Queue()).horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        if (queueList().count() >= List_SortInBackgroundFrom) {
+            // A column's sort that is still at work (or to be made again)
+            // gives way to the run's.
+            ++m_sortTicket;
+            ListSortRequest request;
+            request.forRun = true;
+            m_runSortAtWork = true;
+            List_StartSort(request);
+            return;
+        }
         queueList().sortByCell(EntryCell::kDomain);
         if (!Status_Processing) {
             bar.setVisible(false);
             requireControl(ST_Items()).setVisible(true);
         }
     });
+    // A sort that failed to start leaves the rows as they are, and the run
+    // goes on.
+    if (m_runSortAtWork && !listSorter().isWorking())
+        m_runSortAtWork = false;
+}
+
+void Dlg_Main::Verify_RunSorted(ListSorter::Sorted &sorted)
+{
+    if (!m_runSortAtWork)
+        return;
+    m_runSortAtWork = false;
+    catchAndLog(QStringLiteral("[Dlg_Main] Verify_Sort (method)"), CatchKinds::Common, [&] {
+        List_PutInOrder(sorted);
+        if (!Status_Processing) {
+            requireControl(ProgressBar_Verify()).setVisible(false);
+            requireControl(ST_Items()).setVisible(true);
+        }
+    });
+    Verify_FileSorted();
+}
+
+void Dlg_Main::Verify_FinishStartNow()
+{
+    if (!m_runSortAtWork)
+        return;
+    ListSorter &sorter = listSorter();
+    if (sorter.isWorking() && sorter.finishNow())
+        return;
+    // The sort is to be made again for rows that changed: made here and
+    // now.
+    ++m_sortTicket;
+    sorter.abandon();
+    ListSortRequest request;
+    request.forRun = true;
+    request.attempts = 3;
+    List_StartSort(request);
 }
 
 void Dlg_Main::Verify_Single(qint64 row, const QString &address)

@@ -356,9 +356,78 @@ TEST(QueueListModelTest, EveryChangeOfTheRowsIsAnnouncedBeforeItIsMade)
     EXPECT_EQ(seen.first(), before);
     EXPECT_GE(model.changeCount(), count + changes.size());
 
-    // Tags and pictures are no change of what a sort reads.
+    // Tags and pictures too: a sort's thread gathers whole entries.
     seen.clear();
+    const quint64 beforeTags = model.changeCount();
     model.setTag(0, EntryCell::kVerifierStatus, QStringLiteral("250 OK"));
     model.setPicture(0, EntryPicture::Icon_OK_Thick);
-    EXPECT_TRUE(seen.isEmpty());
+    EXPECT_EQ(seen.size(), 2);
+    EXPECT_EQ(model.changeCount(), beforeTags + 2);
+}
+
+TEST(QueueListModelTest, EntriesGatheredInOrderElsewhereTakeTheirPlaces)
+{
+    // The entries gathered in a new order (as a sort's thread does) replace
+    // the list's own: every entry once, with its tags and picture, the
+    // selection following; gathered from rows that have changed since, they
+    // are not taken, and the rows are gathered as they are now.
+    const QStringList addresses = {QStringLiteral("d@x.com"), QStringLiteral("b@x.com"), QStringLiteral("e@x.com"),
+                                   QStringLiteral("a@x.com"), QStringLiteral("c@x.com")};
+    QueueListModel model;
+    model.appendEntries(entriesFor(addresses));
+    for (qint64 row = 0; row < 5; ++row) {
+        model.setTag(row, EntryCell::kVerifierStatus, QStringLiteral("reply %1").arg(row));
+        model.setTag(row, EntryCell::kProgress, QStringLiteral("other tag %1").arg(row));
+        model.setPicture(row, row % 2 ? EntryPicture::Icon_OK_Thick : EntryPicture::IconAlert);
+    }
+    QItemSelectionModel selection(&model);
+    selection.select(model.index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows); // e@
+    // rowAt: a, b, c, d, e.
+    const platform::LargeVector<quint32> rowAt = {3, 1, 4, 0, 2};
+    const platform::LargeVector<quint32> placeOf = {3, 1, 4, 0, 2};
+    const platform::LargeVector<quint32> back = {3, 1, 4, 0, 2}; // its own inverse
+
+    EntriesInOrder gathered = model.entriesInOrder(rowAt, model.changeCount());
+    ASSERT_FALSE(gathered.isEmpty());
+    EXPECT_EQ(addressesOf(model), addresses); // gathering moves nothing
+    model.applyOrder(rowAt, placeOf, &gathered);
+    EXPECT_TRUE(gathered.isEmpty());
+    const QStringList sorted = {QStringLiteral("a@x.com"), QStringLiteral("b@x.com"), QStringLiteral("c@x.com"),
+                                QStringLiteral("d@x.com"), QStringLiteral("e@x.com")};
+    EXPECT_EQ(addressesOf(model), sorted);
+    const int from[] = {3, 1, 4, 0, 2};
+    for (int row = 0; row < 5; ++row) {
+        EXPECT_EQ(model.tag(row, EntryCell::kVerifierStatus), QStringLiteral("reply %1").arg(from[row]));
+        EXPECT_EQ(model.tag(row, EntryCell::kProgress), QStringLiteral("other tag %1").arg(from[row]));
+        EXPECT_EQ(model.picture(row), from[row] % 2 ? EntryPicture::Icon_OK_Thick : EntryPicture::IconAlert);
+    }
+    ASSERT_EQ(selection.selectedRows().size(), 1);
+    EXPECT_EQ(selection.selectedRows().first().row(), 4);
+
+    // Gathered, then a tag, a picture or a cell written: the gathering is
+    // stale, and what was written stays.
+    const std::vector<std::function<void()>> changes = {
+        [&] { model.setTag(0, EntryCell::kVerifierStatus, QStringLiteral("written later")); },
+        [&] { model.setPicture(0, EntryPicture::Icon_KO_Thick); },
+        [&] { model.setCell(0, EntryCell::kProgress, QStringLiteral("written later")); },
+    };
+    for (const auto &change : changes) {
+        const QueueEntry &first = model.entry(0);
+        const QString tag = first.tag(EntryCell::kVerifierStatus);
+        EntriesInOrder stale = model.entriesInOrder(back, model.changeCount());
+        change();
+        const QString tagNow = model.tag(0, EntryCell::kVerifierStatus);
+        const EntryPicture pictureNow = model.picture(0);
+        const QString progressNow = model.cell(0, EntryCell::kProgress);
+        model.applyOrder(back, back, &stale);
+        EXPECT_EQ(model.tag(3, EntryCell::kVerifierStatus), tagNow) << tag.toStdString();
+        EXPECT_EQ(model.picture(3), pictureNow);
+        EXPECT_EQ(model.cell(3, EntryCell::kProgress), progressNow);
+        model.applyOrder(back, back);
+    }
+
+    // An order that does not fit, or a cancelled gathering, gathers nothing.
+    EXPECT_TRUE(model.entriesInOrder(platform::LargeVector<quint32>{0, 1}, model.changeCount()).isEmpty());
+    const std::atomic<bool> cancelled{true};
+    EXPECT_TRUE(model.entriesInOrder(rowAt, model.changeCount(), &cancelled).isEmpty());
 }

@@ -15,6 +15,7 @@
 #include "smtp/verifier_handler.h"
 #include "texts/gui/email_field.h"
 
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -34,6 +35,13 @@ class RunHandlersTest : public QObject {
 
     Main &app() { return *App(); }
     QueueListModel &list() { return window->queueList(); }
+    QStringList listAddresses()
+    {
+        QStringList addresses;
+        for (qint64 row = 0; row < list().count(); ++row)
+            addresses << list().cell(row, EntryCell::kAddress);
+        return addresses;
+    }
 
     // The window as a list run has it: rows mirrored, a run in progress.
     void pretendListRun(const QStringList &addresses)
@@ -979,6 +987,91 @@ private Q_SLOTS:
         QVERIFY(!window->Status_Processing);
         QVERIFY(window->statuses.isEmpty());
         QCOMPARE(window->MailVerifier.size(), size_t(1));
+    }
+
+    // A long list is sorted by domain on the sorter's threads while the
+    // window stays live; the run is set up once the rows are in order, just
+    // as a short list's run is set up after its sort.
+    void aLongListIsSortedByDomainWhileTheWindowStaysLive()
+    {
+        const QStringList addresses = {"zed@b.test", "ann@A.test", "bob@c.test", "cat@a.test", "dan@B.test",
+                                       "eve@\u00c9.test", "fay@\u00e9.test", "gus@a.test"};
+        const QStringList byDomain = {"ann@A.test", "cat@a.test", "gus@a.test", "zed@b.test", "dan@B.test",
+                                      "bob@c.test", "eve@\u00c9.test", "fay@\u00e9.test"};
+        app().Prefs_LookupType = 2;
+        // The same run on a list sorted at once, for comparison.
+        QPointer<RunWindow> shortList = newWindow();
+        addAddresses(*shortList, addresses);
+        shortList->Verify_Start();
+        QVERIFY(shortList->Status_Processing);
+        const QStringList statusesThen = shortList->statuses;
+        const bool barThen = shortList->ProgressBar_Verify()->isVisibleTo(shortList);
+        shortList->Verify_Cancel();
+        closeWindow(shortList);
+
+        window->List_SortInBackgroundFrom = 1;
+        addAddresses(*window, addresses);
+        window->Verify_Start();
+        QVERIFY(window->Status_Sorting);
+        QVERIFY(!window->Status_Processing);
+        QVERIFY(!window->Timer1()->isActive());
+        QCOMPARE(window->statuses.last(), QStringLiteral("Sorting e-mail addresses by domain..."));
+        QVERIFY(window->ProgressBar_Verify()->isVisibleTo(window));
+        // Nothing else may start or reorder the rows meanwhile.
+        QVERIFY(window->List_RefusesChange(Dlg_Main::ListChange::Run));
+        QVERIFY(window->List_RefusesChange(Dlg_Main::ListChange::Reorder));
+        QTRY_VERIFY(window->Status_Processing);
+        QVERIFY(!window->Status_Sorting);
+        QCOMPARE(listAddresses(), byDomain);
+        QCOMPARE(window->statuses, statusesThen);
+        QVERIFY(window->Timer1()->isActive());
+        QCOMPARE(window->ProgressBar_Verify()->isVisibleTo(window), barThen);
+        for (qint64 row = 0; row < list().count(); ++row)
+            QCOMPARE(window->Queue.cell(row, EntryCell::kAddress), list().cell(row, EntryCell::kAddress));
+        QCOMPARE(window->Queue_ListCount, list().count());
+        window->Verify_Cancel();
+        QVERIFY(!window->Status_Processing);
+    }
+
+    // Rows that change while the run's sort is computed are sorted as they
+    // are; a stop or a close while it sorts finds the run set up, as it would
+    // after a sort made at once.
+    void theRunsSortMeetsChangesStopsAndClosing()
+    {
+        app().Prefs_LookupType = 2;
+        window->List_SortInBackgroundFrom = 1;
+        addAddresses(*window, kThree);
+        window->Verify_Start();
+        QVERIFY(window->Status_Sorting);
+        window->Entry_Update(2, EntryCell::kDomain, QStringLiteral("a.test")); // cat@y.test
+        QTRY_VERIFY(window->Status_Processing);
+        QCOMPARE(listAddresses(), QStringList({"cat@y.test", "ann@x.test", "bob@X.TEST"}));
+        window->Verify_Cancel();
+
+        // Stop while it sorts.
+        window->Entry_Update(0, EntryCell::kDomain, QStringLiteral("z.test"));
+        window->Verify_Reset_Full();
+        window->Verify_Start();
+        QVERIFY(window->Status_Sorting);
+        window->ToolbarMain()->StopButton->trigger();
+        QVERIFY(!window->Status_Sorting);
+        QVERIFY(!window->Status_Processing);
+        QVERIFY(!window->Timer1()->isActive());
+        QCOMPARE(listAddresses(), QStringList({"ann@x.test", "bob@X.TEST", "cat@y.test"}));
+        for (qint64 row = 0; row < 3; ++row)
+            QCOMPARE(list().cell(row, EntryCell::kProgress), QStringLiteral("Cancelled"));
+        QCOMPARE(window->statuses.last(), QStringLiteral("Operation cancelled by user!"));
+        QCoreApplication::processEvents(); // the sort's thread hands nothing over later
+        QVERIFY(!window->Status_Processing);
+
+        // Close while it sorts: the run is stopped, the window goes.
+        window->Verify_Reset_Full();
+        window->Verify_Start();
+        QVERIFY(window->Status_Sorting);
+        window->Document_HasChanged(false);
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!window);
     }
 
     // A slot that a new run replaces hands over the records it still holds.
