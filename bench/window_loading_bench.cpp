@@ -16,7 +16,10 @@
 // added (resident memory once the loader has gone, minus before; glibc's free
 // memory handed back both times) and the process's peak (VmHWM); with --sort
 // also the memory after a run's cell writes and each sort's time. Run one
-// size per process to see the peak of that size alone. --machine adds
+// size per process to see the peak of that size alone. The processor time
+// of the load is given for the window's own (main) thread, which takes every
+// row into the list, and for the whole process (the loader thread too): on a
+// busy machine they say more than the elapsed time. --machine adds
 // "@@ key value" lines for bench/run.sh. HOME and the XDG folders point at a
 // temporary folder while it runs.
 
@@ -41,6 +44,7 @@
 #include <cstdlib>
 
 #include <malloc.h>
+#include <time.h>
 
 namespace {
 
@@ -53,6 +57,14 @@ qint64 residentKbTrimmed()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     malloc_trim(0);
     return bench::statusKb("VmRSS");
+}
+
+// Processor time of the calling thread or of the whole process, in ms.
+double cpuMs(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 void settle()
@@ -130,6 +142,8 @@ void loadIntoWindow(const QString &path, bench::ListForm form, qint64 lines, boo
 
     PauseWatch pauses;
     QElapsedTimer clock;
+    const double mainCpuBefore = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+    const double cpuBefore = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
     clock.start();
     pauses.start();
     if (form == bench::ListForm::VCard) {
@@ -143,6 +157,8 @@ void loadIntoWindow(const QString &path, bench::ListForm form, qint64 lines, boo
     settle();
     const qint64 ms = clock.elapsed();
     const qint64 longestPause = pauses.stop();
+    const double mainCpu = cpuMs(CLOCK_THREAD_CPUTIME_ID) - mainCpuBefore;
+    const double cpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore;
     const qint64 rows = window->queueList().count();
     // The finished loader is let go after its last report: the memory the
     // window keeps is measured once it has gone, and what the allocator
@@ -151,12 +167,14 @@ void loadIntoWindow(const QString &path, bench::ListForm form, qint64 lines, boo
     if (window->Queue.rowCount() != rows || window->Queue_ListCount != rows)
         std::printf("the mirror does not match the list\n");
     std::printf("%9lld lines (%.1f MB): idle after %6lld ms  rows %lld  longest pause %lld ms  "
-                "RSS +%lld kB (%.0f bytes a row)  peak (VmHWM) %lld kB\n",
+                "RSS +%lld kB (%.0f bytes a row)  peak (VmHWM) %lld kB  cpu main thread %.0f ms, process %.0f ms\n",
                 lines, QFileInfo(path).size() / 1e6, ms, rows, longestPause, addedKb,
-                rows > 0 ? addedKb * 1024.0 / double(rows) : 0.0, bench::statusKb("VmHWM"));
+                rows > 0 ? addedKb * 1024.0 / double(rows) : 0.0, bench::statusKb("VmHWM"), mainCpu, cpu);
     report(QStringLiteral("load_ms"), double(ms));
     report(QStringLiteral("load_rows"), double(rows));
     report(QStringLiteral("load_pause_ms"), double(longestPause));
+    report(QStringLiteral("load_main_cpu_ms"), mainCpu);
+    report(QStringLiteral("load_cpu_ms"), cpu);
     report(QStringLiteral("load_rss_mb"), (rssBeforeKb + addedKb) / 1024.0);
     report(QStringLiteral("load_peak_mb"), bench::statusKb("VmHWM") / 1024.0);
     std::fflush(stdout);
