@@ -341,6 +341,7 @@ void Dlg_Main::VCard_AddressFound(const QString &address, bool valid, const QStr
         return; // the rest of a failed import is skipped
     bool done = false;
     catchAndLog(QStringLiteral("[Dlg_Main] List_ImportVCFData (method)"), CatchKinds::Common, [&] {
+        Loading_MakeRoom(cards - card + 1);
         if (!valid)
             ++m_vcard.invalid;
         else if (Entry_isDuplicate(address, false))

@@ -802,9 +802,15 @@ private:
     void Loading_EnableCancelKeys();
     // Finish reports delivered by the loaders still held.
     qint64 m_loadingFinishedDelivered = 0;
-    // The end of a loader's delivery tick: the counters' refresh that the
-    // tick's admissions asked for, done once.
+    // The end of a loader's delivery tick: the rows the tick admitted join
+    // the mirror (so that the end of the load finds every row there), and
+    // the counters' refresh that the tick's admissions asked for is done
+    // once.
     void Loading_ReportsDelivered();
+    // A load may yet add up to moreRows rows (its lines or cards still to
+    // come): the list and the mirror make room for them now, so that they
+    // never move their rows while the load fills them.
+    void Loading_MakeRoom(qint64 moreRows);
     // Set while a loader's report admits an address: Entry_Add then leaves
     // its refresh of the counters to the end of the delivery tick (nothing is
     // painted within a tick, so the window shows the same).

@@ -217,6 +217,11 @@ void Dlg_Main::LoadFileInterface_NewAddressFound(const QString &address, const Q
 
 void Dlg_Main::Loading_ReportsDelivered()
 {
+    // The mirror follows the list a tick at a time: a load's end then copies
+    // no row, which for a million rows would hold the window. The rows it
+    // holds are left as they are (the end of the load copies the whole list
+    // as before, and finds these rows already there).
+    Queue.copyNewRows(queueList().entries());
     if (!m_resultsRefreshPending)
         return;
     catchAndLog(QStringLiteral("[Dlg_Main] Entry_Add (method)"), CatchKinds::CommonPlus4, [&] {
@@ -229,6 +234,8 @@ void Dlg_Main::LoadFileInterface_UpdateProgress(qint64 percent, qint64 line, qin
                                                 qint64 invalidCount, qint64 duplicateCount)
 {
     catchAndLog(eventLocation("UpdateProgress"), CatchKinds::CommonPlus4, [&] {
+        // Each line left may bring one more row.
+        Loading_MakeRoom(lines - line);
         requireControl(ProgressBar_Verify()).setValue(int(std::clamp<qint64>(percent, 0, 100)));
         // The label follows the line index; a file of one line is done at
         // its only line.
@@ -242,7 +249,9 @@ void Dlg_Main::LoadFileInterface_UpdateProgress(qint64 percent, qint64 line, qin
         // The item count follows the rows as they come.
         Interface_UpdateListCount();
         requireControl(ST_Items()).setVisible(true);
-        update();
+        // Each control changed above asks for its own redraw (at the next
+        // pass of the event loop); the rest of the window is left as it is
+        // drawn, so a report costs the redraw of what it changed only.
     });
 }
 
@@ -273,6 +282,15 @@ void Dlg_Main::LoadFileInterface_LoadingFinished()
         Status_LoadingDocument = false;
         Interface_EnableVerifyButton();
     });
+}
+
+void Dlg_Main::Loading_MakeRoom(qint64 moreRows)
+{
+    if (moreRows <= 0)
+        return;
+    const qint64 rows = queueList().count() + moreRows;
+    queueList().reserveRows(rows);
+    Queue.reserve(rows);
 }
 
 // ---- Admission --------------------------------------------------------------------------------

@@ -35,13 +35,36 @@ void EntryMirror::resize(qint64 rows)
     m_columns = kColumnCount;
 }
 
+void EntryMirror::reserve(qint64 rows)
+{
+    const size_t room = m_rows.capacity();
+    if (rows <= 0 || size_t(rows) <= room)
+        return;
+    m_rows.reserve(std::max(size_t(rows), room + room / 2));
+}
+
 void EntryMirror::copyAll(const std::vector<QueueEntry> &entries)
 {
     // The rows' memory is reused, unless the list has become much shorter.
     if (m_rows.capacity() > 2 * entries.size() + 1024)
         clear();
     resize(qint64(entries.size()));
-    for (size_t row = 0; row < entries.size(); ++row)
+    for (size_t row = 0; row < entries.size(); ++row) {
+        // Assigning the block a row already shares would change nothing:
+        // the comparison spares the writes (and the reference counts of a
+        // million blocks) when the mirror has been kept up with the list.
+        if (m_rows[row].constData() != entries[row].cells().constData())
+            m_rows[row] = entries[row].cells();
+    }
+}
+
+void EntryMirror::copyNewRows(const std::vector<QueueEntry> &entries)
+{
+    const size_t from = m_rows.size();
+    if (from >= entries.size())
+        return;
+    resize(qint64(entries.size()));
+    for (size_t row = from; row < entries.size(); ++row)
         m_rows[row] = entries[row].cells();
 }
 

@@ -46,8 +46,18 @@ public:
     // the new size; added rows are empty.
     void resize(qint64 rows);
 
+    // Makes room for rows in all, as QueueListModel::reserveRows does for
+    // the list: sizing the mirror up to that many moves no row.
+    void reserve(qint64 rows);
+
     // Copies every row of the list (the mirror is first sized to the list).
+    // A row that already shares its entry's cells is left as it is, so a
+    // mirror kept up with the list costs only the comparison.
     void copyAll(const std::vector<QueueEntry> &entries);
+    // Copies the rows of the list past the mirror's end, from rowCount()
+    // on (the mirror is sized to the list); the rows it holds are left as
+    // they are. Nothing when the mirror holds as many rows or more.
+    void copyNewRows(const std::vector<QueueEntry> &entries);
     // Copies the 21 cells of entry into row. Throws OutOfBoundsException for
     // a row the mirror does not hold.
     void copyRow(qint64 row, const QueueEntry &entry);

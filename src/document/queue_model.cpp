@@ -181,6 +181,16 @@ const QueueEntry &QueueListModel::entry(qint64 row) const
     return m_entries[size_t(row)];
 }
 
+void QueueListModel::reserveRows(qint64 rows)
+{
+    const size_t room = m_entries.capacity();
+    if (rows <= 0 || size_t(rows) <= room)
+        return;
+    // At least half as much again, so that asking for a little more each
+    // time never moves the entries each time.
+    m_entries.reserve(std::max(size_t(rows), room + room / 2));
+}
+
 void QueueListModel::appendEntry(QueueEntry entry)
 {
     changing();

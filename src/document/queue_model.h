@@ -106,6 +106,14 @@ public:
     const std::vector<QueueEntry> &entries() const { return m_entries; }
     const QueueEntry &entry(qint64 row) const;
 
+    // Makes room for rows entries in all, so that the list grows to that
+    // many without moving the entries it holds: a list moves every entry
+    // (and touches as much fresh memory) each time it outgrows its room,
+    // which for a long list is a pause of the window. Room is only added,
+    // never taken away; nothing a view sees changes.
+    void reserveRows(qint64 rows);
+    qint64 capacity() const { return qint64(m_entries.capacity()); }
+
     // Adds entries at the end, or before row (0 to count()), in one insertion.
     void appendEntry(QueueEntry entry);
     void appendEntries(std::vector<QueueEntry> entries);

@@ -9,6 +9,7 @@
 
 #include "app/core/failures.h"
 #include "document/list_box.h"
+#include "document/desktop_canvas.h"
 #include "document/toolbar_main.h"
 #include "app/menu.h"
 #include "loading/load_file.h"
@@ -454,6 +455,90 @@ private Q_SLOTS:
         QVERIFY(duringLoad >= 400 / 24 - 1);
         QVERIFY(std::is_sorted(w->resultRefreshes.begin(), w->resultRefreshes.end()));
         QCOMPARE(w->resultRefreshes.constLast(), qint64(400));
+    }
+
+    // A load makes room for its lines when it starts: the rows it adds never
+    // move the list's rows (a long list would be copied whole, holding the
+    // window), each delivery tick leaves the mirror holding every row so far,
+    // and the rows, their order and the counts are those of the file.
+    void aLoadKeepsTheRowsInPlaceAndTheMirrorUpWithThem()
+    {
+        auto *w = static_cast<TestWindow *>(window.data());
+        QByteArray bytes;
+        QStringList expected;
+        for (int i = 0; i < 3000; ++i) {
+            const QString address = QStringLiteral("r%1@example%2.org").arg(i).arg(i % 11);
+            bytes += address.toUtf8() + '\n';
+            if (i % 7 == 0)
+                bytes += "no address\n" + address.toUpper().toUtf8() + '\n';
+            expected << address;
+        }
+        Recorder recorder(w);
+        const QueueEntry *block = nullptr;
+        int moved = 0;
+        int reports = 0;
+        connect(w->LoadFileInterface(), &cLoadFileInterface::UpdateProgress, w, [&] {
+            const QueueEntry *now = w->queueList().entries().data();
+            if (++reports == 1)
+                block = now;
+            else if (now != block)
+                ++moved;
+        });
+        int ticks = 0;
+        int mirrorBehind = 0;
+        connect(w->LoadFileInterface(), &cLoadFileInterface::ReportsDelivered, w, [&] {
+            ++ticks;
+            const QueueListModel &list = w->queueList();
+            if (w->Queue.rowCount() != list.count()
+                || (list.count() > 0 && !w->Queue.sharesRow(list.count() - 1, list.entry(list.count() - 1))))
+                ++mirrorBehind;
+        });
+        w->FileToProcess = write(QStringLiteral("room.txt"), bytes);
+        w->File_Open();
+        QVERIFY(w->LoadFile);
+        w->LoadFile->setDeliveryLimits(0, 40);
+        QVERIFY(QTest::qWaitFor([w] { return isIdle(w); }, 30000));
+
+        QCOMPARE(addresses(w), expected);
+        verifyIdleAndMirrored(w);
+        QVERIFY(reports > 1);
+        QVERIFY(ticks > 50);
+        QCOMPARE(moved, 0);
+        QCOMPARE(mirrorBehind, 0);
+        QCOMPARE(w->queueList().entries().data(), block);
+        QCOMPARE(recorder.progress.constLast().fresh, 3000);
+        QCOMPARE(recorder.progress.constLast().duplicate, 429);
+    }
+
+    // A progress report redraws what it changes, not the whole window: the
+    // progress picture is drawn again, the toolbar is not.
+    void aProgressReportRedrawsWhatItChangesOnly()
+    {
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->LoadFileInterface_StartLoading(QStringLiteral("paint.txt"));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        struct PaintCount : QObject {
+            int count = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    ++count;
+                return false;
+            }
+        } picturePaints, toolbarPaints;
+        window->CV_Progress()->installEventFilter(&picturePaints);
+        window->ToolbarMain()->installEventFilter(&toolbarPaints);
+        for (qint64 line = 1; line <= 3; ++line) {
+            window->LoadFileInterface_UpdateProgress(line * 10, line, 10, line, 0, 0);
+            const int before = picturePaints.count;
+            QTRY_VERIFY(picturePaints.count > before);
+        }
+        QCOMPARE(window->Label_Progress()->text(), QStringLiteral("30%"));
+        QCOMPARE(toolbarPaints.count, 0);
+        window->CV_Progress()->removeEventFilter(&picturePaints);
+        window->ToolbarMain()->removeEventFilter(&toolbarPaints);
+        window->LoadFileInterface_LoadingFinished();
     }
 
     // The loading view while the file loads: the top panel shows the

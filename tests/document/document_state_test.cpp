@@ -231,6 +231,33 @@ TEST(DocumentStateTest, ASortReachesTheMirrorAtTheNextRebuild)
     EXPECT_EQ(state.Queue.cell(0, EntryCell::kAddress), QStringLiteral("y@a.com"));
 }
 
+// The mirror kept up with a growing list row by row: the new rows are
+// copied, the rows it holds stay as they are (stale ones included), and a
+// full rebuild afterwards still puts the list's texts into every row.
+TEST(DocumentStateTest, NewRowsJoinTheMirrorAndTheRebuildStillCopiesChangedRows)
+{
+    DocumentState state;
+    addRows(state, kThree);
+    state.List_MirrorToArray(-1, -1);
+    // Written to the list alone: the mirror's row 1 is stale now.
+    state.queueList().setCell(1, EntryCell::kProgress, QStringLiteral("Cancelled"));
+    state.Queue.reserve(100);
+    addRows(state, {QStringLiteral("d@four.com"), QStringLiteral("e@five.com")});
+    state.Queue.copyNewRows(state.queueList().entries());
+    ASSERT_EQ(state.Queue.rowCount(), 5);
+    for (qint64 row = 3; row < 5; ++row)
+        EXPECT_TRUE(state.Queue.sharesRow(row, state.queueList().entry(row))) << row;
+    EXPECT_TRUE(state.Queue.cell(1, EntryCell::kProgress).isEmpty());
+    // Nothing new: nothing changes.
+    state.Queue.copyNewRows(state.queueList().entries());
+    EXPECT_EQ(state.Queue.rowCount(), 5);
+
+    state.List_MirrorToArray(-1, -1);
+    expectMirrorEqualsList(state);
+    EXPECT_EQ(state.Queue.cell(1, EntryCell::kProgress), QStringLiteral("Cancelled"));
+    EXPECT_TRUE(state.Queue.sharesAllRows(state.queueList().entries()));
+}
+
 TEST(DocumentStateTest, MirrorFailuresAreLoggedAndKeepTheMirror)
 {
     ErrorLogFolder log;

@@ -154,6 +154,38 @@ TEST(QueueListModelTest, ABatchIsOneInsertionAndACellWriteChangesThatCellOnly)
               QStringLiteral("cmF3"));
 }
 
+// Room made ahead keeps the rows in place while the list fills it: the
+// entries are never moved (their block stays where it is), the rows are
+// those appended, and a view hears of the additions only.
+TEST(QueueListModelTest, RoomMadeAheadKeepsTheRowsInPlace)
+{
+    QueueListModel model;
+    SignalLog log(model);
+    model.appendEntries(entriesFor(kThree));
+    model.reserveRows(1000);
+    EXPECT_GE(model.capacity(), 1000);
+    EXPECT_EQ(model.count(), 3);
+    const QueueEntry *block = model.entries().data();
+    QStringList expected = kThree;
+    for (int i = 0; i < 997; ++i) {
+        expected << QStringLiteral("n%1@room.com").arg(i);
+        model.appendEntry(entryFor(expected.constLast()));
+    }
+    EXPECT_EQ(model.entries().data(), block);
+    EXPECT_EQ(addressesOf(model), expected);
+    EXPECT_EQ(log.events.size(), 1 + 997);
+    EXPECT_EQ(log.events.constLast(), QStringLiteral("inserted 999-999"));
+
+    // Asking for less than there is room for changes nothing; asking for a
+    // little more makes room for half as much again, not just that little.
+    const qint64 room = model.capacity();
+    model.reserveRows(10);
+    EXPECT_EQ(model.capacity(), room);
+    model.reserveRows(room + 1);
+    EXPECT_GE(model.capacity(), room + room / 2);
+    EXPECT_EQ(addressesOf(model), expected);
+}
+
 TEST(QueueListModelTest, RowsAndCellsOutsideTheListAreRefused)
 {
     QueueListModel model;
