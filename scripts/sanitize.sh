@@ -36,7 +36,7 @@ status=0
 asan_options() {
   # halt_on_error: the first report ends the test process with a non-zero
   # exit; a leak found at exit does the same (LeakSanitizer's exit code).
-  export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:exitcode=86:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:detect_invalid_pointer_pairs=0"
+  export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:exitcode=86:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:detect_invalid_pointer_pairs=0:suppressions=$supp/asan.supp"
   export LSAN_OPTIONS="exitcode=87:suppressions=$supp/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
 }
