@@ -337,6 +337,7 @@ bool Dlg_Main::List_PutInOrder(ListSorter::Sorted &sorted)
         Queue.applyOrder(order.rowAt);
     else
         List_MirrorToArray(-1, -1);
+    listSorter().releaseMemorySoon();
     return true;
 }
 

@@ -1,6 +1,9 @@
 #include "document/list_sorter.h"
 
+#include "platform/large_arrays.h"
+
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <exception>
@@ -16,17 +19,30 @@ struct ListSorter::Job {
     std::optional<Sorted> result;
 };
 
-ListSorter::ListSorter(QObject *parent) : QObject(parent) {}
+ListSorter::ListSorter(QObject *parent) : QObject(parent), m_release(new QTimer(this))
+{
+    m_release->setSingleShot(true);
+    m_release->setInterval(kKeepMemoryMs);
+    connect(m_release, &QTimer::timeout, this, [] { platform::releaseKeptLarge(); });
+}
 
 ListSorter::~ListSorter()
 {
     abandon();
     waitForThreads();
+    if (m_release->isActive())
+        platform::releaseKeptLarge();
+}
+
+void ListSorter::releaseMemorySoon()
+{
+    m_release->start();
 }
 
 void ListSorter::start(Work work, Finished finished)
 {
     abandon();
+    m_release->stop();
     auto job = std::make_shared<Job>();
     job->work = std::move(work);
     job->finished = std::move(finished);
@@ -70,8 +86,10 @@ void ListSorter::hand(const std::shared_ptr<Job> &job)
 
 void ListSorter::abandon()
 {
-    if (m_current)
+    if (m_current) {
         m_current->cancelled.store(true);
+        releaseMemorySoon();
+    }
     m_current.reset();
 }
 

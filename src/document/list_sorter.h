@@ -27,6 +27,7 @@
 #include <vector>
 
 class QThread;
+class QTimer;
 
 class ListSorter : public QObject {
     Q_OBJECT
@@ -60,6 +61,12 @@ public:
     // Waits until every thread of this sorter has ended (an abandoned one
     // too).
     void waitForThreads();
+    // The large blocks a sort used are kept for the next sort (its arrays
+    // then fault no fresh page in) and handed back to the system a few
+    // seconds after the last one (platform::releaseKeptLarge): called once
+    // an order has been applied. A new sort keeps them.
+    void releaseMemorySoon();
+    static constexpr int kKeepMemoryMs = 10'000;
 
 private:
     struct Job;
@@ -67,6 +74,7 @@ private:
     void hand(const std::shared_ptr<Job> &job);
 
     std::shared_ptr<Job> m_current;
+    QTimer *m_release = nullptr;
     // The threads not yet waited for, by a number of their own.
     std::vector<std::pair<quint64, QThread *>> m_threads;
     quint64 m_lastThreadId = 0;

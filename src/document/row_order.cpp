@@ -219,9 +219,16 @@ QStringView domainOf(const QString &address)
     return QStringView(address).mid(at + 1, next < 0 ? address.size() - at - 1 : next - at - 1);
 }
 
+// Whether a text has a character beyond U+00FF.
+bool isWide(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0xff; });
+}
+
 // The view of a row's key; a folded copy of a text that is not ASCII is
-// kept in store (whose elements never move).
-View viewOf(const Keys &keys, size_t row, std::deque<QString> &store)
+// kept in store (whose elements never move). wide becomes true for a key
+// with a character beyond U+00FF.
+View viewOf(const Keys &keys, size_t row, std::deque<QString> &store, bool &wide)
 {
     const QString &text = textOf(keys.rows[row], keys.cell);
     QStringView key = keys.rule == listdisplay::SortRule::Domain ? domainOf(text) : QStringView(text);
@@ -229,16 +236,27 @@ View viewOf(const Keys &keys, size_t row, std::deque<QString> &store)
         // The very folding of QString::toCaseFolded on the key's text.
         store.push_back(key.toString().toCaseFolded());
         key = store.back();
+        wide = wide || isWide(key);
     }
     return View{key.utf16(), quint32(key.size())};
 }
 
-// One text being sorted: twelve of its characters from the depth reached,
-// packed four to a number so that the numbers compare as the characters do
-// (past its end a text reads 0), and how many characters it has from that
-// depth on, at most 13 (13: more follow these twelve). Texts with equal
-// pieces and tails are equal up to the depth + 12, or equal.
-constexpr quint32 kWindow = 12;
+// One text being sorted: a window of its characters from the depth reached,
+// packed into three numbers so that the numbers compare as the characters
+// do (past its end a text reads 0), and how many characters it has from that
+// depth on, at most one more than the window holds (more follow). Texts with
+// equal pieces and tails are equal up to the depth + the window, or equal.
+//
+// Where no text of the sort has a character beyond U+00FF (addresses,
+// mostly) a character takes 8 bits and the window 24 characters; otherwise
+// 16 bits and 12 characters. All texts of one sort are read alike.
+struct Window {
+    quint32 bits;  // 8 or 16
+    quint32 width; // characters: 24 or 12
+};
+
+constexpr Window kNarrow{8, 24};
+constexpr Window kWide{16, 12};
 
 struct Item {
     quint64 piece[3];
@@ -246,15 +264,17 @@ struct Item {
     quint32 index; // of the view
 };
 
-inline void readWindow(Item &item, const View &view, quint32 depth)
+inline void readWindow(Item &item, const View &view, quint32 depth, Window window)
 {
+    const quint32 each = window.width / 3;
     for (quint32 w = 0; w < 3; ++w) {
         quint64 piece = 0;
-        for (quint32 i = depth + 4 * w; i < depth + 4 * w + 4; ++i)
-            piece = (piece << 16) | (i < view.size ? folded(view.data[i]) : 0);
+        const quint32 from = depth + each * w;
+        for (quint32 i = from; i < from + each; ++i)
+            piece = (piece << window.bits) | (i < view.size ? folded(view.data[i]) : 0);
         item.piece[w] = piece;
     }
-    item.tail = std::min<quint32>(view.size - depth, kWindow + 1);
+    item.tail = view.size > depth ? std::min<quint32>(view.size - depth, window.width + 1) : 0;
 }
 
 // -1, 0 or 1: the windows of two items compared.
@@ -328,50 +348,50 @@ struct Run {
 
 // The runs of items[low, high) that still tie once their windows are read
 // at depth.
-void findTies(const LargeVector<Item> &items, const Run &run, std::vector<Run> &ties)
+void findTies(const LargeVector<Item> &items, const Run &run, Window window, std::vector<Run> &ties)
 {
     for (size_t i = run.low; i < run.high;) {
         size_t j = i + 1;
         while (j < run.high && compareWindows(items[j], items[i]) == 0)
             ++j;
-        if (j - i > 1 && items[i].tail > kWindow)
-            ties.push_back({i, j, run.depth + kWindow});
+        if (j - i > 1 && items[i].tail > window.width)
+            ties.push_back({i, j, run.depth + window.width});
         i = j;
     }
 }
 
 // Sorts each run (and what ties in it) by the characters after its depth.
-void sortTies(LargeVector<Item> &items, const LargeVector<View> &views, std::vector<Run> runs, bool descending,
-              CancelCheck &check)
+void sortTies(LargeVector<Item> &items, const LargeVector<View> &views, std::vector<Run> runs, Window window,
+              bool descending, CancelCheck &check)
 {
     while (!runs.empty()) {
         check.now();
         const Run run = runs.back();
         runs.pop_back();
         for (size_t i = run.low; i < run.high; ++i)
-            readWindow(items[i], views[items[i].index], run.depth);
+            readWindow(items[i], views[items[i].index], run.depth, window);
         sortItems(items, run.low, run.high, descending, check);
-        findTies(items, run, runs);
+        findTies(items, run, window, runs);
     }
 }
 
 // The order of the items (their windows read at depth 0): by text in the
 // direction asked, equal texts by index.
-LargeVector<quint32> orderOfItems(LargeVector<Item> &items, const LargeVector<View> &views, bool descending,
-                                  CancelCheck &check)
+LargeVector<quint32> orderOfItems(LargeVector<Item> &items, const LargeVector<View> &views, Window window,
+                                  bool descending, CancelCheck &check)
 {
     sortItems(items, 0, items.size(), descending, check);
     // Runs that tie over the first window are sorted by their next
     // characters; many of them are shared out over several threads.
     std::vector<Run> ties;
-    findTies(items, {0, items.size(), 0}, ties);
+    findTies(items, {0, items.size(), 0}, window, ties);
     size_t tied = 0;
     for (const Run &run : ties)
         tied += run.high - run.low;
     const size_t parts = std::min(partsFor(tied), ties.size());
     inParts(ties.size(), parts, check, [&](size_t, size_t begin, size_t end, CancelCheck &own) {
         sortTies(items, views, std::vector<Run>(ties.begin() + qsizetype(begin), ties.begin() + qsizetype(end)),
-                 descending, own);
+                 window, descending, own);
     });
     LargeVector<quint32> order(items.size());
     for (size_t i = 0; i < items.size(); ++i)
@@ -380,18 +400,19 @@ LargeVector<quint32> orderOfItems(LargeVector<Item> &items, const LargeVector<Vi
 }
 
 // The order of the views' texts: by text in the direction asked, equal
-// texts by index.
-LargeVector<quint32> orderOfViews(const LargeVector<View> &views, bool descending, CancelCheck &check)
+// texts by index. wide: some text has a character beyond U+00FF.
+LargeVector<quint32> orderOfViews(const LargeVector<View> &views, bool wide, bool descending, CancelCheck &check)
 {
+    const Window window = wide ? kWide : kNarrow;
     LargeVector<Item> items(views.size());
     inParts(views.size(), partsFor(views.size()), check, [&](size_t, size_t begin, size_t end, CancelCheck &own) {
         for (size_t i = begin; i < end; ++i) {
             own.often();
             items[i].index = quint32(i);
-            readWindow(items[i], views[i], 0);
+            readWindow(items[i], views[i], 0, window);
         }
     });
-    return orderOfItems(items, views, descending, check);
+    return orderOfItems(items, views, window, descending, check);
 }
 
 // ---- Texts that many rows share -----------------------------------------------------
@@ -466,23 +487,31 @@ LargeVector<quint32> textOrder(const Keys &keys, bool descending, CancelCheck &c
     // then each distinct text is sorted once and the rows are placed by a
     // count.
     const size_t sample = std::min<size_t>(n, 65536);
+    // Whether a key has a character beyond U+00FF, for each part (and the
+    // sample).
+    std::vector<char> wideIn(parts + 1, 0);
+    const auto anyWide = [&] { return std::any_of(wideIn.begin(), wideIn.end(), [](char w) { return w != 0; }); };
     for (size_t row = 0; row < sample; ++row) {
         check.often();
-        views[row] = viewOf(keys, row, stores[parts]);
+        bool wide = false;
+        views[row] = viewOf(keys, row, stores[parts], wide);
+        wideIn[parts] |= char(wide);
     }
     LargeVector<quint32> unitOf;
     LargeVector<View> units;
     if (n >= 64 && distinctTexts(views, sample, sample / 8, unitOf, units, check)) {
         inParts(n - sample, parts, check, [&](size_t part, size_t begin, size_t end, CancelCheck &own) {
             std::deque<QString> &store = stores[part];
+            bool wide = false;
             for (size_t row = sample + begin; row < sample + end; ++row) {
                 own.often();
-                views[row] = viewOf(keys, row, store);
+                views[row] = viewOf(keys, row, store, wide);
             }
+            wideIn[part] |= char(wide);
         });
         if (distinctTexts(views, n, n / 4, unitOf, units, check)) {
             // The distinct texts differ: each one's place is its rank.
-            const LargeVector<quint32> unitOrder = orderOfViews(units, false, check);
+            const LargeVector<quint32> unitOrder = orderOfViews(units, anyWide(), false, check);
             LargeVector<quint32> unitRank(units.size());
             for (size_t i = 0; i < unitOrder.size(); ++i)
                 unitRank[unitOrder[i]] = quint32(i);
@@ -491,22 +520,36 @@ LargeVector<quint32> textOrder(const Keys &keys, bool descending, CancelCheck &c
                 rank[row] = unitRank[unitOf[row]];
             return placeByRank(rank, quint32(units.size()), descending, check);
         }
-        return orderOfViews(views, descending, check);
+        return orderOfViews(views, anyWide(), descending, check);
     }
     // Mostly distinct texts: each row's view and first window in one pass,
-    // while its text is at hand.
+    // while its text is at hand, read as narrow characters unless the sample
+    // showed wide ones; where a wide one turns up after the sample, the
+    // windows are read again.
     LargeVector<Item> items(n);
+    const Window first = anyWide() ? kWide : kNarrow;
     inParts(n, parts, check, [&](size_t part, size_t begin, size_t end, CancelCheck &own) {
         std::deque<QString> &store = stores[part];
+        bool wide = false;
         for (size_t row = begin; row < end; ++row) {
             own.often();
             if (row >= sample)
-                views[row] = viewOf(keys, row, store);
+                views[row] = viewOf(keys, row, store, wide);
             items[row].index = quint32(row);
-            readWindow(items[row], views[row], 0);
+            readWindow(items[row], views[row], 0, first);
         }
+        wideIn[part] |= char(wide);
     });
-    return orderOfItems(items, views, descending, check);
+    const Window window = anyWide() ? kWide : kNarrow;
+    if (window.bits != first.bits) {
+        inParts(n, parts, check, [&](size_t, size_t begin, size_t end, CancelCheck &own) {
+            for (size_t row = begin; row < end; ++row) {
+                own.often();
+                readWindow(items[row], views[row], 0, window);
+            }
+        });
+    }
+    return orderOfItems(items, views, window, descending, check);
 }
 
 } // namespace

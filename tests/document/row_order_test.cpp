@@ -117,13 +117,45 @@ TEST(RowOrderTest, TextsInEveryCaseAndScriptSortAsTheirFoldedForms)
     }
 }
 
+TEST(RowOrderTest, TextsOfNarrowCharactersAndOneWideOneAmongThem)
+{
+    // Texts whose characters all fit in a byte once folded are read more of
+    // them at a time: the order must not change, also where a text folds to
+    // a wider character (U+00B5 folds to U+03BC) or where the only wide text
+    // comes after the rows that were looked at first.
+    const char16_t narrow[] = {u'a', u'B', u'b', u'A', u'@', u'.', 0, 0xE9, 0xC9, 0xDF, 0xFF, 0x80, u'z', u'0', u'9'};
+    std::mt19937 random(23);
+    for (int round = 0; round < 60; ++round) {
+        QStringList texts;
+        const int rows = int(random() % 400);
+        for (int i = 0; i < rows; ++i) {
+            QString text;
+            const int length = int(random() % unsigned(round % 2 ? 8 : 60));
+            for (int c = 0; c < length; ++c)
+                text += QChar(narrow[random() % std::size(narrow)]);
+            if (round % 3 == 0 && i == rows / 2)
+                text.insert(int(random() % unsigned(text.size() + 1)), QChar(0xB5));
+            texts << text;
+        }
+        for (const Case &c : kCases)
+            checkOrder(texts, c, "narrow texts");
+    }
+    QStringList addresses;
+    for (int i = 0; i < 70000; ++i)
+        addresses << QStringLiteral("first.last%1@domain%2.example").arg((i * 7919) % 70000).arg(i % 97);
+    checkOrder(addresses, kCases[0], "narrow addresses");
+    addresses[69000] = QStringLiteral("first.last1\u00b5@domain.example");
+    addresses[69001] = QStringLiteral("first.last1\u0100@domain.example");
+    checkOrder(addresses, kCases[0], "a wide address late");
+}
+
 TEST(RowOrderTest, TextsThatTieOverManyCharacters)
 {
     // Common beginnings longer than one and two windows of characters,
     // texts that begin others, equal texts in other cases.
-    const QString stem = QStringLiteral("recipient.mailbox.department.example");
+    const QString stem = QStringLiteral("recipient.mailbox.department.example.organisation.test");
     QStringList texts;
-    for (int cut : {0, 1, 11, 12, 13, 23, 24, 25, 36}) {
+    for (int cut : {0, 1, 11, 12, 13, 23, 24, 25, 36, 47, 48, 49, 54}) {
         for (const QString &end : {QString(), QStringLiteral("a"), QStringLiteral("B"), QString(QChar(0)),
                                    QStringLiteral("@x.test"), QStringLiteral("@X.TEST"), QStringLiteral("\u00e9")}) {
             texts << stem.left(cut) + end << (stem.left(cut) + end).toUpper();
