@@ -48,9 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!first.version)
         return 0;
 
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    docfile::DocumentWriter writer(out);
     docfile::DocumentHeader header;
     header.width = first.width.value_or(0);
     header.height = first.height.value_or(0);
@@ -58,14 +55,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     header.top = first.top;
     header.listMode = first.listMode.value_or(true);
     header.entryCount = qint64(first.entries.size());
-    writer.writeHeader(header);
-    for (const QueueEntry &entry : first.entries)
-        writer.writeEntry(entry);
-    for (const QString &line : docfile::logLines(first.log))
-        writer.writeLogLine(line);
-    FUZZ_CHECK(writer.flush());
+    // The writer hands its bytes over in chunks (small ones here, so that
+    // records fall across them); the bytes written do not depend on them.
+    const auto write = [&](qsizetype chunkBytes) {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        docfile::DocumentWriter writer(out, chunkBytes);
+        writer.writeHeader(header);
+        for (const QueueEntry &entry : first.entries)
+            writer.writeEntry(entry);
+        for (const QString &line : docfile::logLines(first.log))
+            writer.writeLogLine(line);
+        FUZZ_CHECK(writer.flush());
+        return out.data();
+    };
+    const QByteArray written = write(1 + qsizetype(size % 97));
+    FUZZ_CHECK(written == write(32 * 1024));
 
-    const docfile::DocumentContent second = docfile::readDocument(QByteArrayView(out.data()));
+    const docfile::DocumentContent second = docfile::readDocument(QByteArrayView(written));
     FUZZ_CHECK(second.version.has_value());
     FUZZ_CHECK(second.refusedEntries == 0);
     FUZZ_CHECK(sameEntries(first.entries, second.entries));

@@ -65,7 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     qint64 countedWhole = -1;
     qint64 countedSmall = -1;
-    const QStringList whole = linesOf(path, TextFileLines::kDefaultBlockBytes, &countedWhole);
+    // One block holds the whole file. (Not the loader's 1 MiB: under the
+    // sanitizer each such block is a fresh mapping, and the fuzzer would run
+    // some tens of inputs a second instead of thousands.)
+    const QStringList whole = linesOf(path, content.size() + 1, &countedWhole);
     const QStringList small = linesOf(path, smallBlock, &countedSmall);
     FUZZ_CHECK(countedWhole == whole.size());
     FUZZ_CHECK(countedSmall == small.size());

@@ -14,9 +14,6 @@ namespace docfile {
 
 namespace {
 
-// Chunks handed to the device at once.
-constexpr qsizetype kChunkBytes = 1 << 20;
-
 bool needsEncoding(QStringView value)
 {
     if (!value.isEmpty() && value.front() == kEncodedMark)
@@ -113,9 +110,10 @@ QStringList logLines(const QString &log)
 
 // ---- Writing ---------------------------------------------------------------------------
 
-DocumentWriter::DocumentWriter(QIODevice &device) : m_device(device)
+DocumentWriter::DocumentWriter(QIODevice &device, qsizetype chunkBytes)
+    : m_device(device), m_chunkBytes(qMax<qsizetype>(chunkBytes, 1))
 {
-    m_buffer.reserve(kChunkBytes + 64 * 1024);
+    m_buffer.reserve(m_chunkBytes + 64 * 1024);
 }
 
 void DocumentWriter::writeRecord(const QString &record)
@@ -129,7 +127,7 @@ void DocumentWriter::writeRecord(const QString &record)
 
 void DocumentWriter::flushWhenFull()
 {
-    if (m_buffer.size() >= kChunkBytes)
+    if (m_buffer.size() >= m_chunkBytes)
         flush();
 }
 

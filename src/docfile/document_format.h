@@ -76,7 +76,10 @@ struct DocumentHeader {
 // is remembered: failed() tells, and nothing more is written afterwards.
 class DocumentWriter {
 public:
-    explicit DocumentWriter(QIODevice &device);
+    // chunkBytes: what the writer gathers before handing it to the device
+    // (the bytes written are the same whatever it is).
+    static constexpr qsizetype kDefaultChunkBytes = qsizetype(1) << 20;
+    explicit DocumentWriter(QIODevice &device, qsizetype chunkBytes = kDefaultChunkBytes);
 
     // The eight header records, in their order.
     void writeHeader(const DocumentHeader &header);
@@ -99,6 +102,7 @@ private:
     void flushWhenFull();
 
     QIODevice &m_device;
+    const qsizetype m_chunkBytes;
     QByteArray m_buffer;
     bool m_failed = false;
 };

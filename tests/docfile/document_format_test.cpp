@@ -20,11 +20,12 @@ using docfile::DocumentContent;
 using docfile::DocumentHeader;
 using docfile::DocumentWriter;
 
-QByteArray written(const DocumentHeader &header, const std::vector<QueueEntry> &entries, const QString &log)
+QByteArray written(const DocumentHeader &header, const std::vector<QueueEntry> &entries, const QString &log,
+                   qsizetype chunkBytes = DocumentWriter::kDefaultChunkBytes)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    DocumentWriter writer(buffer);
+    DocumentWriter writer(buffer, chunkBytes);
     writer.writeHeader(header);
     for (const QueueEntry &entry : entries)
         writer.writeEntry(entry);
@@ -126,6 +127,24 @@ TEST(DocumentFormat, WrittenBytesAreTheRecordsText)
     }
     ASSERT_TRUE(writer.flush());
     EXPECT_EQ(buffer.data(), expected);
+}
+
+// The writer hands its bytes to the device a chunk at a time: chunks that
+// end inside a record, a value or a character write the same bytes as one.
+TEST(DocumentFormat, TheBytesWrittenDoNotDependOnTheChunks)
+{
+    DocumentHeader header;
+    header.entryCount = 3;
+    const std::vector<QueueEntry> entries = {
+        verified(QStringLiteral("a@example.com"), QStringLiteral("1"), QStringLiteral("250 ok")),
+        verified(QStringLiteral("caf\u00E9@example.com"), QStringLiteral("3"), QStringLiteral("550 no\r\n550 such")),
+        verified(QStringLiteral("b@example.com"), QStringLiteral("1"), QStringLiteral("tab\there")),
+    };
+    const QString log = QStringLiteral("first line\r\n\u65E5\u672C line\r\nlast");
+    const QByteArray whole = written(header, entries, log);
+    ASSERT_EQ(read(whole).entries.size(), entries.size());
+    for (const qsizetype chunk : {1, 2, 7, 100})
+        EXPECT_EQ(written(header, entries, log, chunk), whole) << "chunks of " << chunk;
 }
 
 TEST(DocumentFormat, ValuesWithTabOrLineEndsReadBackWhole)
