@@ -125,6 +125,34 @@ const QString &textOf(const EntryCells *cells, int cell)
     return cells && EntryCell::isCell(cell) ? cells->cell(cell) : empty;
 }
 
+// Reading the rows' texts one after another waits on memory three times a
+// row (the row's block of texts, the text, its characters), each at a place
+// of its own: asked for a few rows ahead, the three are on their way while
+// earlier rows are read. Call at(row) before reading row, rows in order.
+class ReadAhead {
+public:
+    ReadAhead(const Keys &keys, size_t end) : m_keys(keys), m_end(end) {}
+    void at(size_t row) const
+    {
+        if (row + 24 < m_end) {
+            if (const EntryCells *cells = m_keys.rows[row + 24])
+                __builtin_prefetch(cells);
+        }
+        if (row + 12 < m_end) {
+            if (const EntryCells *cells = m_keys.rows[row + 12])
+                __builtin_prefetch(&textOf(cells, m_keys.cell));
+        }
+        if (row + 4 < m_end) {
+            if (const EntryCells *cells = m_keys.rows[row + 4])
+                __builtin_prefetch(textOf(cells, m_keys.cell).constData());
+        }
+    }
+
+private:
+    const Keys &m_keys;
+    size_t m_end;
+};
+
 // The inverse of rowAt.
 Order orderOf(LargeVector<quint32> rowAt)
 {
@@ -166,8 +194,10 @@ LargeVector<quint32> numberOrder(const Keys &keys, bool descending, CancelCheck 
 {
     const size_t n = keys.rows.size();
     LargeVector<qint64> numbers(n);
+    const ReadAhead ahead(keys, n);
     for (size_t row = 0; row < n; ++row) {
         check.often();
+        ahead.at(row);
         numbers[row] = listdisplay::leadingNumber(textOf(keys.rows[row], keys.cell));
     }
     const auto [low, high] = std::minmax_element(numbers.begin(), numbers.end());
@@ -491,8 +521,10 @@ LargeVector<quint32> textOrder(const Keys &keys, bool descending, CancelCheck &c
     // sample).
     std::vector<char> wideIn(parts + 1, 0);
     const auto anyWide = [&] { return std::any_of(wideIn.begin(), wideIn.end(), [](char w) { return w != 0; }); };
+    const ReadAhead ahead(keys, n);
     for (size_t row = 0; row < sample; ++row) {
         check.often();
+        ahead.at(row);
         bool wide = false;
         views[row] = viewOf(keys, row, stores[parts], wide);
         wideIn[parts] |= char(wide);
@@ -505,6 +537,7 @@ LargeVector<quint32> textOrder(const Keys &keys, bool descending, CancelCheck &c
             bool wide = false;
             for (size_t row = sample + begin; row < sample + end; ++row) {
                 own.often();
+                ahead.at(row);
                 views[row] = viewOf(keys, row, store, wide);
             }
             wideIn[part] |= char(wide);
@@ -533,8 +566,10 @@ LargeVector<quint32> textOrder(const Keys &keys, bool descending, CancelCheck &c
         bool wide = false;
         for (size_t row = begin; row < end; ++row) {
             own.often();
-            if (row >= sample)
+            if (row >= sample) {
+                ahead.at(row);
                 views[row] = viewOf(keys, row, store, wide);
+            }
             items[row].index = quint32(row);
             readWindow(items[row], views[row], 0, first);
         }
