@@ -253,13 +253,17 @@ void Dlg_Main::List_StartSort(ListSortRequest request)
 void Dlg_Main::List_RowsChanging()
 {
     ListSorter &sorter = listSorter();
-    if (!sorter.isWorking())
+    // A sort's thread reads the rows: it stops before they change, an
+    // abandoned one too (it may still be at work, or not yet waited for).
+    const bool working = sorter.isWorking();
+    if (!working && !sorter.hasThreads())
         return;
-    // The sort's thread reads the rows: it stops before they change, and
-    // the sort is made again from the rows as they are once the change is
-    // through (unless another sort is asked for first).
     sorter.abandon();
     sorter.waitForThreads();
+    if (!working)
+        return;
+    // The sort at work is made again from the rows as they are once the
+    // change is through (unless another sort is asked for first).
     ListSortRequest request = m_sortAtWork;
     request.attempts += 1;
     const quint64 ticket = ++m_sortTicket;

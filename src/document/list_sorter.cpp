@@ -1,7 +1,9 @@
 #include "document/list_sorter.h"
 
 #include "platform/large_arrays.h"
+#include "platform/thread_sync.h"
 
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 
@@ -19,7 +21,8 @@ struct ListSorter::Job {
     std::optional<Sorted> result;
 };
 
-ListSorter::ListSorter(QObject *parent) : QObject(parent), m_release(new QTimer(this))
+ListSorter::ListSorter(QObject *parent)
+    : QObject(parent), m_calls(new threadsync::CallReceiver(this)), m_release(new QTimer(this))
 {
     m_release->setSingleShot(true);
     m_release->setInterval(kKeepMemoryMs);
@@ -47,7 +50,10 @@ void ListSorter::start(Work work, Finished finished)
     job->work = std::move(work);
     job->finished = std::move(finished);
     m_current = job;
-    QThread *thread = QThread::create([this, job] {
+    threadsync::CallReceiver *calls = m_calls;
+    QThread *thread = QThread::create([this, calls, job] {
+        // Whoever waits for this thread takes over all it wrote.
+        const auto handOver = qScopeGuard([] { threadsync::handOver(QThread::currentThread()); });
         Sorted sorted;
         try {
             sorted = job->work(job->cancelled);
@@ -64,7 +70,7 @@ void ListSorter::start(Work work, Finished finished)
         job->result = std::move(sorted);
         // Handed over through this object's event queue: a sorter deleted
         // meanwhile (it waits for this thread first) drops the call.
-        QMetaObject::invokeMethod(this, [this, job] { hand(job); }, Qt::QueuedConnection);
+        calls->post([this, job] { hand(job); });
     });
     thread->setObjectName(QStringLiteral("ListSorter"));
     const quint64 id = ++m_lastThreadId;
@@ -101,7 +107,7 @@ bool ListSorter::finishNow()
     const auto at = std::find_if(m_threads.begin(), m_threads.end(),
                                  [&](const auto &t) { return t.first == job->threadId; });
     if (at != m_threads.end())
-        at->second->wait();
+        join(at->second, false);
     // The thread has ended: its result is there (the queued hand-over that
     // follows finds nothing left to hand).
     hand(job);
@@ -115,15 +121,20 @@ void ListSorter::threadEnded(quint64 id)
         return; // already waited for
     QThread *thread = at->second;
     m_threads.erase(at);
-    thread->wait();
-    delete thread;
+    join(thread, true);
 }
 
 void ListSorter::waitForThreads()
 {
-    for (const auto &[id, thread] : m_threads) {
-        thread->wait();
-        delete thread;
-    }
+    for (const auto &[id, thread] : m_threads)
+        join(thread, true);
     m_threads.clear();
+}
+
+void ListSorter::join(QThread *thread, bool andDelete)
+{
+    thread->wait();
+    threadsync::takeOver(thread);
+    if (andDelete)
+        delete thread;
 }

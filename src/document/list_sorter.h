@@ -28,6 +28,9 @@
 
 class QThread;
 class QTimer;
+namespace threadsync {
+class CallReceiver;
+}
 
 class ListSorter : public QObject {
     Q_OBJECT
@@ -67,12 +70,18 @@ public:
     // an order has been applied. A new sort keeps them.
     void releaseMemorySoon();
     static constexpr int kKeepMemoryMs = 10'000;
+    // A thread of this sorter has not been waited for yet (an abandoned one
+    // may still read the rows).
+    bool hasThreads() const { return !m_threads.empty(); }
 
 private:
     struct Job;
     void threadEnded(quint64 id);
     void hand(const std::shared_ptr<Job> &job);
+    // Waits for the thread to end and takes over what it wrote.
+    static void join(QThread *thread, bool andDelete);
 
+    threadsync::CallReceiver *m_calls; // child: the results, from the threads
     std::shared_ptr<Job> m_current;
     QTimer *m_release = nullptr;
     // The threads not yet waited for, by a number of their own.

@@ -419,6 +419,28 @@ private Q_SLOTS:
         QTRY_COMPARE(addresses(), QStringList({"a0@d0.test", "u0@d0.test", "u2@d2.test", "u3@d0.test", "u4@d1.test"}));
     }
 
+    // A sort on its own thread abandoned for one made at once: the abandoned
+    // thread may still read the rows, so the new order is applied, and the
+    // rows change, only once that thread has ended and been waited for.
+    void anAbandonedSortsThreadEndsBeforeTheRowsChange()
+    {
+        window->List_SortInBackgroundFrom = 1;
+        fill(kSix);
+        window->List_Sort(0, Qt::AscendingOrder);
+        QVERIFY(window->listSorter().isWorking());
+        window->List_SortInBackgroundFrom = 1000; // six rows now sort here and now
+        window->List_Sort(2, Qt::DescendingOrder);
+        QVERIFY(!window->listSorter().isWorking());
+        QVERIFY(!window->listSorter().hasThreads());
+        const QStringList byAddress = {"u5@d2.test", "u4@d1.test", "u3@d0.test", "u2@d2.test", "u1@d1.test",
+                                       "u0@d0.test"};
+        QCOMPARE(addresses(), byAddress);
+        list().setCell(0, EntryCell::kResultCode, QStringLiteral("-2"));
+        list().removeEntries(0, 2); // u5 and u4: their texts are freed
+        QCoreApplication::processEvents();
+        QCOMPARE(addresses(), byAddress.mid(2));
+    }
+
     void aSortIsDroppedWhenTheRowsAreHeldMeanwhile()
     {
         window->List_SortInBackgroundFrom = 1;
