@@ -12,6 +12,7 @@
 #include "docfile/file_types.h"
 #include "document/dlg_main.h"
 #include "platform/process_activity.h"
+#include "platform/thread_sync.h"
 #include "prefs_window/dlg_prefs.h"
 #include "texts/app_version.h"
 #include "texts/catalogue.h"
@@ -142,6 +143,9 @@ void Main::runGuarded(F &&body)
 
 bool Main::notify(QObject *receiver, QEvent *event)
 {
+    // An event another thread posted (threadsync::PostedCall) is read here
+    // first, before its receiver takes it over.
+    threadsync::takeOver(event);
     try {
         if (event->type() == QEvent::ShortcutOverride)
             prepareShortcut(receiver, event);
