@@ -36,28 +36,17 @@ else()
   set(CORVANE_QTEST_TIMEOUT 900)
 endif()
 
-# A ThreadSanitizer build (CORVANE_SANITIZE=thread) builds only the tests
-# marked THREADED: those whose code runs on more than one thread.
-function(corvane_skip_test out threaded)
-  if(CORVANE_SANITIZE STREQUAL "thread" AND NOT threaded)
-    set(${out} TRUE PARENT_SCOPE)
-  else()
-    set(${out} FALSE PARENT_SCOPE)
-  endif()
-endfunction()
-
-# corvane_gtest(<target> DIR <folder> [DEPS <targets>...] [GUI] [THREADED] [TIMEOUT <s>])
+# corvane_gtest(<target> DIR <folder> [DEPS <targets>...] [GUI] [TIMEOUT <s>])
 # One GoogleTest executable from every *_test.cpp of the folder. GUI tests
 # get a QApplication (offscreen), the others a QCoreApplication. TIMEOUT
 # gives tests that do a lot of work more than the usual seconds.
 function(corvane_gtest target)
-  cmake_parse_arguments(ARG "GUI;THREADED" "DIR;TIMEOUT" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "DIR;TIMEOUT" "DEPS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT ${CORVANE_TEST_TIMEOUT})
   endif()
-  corvane_skip_test(skip "${ARG_THREADED}")
   file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIR}/*_test.cpp" "${ARG_DIR}/*.h")
-  if(NOT sources OR skip)
+  if(NOT sources)
     return()
   endif()
   if(ARG_GUI)
@@ -72,14 +61,10 @@ function(corvane_gtest target)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
-# corvane_qtest(DIR <folder> [DEPS <targets>...] [THREADED])
+# corvane_qtest(DIR <folder> [DEPS <targets>...])
 # One Qt Test executable per *_qtest.cpp of the folder (each holds its QTEST_MAIN).
 function(corvane_qtest)
-  cmake_parse_arguments(ARG "THREADED" "DIR" "DEPS" ${ARGN})
-  corvane_skip_test(skip "${ARG_THREADED}")
-  if(skip)
-    return()
-  endif()
+  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIR}/*_qtest.cpp")
   foreach(source IN LISTS sources)
     get_filename_component(name "${source}" NAME_WE)

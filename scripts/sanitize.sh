@@ -7,16 +7,16 @@
 #
 #   address  every test under AddressSanitizer and UndefinedBehaviorSanitizer,
 #            leak detection on (build-asan/)
-#   thread   the tests whose code runs on several threads (loading, lookups,
-#            the SMTP engine's queue, run control, document windows) under
-#            ThreadSanitizer (build-tsan/)
+#   thread   every test under ThreadSanitizer (build-tsan/), but the
+#            million-entry memory measurements (see tests/CMakeLists.txt)
 #   quick    what CI has time for: the widget-free libraries' tests (texts,
 #            platform, core, SMTP, lookups, loading, preferences, the maker's
 #            web server) under AddressSanitizer and UndefinedBehaviorSanitizer,
 #            each test program run once as a whole (in build-asan/)
 #   thread-quick  what CI has time for under ThreadSanitizer: the tests of
-#            loading, lookups, the SMTP engine's queue and slots and run
-#            control, each test program run once as a whole (in build-tsan/)
+#            loading, lookups, the SMTP engine's queue and slots, run
+#            control, the list's sorting threads and the vCard import's
+#            thread, each test program run once as a whole (in build-tsan/)
 #
 # Suppressions (tests/sanitizers/*.supp) name only Qt's and the system
 # libraries' own functions, each with its reason. Prints the time each suite
@@ -57,7 +57,9 @@ quick() {
   built=$(date +%s)
   for program in "$@"; do
     [ "$program" = corvane-maker-server ] && continue
-    if ! (cd "$build/tests" && QT_QPA_PLATFORM=offscreen "./$program" --gtest_brief=1 > "$build/$program.log" 2>&1); then
+    local brief=(--gtest_brief=1)
+    [[ "$program" == *_qtest ]] && brief=() # a Qt Test program
+    if ! (cd "$build/tests" && QT_QPA_PLATFORM=offscreen "./$program" "${brief[@]}" > "$build/$program.log" 2>&1); then
       failed=1
       echo "sanitize quick $sanitizer: $program FAILED (log: $build/$program.log)"
       grep -E "ERROR: |SUMMARY: |WARNING: ThreadSanitizer|runtime error|FAILED" "$build/$program.log" | head -20 || true
@@ -79,7 +81,8 @@ for kind in "${kinds[@]}"; do
       ;;
     thread-quick)
       tsan_options
-      quick thread "$root/build-tsan" loading_tests lookup_tests smtp_tests run_tests || status=1
+      quick thread "$root/build-tsan" loading_tests lookup_tests smtp_tests run_tests \
+        document_tests dlg_main_commands_qtest import_window_qtest || status=1
       continue
       ;;
     quick)
