@@ -14,6 +14,7 @@
 #include "app/menu.h"
 #include "loading/load_file.h"
 #include "loading/load_file_interface.h"
+#include "support/test_env.h"
 #include "platform/gui/attention.h"
 #include "texts/gui/notifier.h"
 
@@ -144,7 +145,7 @@ private:
     }
 
     // Loads the file and waits until the window is idle again.
-    bool load(Dlg_Main *into, const QString &path, int ms = 30000)
+    bool load(Dlg_Main *into, const QString &path, int ms = testenv::safetyLimitMs(30000))
     {
         into->FileToProcess = path;
         into->File_Open();
@@ -431,7 +432,7 @@ private Q_SLOTS:
         // thread's event loop.
         QVERIFY(w->LoadFile);
         w->LoadFile->setDeliveryLimits(0, 5);
-        QVERIFY(QTest::qWaitFor([w] { return isIdle(w); }, 30000));
+        QVERIFY(QTest::qWaitFor([w] { return isIdle(w); }, testenv::safetyLimitMs(30000)));
 
         QCOMPARE(addresses(w), expected);
         verifyIdleAndMirrored(w);
@@ -591,7 +592,7 @@ private Q_SLOTS:
         window->FileToProcess = second;
         window->File_Open();
         QCOMPARE(window->EarlierLoadFiles.size(), size_t(1));
-        QVERIFY(QTest::qWaitFor([&] { return isIdle(window); }, 30000));
+        QVERIFY(QTest::qWaitFor([&] { return isIdle(window); }, testenv::safetyLimitMs(30000)));
         QCOMPARE(recorder.finished, 2);
         QCOMPARE(window->queueList().count(), 20300);
         verifyIdleAndMirrored(window);
@@ -608,7 +609,7 @@ private Q_SLOTS:
             expected << QStringLiteral("load%1@example%2.org").arg(i).arg(i % 53);
         window->FileToProcess = manyAddresses(QStringLiteral("long.txt"), lines, QStringLiteral("load"));
         window->File_Open();
-        QVERIFY(QTest::qWaitFor([&] { return window->queueList().count() > 100; }, 30000));
+        QVERIFY(QTest::qWaitFor([&] { return window->queueList().count() > 100; }, testenv::safetyLimitMs(30000)));
         Toolbar_Main *toolbar = window->ToolbarMain();
         QAction *import = window->menuBarOfWindow()->item(QStringLiteral("FileSelectFile"));
         QAction *exportItem = window->menuBarOfWindow()->item(QStringLiteral("FileSaveResult"));
@@ -624,7 +625,7 @@ private Q_SLOTS:
         window->ToolbarMain_Pressed(toolbar->RunButton);
         const bool stillLoading = window->Loading_isRunning();
         const bool started = window->Status_Processing;
-        QVERIFY(QTest::qWaitFor([&] { return isIdle(window); }, 60000));
+        QVERIFY(QTest::qWaitFor([&] { return isIdle(window); }, testenv::safetyLimitMs(60000)));
         // Checked once the load has ended.
         QVERIFY(stillLoading); // otherwise the file is too short for this machine
         QVERIFY(!offered);
@@ -664,7 +665,7 @@ private Q_SLOTS:
         window->File_Open();
         QTRY_VERIFY_WITH_TIMEOUT(window->queueList().count() > 0, 20000);
         QTest::keySequence(window, keys);
-        QVERIFY(QTest::qWaitFor([&] { return isIdle(window); }, 30000));
+        QVERIFY(QTest::qWaitFor([&] { return isIdle(window); }, testenv::safetyLimitMs(30000)));
         QCOMPARE(recorder.finished, 1);
         const qint64 rows = window->queueList().count();
         QVERIFY2(rows > 0 && rows < 600000, qPrintable(QString::number(rows)));
@@ -712,7 +713,7 @@ private Q_SLOTS:
         });
         answer.start(10);
         window->File_Select();
-        QVERIFY(QTest::qWaitFor([&] { return isIdle(window); }, 30000));
+        QVERIFY(QTest::qWaitFor([&] { return isIdle(window); }, testenv::safetyLimitMs(30000)));
         QCOMPARE(window->windowTitle(), QStringLiteral("chosen.csv"));
         QCOMPARE(addresses(window), QStringList({"new@example.com", "next@example.com"}));
         QCOMPARE(window->FileToProcess, path);
@@ -746,7 +747,7 @@ private Q_SLOTS:
         window->PagePanel_Input()->setCurrentIndex(1);
         window->Event_DropObject(&data, Qt::CopyAction);
         QCOMPARE(window->PagePanel_Input()->currentIndex(), 0);
-        QVERIFY(QTest::qWaitFor([&] { return isIdle(window); }, 30000));
+        QVERIFY(QTest::qWaitFor([&] { return isIdle(window); }, testenv::safetyLimitMs(30000)));
         QCOMPARE(window->windowTitle(), QStringLiteral("dropped.list"));
         QCOMPARE(addresses(window), QStringList({"a@x.com", "d@x.com"}));
     }
@@ -878,7 +879,7 @@ private Q_SLOTS:
         w->FileToProcess = write(QStringLiteral("end.txt"), "");
         w->File_Open();
         w->failResults = true;
-        QVERIFY(QTest::qWaitFor([&] { return !w->LoadFile; }, 30000));
+        QVERIFY(QTest::qWaitFor([&] { return !w->LoadFile; }, testenv::safetyLimitMs(30000)));
         QVERIFY(systemLogHas(QStringLiteral("[LoadFileInterface] LoadingFinished (event)"),
                              QStringLiteral("Nil Object Exception")));
         QVERIFY(w->Status_LoadingDocument);

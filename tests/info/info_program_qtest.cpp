@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -153,13 +154,16 @@ void InfoProgramTest::aboutItemShowsOneAboutWindow()
     QCOMPARE(about->StaticText7()->text(), QStringLiteral("Corvane"));
     App()->menuHandlers().run(QStringLiteral("AppleAboutMenu"));
     QCOMPARE(Dlg_About::existing(), about);
-    // The File menu's Close (Ctrl+W) closes it; About then builds a new one.
+    // The File menu's Close (Ctrl+W) closes and deletes it; About then
+    // builds a new one (which may take the old one's address).
+    const QPointer<Dlg_About> first(about);
     about->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(about));
     QTest::keyClick(about, Qt::Key_W, Qt::ControlModifier);
     QVERIFY(infotest::waitUntil([] { return Dlg_About::existing() == nullptr; }, 5000));
+    QVERIFY(first.isNull());
     App()->menuHandlers().run(QStringLiteral("AppleAboutMenu"));
-    QVERIFY(Dlg_About::existing() && Dlg_About::existing() != about);
+    QVERIFY(Dlg_About::existing() && Dlg_About::existing()->isVisible());
     Dlg_About::existing()->close();
 }
 

@@ -13,6 +13,7 @@
 #include "document/graffiti_html_label.h"
 #include "run/connection_log.h"
 #include "support/dnsmasq_fixture.h"
+#include "support/test_env.h"
 #include "texts/gui/email_field.h"
 
 #include <QClipboard>
@@ -526,9 +527,10 @@ private Q_SLOTS:
     {
         // Each line comes well within the reply time-out; the first result of
         // a batch (greeting, HELO, MAIL FROM, RCPT TO) after more than the
-        // watchdog's period (twice the time-out).
-        app().Prefs_VerifierTimeOut = 800;
-        m_slow.lineDelayMs = 450;
+        // watchdog's period (twice the time-out). Sanitizer builds, several
+        // times slower, keep the proportions on a longer scale.
+        app().Prefs_VerifierTimeOut = testenv::safetyLimitMs(800);
+        m_slow.lineDelayMs = testenv::safetyLimitMs(450);
         app().Prefs_TryRSET = 0;
         app().Prefs_Group = 2;
         app().Prefs_MaxConnections = 2;
@@ -538,7 +540,7 @@ private Q_SLOTS:
         addAddresses(*window, addresses);
         const int connectionsBefore = m_slow.connections;
         window->ToolbarMain()->RunButton->trigger();
-        QVERIFY(waitForTheEnd(60000));
+        QVERIFY(waitForTheEnd(testenv::safetyLimitMs(60000)));
         for (const QString &address : addresses) {
             checkRow(address,
                      {QStringLiteral("Found"), QStringLiteral("Valid"), QStringLiteral("2"), EntryPicture::Icon_OK_Thick, {}});
