@@ -351,6 +351,7 @@ void Dlg_Main::VCard_AddressFound(const QString &address, bool valid, const QStr
         {
             m_deferResultsRefresh = true;
             const auto undefer = qScopeGuard([this] { m_deferResultsRefresh = false; });
+            queueList().holdInsertions();
             Entry_Add(address, sourceRecord, type, true);
         }
         if (card % 25 == 0 && cards > 0) {

@@ -211,12 +211,15 @@ void Dlg_Main::LoadFileInterface_NewAddressFound(const QString &address, const Q
     catchAndLog(eventLocation("NewAddressFound"), CatchKinds::CommonPlus4, [&] {
         m_deferResultsRefresh = true;
         const auto undefer = qScopeGuard([this] { m_deferResultsRefresh = false; });
+        // The list view hears of the tick's rows in one insertion at its end.
+        queueList().holdInsertions();
         Entry_Add(address, sourceLine, type, false);
     });
 }
 
 void Dlg_Main::Loading_ReportsDelivered()
 {
+    queueList().announceRows();
     // The mirror follows the list a tick at a time: a load's end then copies
     // no row, which for a million rows would hold the window. The rows it
     // holds are left as they are (the end of the load copies the whole list
@@ -262,6 +265,7 @@ void Dlg_Main::LoadFileInterface_LoadingFinished()
     Loading_EnableCancelKeys();
     Loading_ReleaseTextFiles();
     catchAndLog(eventLocation("LoadingFinished"), CatchKinds::CommonPlus4, [&] {
+        queueList().announceRows();
         List_MirrorToArray(-1, -1);
         if (Main *main = App(); main && !main->Activated)
             moNotifierModule::NewNotifier(QString(), true, true, true, kLoadedIconID);

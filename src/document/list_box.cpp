@@ -107,7 +107,28 @@ cListBox::cListBox(QWidget *parent) : QTableView(parent), m_delegate(new CellPai
             m_sortColumn = -1;
     });
     connect(this, &QAbstractItemView::doubleClicked, this, [this] { Q_EMIT DoublePressed(); });
+    // The table view's own handling of a new row count lays the list out
+    // again and redraws every row in sight; rowsCounted spares that where
+    // nothing in sight changes.
+    disconnect(verticalHeader(), &QHeaderView::sectionCountChanged, this, nullptr);
+    connect(verticalHeader(), &QHeaderView::sectionCountChanged, this, &cListBox::rowsCounted);
     AddMenuHandler(QStringLiteral("EditCopy"), [this] { return _EditCopy_Action(); });
+}
+
+void cListBox::rowsCounted(int oldCount, int newCount)
+{
+    // Rows added below the last row in sight change the scroll bar, not the
+    // picture (a load adds rows many times a second, each time redrawing
+    // the whole list otherwise): the geometry is brought up to date and
+    // nothing is drawn again. Any other change is the table view's.
+    if (newCount > oldCount && oldCount > 0 && isVisible()) {
+        const int lastInSight = rowAt(viewport()->height() - 1);
+        if (lastInSight >= 0 && lastInSight < oldCount) {
+            updateGeometries();
+            return;
+        }
+    }
+    rowCountChanged(oldCount, newCount);
 }
 
 void cListBox::setColumnCount(int count)

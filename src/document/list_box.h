@@ -104,6 +104,9 @@ protected:
 
 private:
     void headingClicked(int column);
+    // The vertical header's row count changed (in place of the table
+    // view's own handler).
+    void rowsCounted(int oldCount, int newCount);
 
     CellPaintDelegate *m_delegate;
     int m_columnCount = 1;

@@ -35,6 +35,27 @@ void QueueListModel::setBeforeChange(std::function<void()> beforeChange)
     m_beforeChange = std::move(beforeChange);
 }
 
+void QueueListModel::holdInsertions()
+{
+    if (m_holding)
+        return;
+    m_holding = true;
+    // However the holder ends, the views hear of the rows once control is
+    // back in the event loop, before anything is drawn or clicked.
+    QMetaObject::invokeMethod(this, &QueueListModel::announceRows, Qt::QueuedConnection);
+}
+
+void QueueListModel::announceRows()
+{
+    m_holding = false;
+    const qint64 rows = count();
+    if (m_shown >= rows)
+        return;
+    beginInsertRows(QModelIndex(), int(m_shown), int(rows - 1));
+    m_shown = rows;
+    endInsertRows();
+}
+
 void QueueListModel::changing()
 {
     ++m_changes;
@@ -46,7 +67,7 @@ void QueueListModel::changing()
 
 int QueueListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_entries.size());
+    return parent.isValid() ? 0 : int(m_shown);
 }
 
 int QueueListModel::columnCount(const QModelIndex &parent) const
@@ -193,11 +214,18 @@ void QueueListModel::reserveRows(qint64 rows)
 
 void QueueListModel::appendEntry(QueueEntry entry)
 {
+    if (!m_holding)
+        announceRows();
     changing();
     entry.shareTexts(m_texts);
+    if (m_holding) {
+        m_entries.push_back(std::move(entry));
+        return;
+    }
     const int row = int(m_entries.size());
     beginInsertRows(QModelIndex(), row, row);
     m_entries.push_back(std::move(entry));
+    m_shown = qint64(m_entries.size());
     endInsertRows();
 }
 
@@ -211,12 +239,14 @@ void QueueListModel::insertEntries(qint64 row, std::vector<QueueEntry> entries)
     checkInsertRow(row);
     if (entries.empty())
         return;
+    announceRows();
     changing();
     for (QueueEntry &entry : entries)
         entry.shareTexts(m_texts);
     beginInsertRows(QModelIndex(), int(row), int(row + qint64(entries.size()) - 1));
     m_entries.insert(m_entries.begin() + row, std::make_move_iterator(entries.begin()),
                      std::make_move_iterator(entries.end()));
+    m_shown = qint64(m_entries.size());
     endInsertRows();
 }
 
@@ -226,9 +256,11 @@ void QueueListModel::removeEntries(qint64 row, qint64 count)
         return;
     checkRow(row);
     checkRow(row + count - 1);
+    announceRows();
     changing();
     beginRemoveRows(QModelIndex(), int(row), int(row + count - 1));
     m_entries.erase(m_entries.begin() + row, m_entries.begin() + row + count);
+    m_shown = qint64(m_entries.size());
     endRemoveRows();
 }
 
@@ -254,6 +286,7 @@ void QueueListModel::removeEntriesAt(std::vector<qint64> rows)
             removeEntries(it->first, it->second);
         return;
     }
+    announceRows();
     changing();
     beginResetModel();
     size_t next = 0; // the next row to remove, as an index into rows
@@ -268,6 +301,7 @@ void QueueListModel::removeEntriesAt(std::vector<qint64> rows)
         ++kept;
     }
     m_entries.resize(kept);
+    m_shown = qint64(kept);
     endResetModel();
 }
 
@@ -278,11 +312,13 @@ void QueueListModel::clear()
 
 void QueueListModel::replaceEntries(std::vector<QueueEntry> entries)
 {
+    announceRows();
     changing();
     for (QueueEntry &entry : entries)
         entry.shareTexts(m_texts);
     beginResetModel();
     m_entries = std::move(entries);
+    m_shown = qint64(m_entries.size());
     endResetModel();
 }
 
@@ -293,6 +329,7 @@ QString QueueListModel::cell(qint64 row, qint64 column) const
 
 void QueueListModel::cellChanged(qint64 row, qint64 column, const QList<int> &roles)
 {
+    announceRows(); // a view is told of changes of rows it knows only
     if (column < kColumnCount) {
         const QModelIndex changed = index(int(row), int(column));
         Q_EMIT dataChanged(changed, changed, roles);
@@ -337,6 +374,7 @@ void QueueListModel::setPicture(qint64 row, EntryPicture picture)
 
 qint64 QueueListModel::updateEntries(const std::function<bool(qint64 row, QueueEntry &entry)> &change)
 {
+    announceRows();
     changing();
     qint64 first = -1;
     qint64 last = -1;
@@ -412,6 +450,7 @@ void QueueListModel::applyOrder(const platform::LargeVector<quint32> &rowAt,
     // Gathered from the rows as they stand: every change since would have
     // changed the count.
     const bool gathered = inOrder && inOrder->m_changeCount == m_changes && inOrder->m_bytes.size() == rows;
+    announceRows();
     changing();
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     if (gathered) {

@@ -24,7 +24,8 @@
 // RepeatedTexts.
 //
 // Changes signal as little as a view needs: adding a batch of entries is one
-// insertion, a cell write one dataChanged for that cell, a bulk update one
+// insertion (and so are the entries appended one by one while insertions
+// are held, see holdInsertions), a cell write one dataChanged for that cell, a bulk update one
 // dataChanged over the rows it touched, a sort one layout change with the
 // persistent indexes (the selection) following their rows.
 //
@@ -115,6 +116,9 @@ public:
     qint64 capacity() const { return qint64(m_entries.capacity()); }
 
     // Adds entries at the end, or before row (0 to count()), in one insertion.
+    // While insertions are held, appendEntry adds the entry at once (count(),
+    // entries() and entry() have it) but the views hear of it only when the
+    // rows are announced.
     void appendEntry(QueueEntry entry);
     void appendEntries(std::vector<QueueEntry> entries);
     void insertEntries(qint64 row, std::vector<QueueEntry> entries);
@@ -125,6 +129,18 @@ public:
     // removed in one pass with a model reset, which also clears the views'
     // selection.
     void removeEntriesAt(std::vector<qint64> rows);
+    // Holds back the views' notice of the entries appendEntry adds until
+    // announceRows(), which tells them of all of them in one insertion: a
+    // view handles each insertion (its header, its layout, its selection),
+    // and a load appends thousands of rows between two redraws. Every other
+    // change of the rows announces the held ones first, and so does the
+    // event loop's next pass at the latest; until then rowCount() (what the
+    // views know) is below count().
+    void holdInsertions();
+    void announceRows();
+    // Entries appended and not yet announced to the views.
+    qint64 heldRows() const { return count() - m_shown; }
+
     // Removes every row.
     void clear();
     // Replaces every row by entries (one model reset).
@@ -196,6 +212,9 @@ private:
     void changing();
 
     std::vector<QueueEntry> m_entries;
+    // The rows the views know of (rowCount()): all but the held ones.
+    qint64 m_shown = 0;
+    bool m_holding = false;
     QStringList m_headings;
     // Texts written into many rows alike share one string.
     RepeatedTexts m_texts;

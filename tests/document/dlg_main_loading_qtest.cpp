@@ -460,8 +460,9 @@ private Q_SLOTS:
 
     // A load makes room for its lines when it starts: the rows it adds never
     // move the list's rows (a long list would be copied whole, holding the
-    // window), each delivery tick leaves the mirror holding every row so far,
-    // and the rows, their order and the counts are those of the file.
+    // window); each delivery tick's rows reach the list view in one
+    // insertion at the tick's end, and the mirror then holds every row so
+    // far; the rows, their order and the counts are those of the file.
     void aLoadKeepsTheRowsInPlaceAndTheMirrorUpWithThem()
     {
         auto *w = static_cast<TestWindow *>(window.data());
@@ -487,9 +488,14 @@ private Q_SLOTS:
         });
         int ticks = 0;
         int mirrorBehind = 0;
+        int viewBehind = 0;
+        int insertions = 0;
+        connect(&w->queueList(), &QAbstractItemModel::rowsInserted, w, [&] { ++insertions; });
         connect(w->LoadFileInterface(), &cLoadFileInterface::ReportsDelivered, w, [&] {
             ++ticks;
             const QueueListModel &list = w->queueList();
+            if (list.rowCount() != list.count() || w->LB_Queue()->model()->rowCount() != list.count())
+                ++viewBehind;
             if (w->Queue.rowCount() != list.count()
                 || (list.count() > 0 && !w->Queue.sharesRow(list.count() - 1, list.entry(list.count() - 1))))
                 ++mirrorBehind;
@@ -506,6 +512,10 @@ private Q_SLOTS:
         QVERIFY(ticks > 50);
         QCOMPARE(moved, 0);
         QCOMPARE(mirrorBehind, 0);
+        QCOMPARE(viewBehind, 0);
+        // One insertion a tick at most (a tick of progress reports only has
+        // none), where each of the 3000 rows was one before.
+        QVERIFY2(insertions <= ticks, qPrintable(QStringLiteral("%1 insertions, %2 ticks").arg(insertions).arg(ticks)));
         QCOMPARE(w->queueList().entries().data(), block);
         QCOMPARE(recorder.progress.constLast().fresh, 3000);
         QCOMPARE(recorder.progress.constLast().duplicate, 429);

@@ -3,12 +3,17 @@
 
 #include "document/document_state.h"
 
+#include "document/list_box.h"
+
 #include <QAbstractItemModelTester>
+#include <QScrollBar>
 #include <QHeaderView>
 #include <QTableView>
 #include <QTest>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -85,6 +90,128 @@ private Q_SLOTS:
     // The window's state goes before its widgets when the window is
     // destroyed: the view must survive losing its model. (Qt warns about the
     // lost selection here; the window itself detaches its view first.)
+    // Held insertions: the rows are in the list at once, the views hear of
+    // them in one insertion when they are announced, and every other change
+    // first announces what is held, so a view's picture of the list never
+    // goes wrong (the model tester checks each signal against the model).
+    void heldRowsReachTheViewsInOneInsertion()
+    {
+        QueueListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QTableView view;
+        view.setModel(&model);
+        view.show();
+        QStringList events;
+        connect(&model, &QAbstractItemModel::rowsInserted, this,
+                [&](const QModelIndex &, int first, int last) { events << QStringLiteral("inserted %1-%2").arg(first).arg(last); });
+        connect(&model, &QAbstractItemModel::rowsRemoved, this,
+                [&](const QModelIndex &, int first, int last) { events << QStringLiteral("removed %1-%2").arg(first).arg(last); });
+        connect(&model, &QAbstractItemModel::dataChanged, this,
+                [&](const QModelIndex &from) { events << QStringLiteral("changed %1").arg(from.row()); });
+        connect(&model, &QAbstractItemModel::layoutChanged, this, [&] { events << QStringLiteral("layout"); });
+        connect(&model, &QAbstractItemModel::modelReset, this, [&] { events << QStringLiteral("reset"); });
+
+        model.appendEntries(entriesFrom(0, 3));
+        model.holdInsertions();
+        for (int n = 3; n < 8; ++n)
+            model.appendEntry(entryFor(n));
+        QCOMPARE(model.count(), 8);
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(model.heldRows(), 5);
+        QCOMPARE(model.entry(7).cell(EntryCell::kAddress), entryFor(7).cell(EntryCell::kAddress));
+        QVERIFY(!model.index(7, 0).isValid());
+        model.announceRows();
+        QCOMPARE(model.rowCount(), 8);
+        QCOMPARE(view.model()->index(7, EntryCell::kAddress).data().toString(),
+                 entryFor(7).cell(EntryCell::kAddress));
+        QCOMPARE(events, QStringList({QStringLiteral("inserted 0-2"), QStringLiteral("inserted 3-7")}));
+
+        // Each other change announces the held rows before its own signal.
+        const std::vector<std::pair<std::function<void()>, QString>> changes = {
+            {[&] { model.setCell(9, EntryCell::kProgress, QStringLiteral("Done")); }, QStringLiteral("changed 9")},
+            {[&] { model.setPicture(10, EntryPicture::IconAlert); }, QStringLiteral("changed 10")},
+            {[&] { model.removeEntries(0, 1); }, QStringLiteral("removed 0-0")},
+            {[&] { model.sortByCell(EntryCell::kAddress, Qt::DescendingOrder); }, QStringLiteral("layout")},
+            {[&] { model.appendEntries(entriesFrom(50, 1)); }, QStringLiteral("inserted 17-17")},
+            {[&] { model.clear(); }, QStringLiteral("reset")},
+        };
+        for (const auto &[change, signal] : changes) {
+            events.clear();
+            model.holdInsertions();
+            const qint64 first = model.count();
+            model.appendEntry(entryFor(int(100 + first)));
+            model.appendEntry(entryFor(int(101 + first)));
+            change();
+            QCOMPARE(model.heldRows(), 0);
+            QCOMPARE(model.rowCount(), model.count());
+            QCOMPARE(events, QStringList({QStringLiteral("inserted %1-%2").arg(first).arg(first + 1), signal}));
+        }
+        QCOMPARE(model.count(), 0);
+
+        // A holder that never announces: the event loop's next pass does.
+        model.holdInsertions();
+        model.appendEntry(entryFor(1));
+        QCOMPARE(model.rowCount(), 0);
+        QTRY_COMPARE(model.rowCount(), 1);
+    }
+
+    // Rows added below the last row in sight leave the list's picture as it
+    // is (its scroll bar grows); rows added where there is room to show them
+    // are drawn.
+    void rowsAddedOutOfSightAreNotDrawnAgain()
+    {
+        QueueListModel model;
+        cListBox list;
+        list.setModel(&model);
+        list.setDefaultRowHeight(18);
+        list.resize(400, 200);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        struct PaintCount : QObject {
+            int count = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    ++count;
+                return false;
+            }
+        } paints;
+        list.viewport()->installEventFilter(&paints);
+        const auto settle = [] {
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+        };
+
+        // Room below the rows: a new row shows, so it is drawn.
+        model.appendEntries(entriesFrom(0, 2));
+        settle();
+        int before = paints.count;
+        model.appendEntry(entryFor(2));
+        QTRY_VERIFY(paints.count > before);
+        // Row 2 is in sight.
+        QVERIFY(list.rowViewportPosition(2) + list.rowHeight(2) <= list.viewport()->height());
+        QCOMPARE(list.rowAt(list.rowViewportPosition(2) + 1), 2);
+
+        // A full list: rows below it change the scroll bar only.
+        model.appendEntries(entriesFrom(3, 100));
+        QTRY_VERIFY(list.verticalScrollBar()->maximum() > 0);
+        settle();
+        before = paints.count;
+        const int maximum = list.verticalScrollBar()->maximum();
+        model.appendEntries(entriesFrom(103, 50));
+        QTRY_VERIFY(list.verticalScrollBar()->maximum() > maximum);
+        settle();
+        QCOMPARE(paints.count, before);
+        QCOMPARE(list.verticalScrollBar()->maximum(), maximum + 50);
+
+        // Removing rows is the table view's own business, and draws.
+        model.removeEntries(0, 10);
+        QTRY_VERIFY(paints.count > before);
+        QCOMPARE(list.rowAt(0), 0);
+        QCOMPARE(model.index(0, EntryCell::kAddress).data().toString(), entryFor(10).cell(EntryCell::kAddress));
+        list.viewport()->removeEventFilter(&paints);
+    }
+
     void theViewOutlivesTheState()
     {
         auto state = std::make_unique<DocumentState>();
