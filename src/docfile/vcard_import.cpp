@@ -3,7 +3,6 @@
 #include "app/core/exception_log.h"
 #include "app/core/failures.h"
 #include "docfile/vcard_reader.h"
-#include "platform/thread_sync.h"
 #include "smtp/worker_queue.h"
 #include "texts/address_syntax.h"
 
@@ -51,29 +50,17 @@ void cImportVCF::setDeliveryLimits(int budgetMs, int records)
 
 void cImportVCF::Run()
 {
-    if (m_thread)
-        throw ThreadAlreadyRunningException(QStringLiteral("The vCard import has been started"));
-    m_isRunning = true;
-    m_thread.reset(QThread::create([this] {
-        Event_Run();
-        threadsync::handOver(this); // to whoever waits for the thread
-    }));
-    m_thread->start();
+    m_thread.start([this] { Event_Run(); }, QStringLiteral("The vCard import has been started"));
 }
 
 void cImportVCF::stop()
 {
-    m_stopRequested = true;
+    m_thread.stop();
 }
 
 bool cImportVCF::wait(QDeadlineTimer deadline)
 {
-    if (!m_thread)
-        return true;
-    const bool ended = m_thread->wait(deadline);
-    if (ended)
-        threadsync::takeOver(this);
-    return ended;
+    return m_thread.wait(deadline);
 }
 
 void cImportVCF::Event_Run()
@@ -107,7 +94,7 @@ void cImportVCF::Event_Run()
         m_readFailed = true;
     }
     // Queued before the flush, so the flush's delivery always carries it.
-    m_isRunning = false;
+    m_thread.setDone();
     m_queue->append(kImportFinished, {m_readFailed ? QStringLiteral("1") : QStringLiteral("0")});
     m_queue->InterfaceHandlerTimer_Flush();
 }
@@ -119,7 +106,7 @@ void cImportVCF::readCards(const vcard::VCardData &data)
     const QString valid = QStringLiteral("1");
     const QString invalid = QStringLiteral("0");
     for (qsizetype index = 0; index < cards; ++index) {
-        if (m_stopRequested.load(std::memory_order_relaxed))
+        if (m_thread.stopRequested())
             return;
         const vcard::CardFields card = data.card(index);
         const QString number = QString::number(index + 1);
@@ -147,7 +134,7 @@ void cImportVCF::waitForWindow()
 {
     if (m_queue->pendingCount() <= kMostQueued)
         return;
-    while (m_queue->pendingCount() > kMostQueued / 2 && !m_stopRequested.load(std::memory_order_relaxed))
+    while (m_queue->pendingCount() > kMostQueued / 2 && !m_thread.stopRequested())
         QThread::usleep(250);
 }
 

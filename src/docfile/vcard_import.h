@@ -31,6 +31,7 @@
 // of its signals' handlers.
 
 #include "loading/address_type.h"
+#include "loading/loader_thread.h"
 
 #include <QDeadlineTimer>
 #include <QByteArray>
@@ -81,7 +82,7 @@ public:
     // Waits until the thread has ended (true) or the deadline has passed.
     bool wait(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
     // True from Run until the finish report is queued.
-    bool isRunning() const { return m_isRunning.load(); }
+    bool isRunning() const { return m_thread.isRunning(); }
     // How much one delivery tick may replay: at most budgetMs (0: no limit)
     // and at most records reports (0: no limit). Main thread.
     void setDeliveryLimits(int budgetMs, int records);
@@ -111,9 +112,7 @@ private:
     TopLevelDomainLookup m_typeLookup;
 
     WorkerQueue *m_queue; // child, lives on the main thread
-    std::unique_ptr<QThread> m_thread;
-    std::atomic<bool> m_isRunning{false};
-    std::atomic<bool> m_stopRequested{false};
+    LoaderThread m_thread;
 
     // Thread only.
     QHash<QString, QString> m_typeByDomain;

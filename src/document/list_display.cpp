@@ -173,8 +173,9 @@ ResultCounts countResults(const QueueListModel &list, bool distinctAddresses)
     ResultCounts counts;
     const QString cancelled = kStatus::kStatus_Cancelled();
     QSet<QString> counted;
-    if (!distinctAddresses)
-        counted.reserve(qsizetype(list.entries().size()));
+    // Made when the first result is found: a list without any (a list just
+    // loaded) needs no set.
+    bool countedMade = distinctAddresses;
     for (const QueueEntry &entry : list.entries()) {
         const QString code = entry.cell(EntryCell::kResultCode);
         qint64 *kind = nullptr;
@@ -190,6 +191,10 @@ ResultCounts countResults(const QueueListModel &list, bool distinctAddresses)
         if (distinctAddresses) {
             ++*kind;
             continue;
+        }
+        if (!countedMade) {
+            counted.reserve(qsizetype(list.entries().size()));
+            countedMade = true;
         }
         // One look-up a row: the set grows only for an address not yet counted.
         const qsizetype before = counted.size();

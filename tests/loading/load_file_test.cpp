@@ -467,6 +467,28 @@ TEST(cLoadFile, TheWindowStaysLiveWhileItsHandlersAreSlow)
     EXPECT_EQ(window.rows.size(), f.fresh);
 }
 
+// The keys the loader gathered (the window's and the file's) go with its
+// thread, before its finish report: the window, which deletes the loader
+// after that report, never has to free them.
+TEST(cLoadFile, TheKeysGoWithTheThreadBeforeTheFinishReport)
+{
+    QTemporaryDir dir;
+    const BigFile file = bigFile(3000);
+    const QString path = writeFile(dir, QStringLiteral("keys.txt"), file.bytes);
+    FakeWindow window;
+    window.gAddressBase.add(QStringLiteral("known@example.com"));
+    cLoadFile loader;
+    qsizetype heldAtFinish = -1;
+    QObject::connect(&window.bridge, &cLoadFileInterface::LoadingFinished, &window,
+                     [&] { heldAtFinish = loader.KeysHeld(); });
+    loader.Init(path, &window.bridge, window.gAddressBase);
+    loader.Run();
+    ASSERT_TRUE(window.waitFinished());
+    EXPECT_EQ(heldAtFinish, 0);
+    ASSERT_TRUE(loader.wait(QDeadlineTimer(testenv::safetyLimitMs(30000))));
+    EXPECT_EQ(window.rows.size(), file.fresh);
+}
+
 TEST(cLoadFile, ALoaderRunsOnce)
 {
     QTemporaryDir dir;
