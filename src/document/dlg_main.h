@@ -562,6 +562,10 @@ public:
     void Display_HoldListDrawing();
     // The counters, shares, percentage and progress picture from the run's counts.
     virtual void Interface_UpdateResults(bool finished);
+    // What Interface_UpdateResults(false) does to the window's counts (on
+    // the list page the verified count is held to the rows), without
+    // showing them: for a caller whose next step shows them anyway.
+    void Interface_SettleResults();
     // The typed address's result line, cut to its width; isError beeps and
     // colours it.
     virtual void Interface_UpdateSingleResult(const QString &text, bool isError);
@@ -687,6 +691,9 @@ protected:
     virtual bool EditPaste_Action();
 
 private:
+    // The counters' figures as they are now (finished: asked by a run's end).
+    listdisplay::CounterInputs counterInputs(bool finished) const;
+
     void _CreateControls0();
     void _CreateControls1();
     void _CreateControls2();

@@ -62,7 +62,7 @@ void setTextColor(QWidget &widget, QRgb color)
 
 } // namespace
 
-void Dlg_Main::Interface_UpdateResults(bool finished)
+listdisplay::CounterInputs Dlg_Main::counterInputs(bool finished) const
 {
     listdisplay::CounterInputs in;
     in.single = requireControl(PagePanel_Input()).currentIndex() == 1;
@@ -75,6 +75,19 @@ void Dlg_Main::Interface_UpdateResults(bool finished)
     in.good = Good_Count;
     in.bad = Bad_Count;
     in.unable = Error_Count;
+    return in;
+}
+
+void Dlg_Main::Interface_SettleResults()
+{
+    const listdisplay::CounterInputs in = counterInputs(false);
+    if (!in.single)
+        Status_Verified_Count = listdisplay::shownVerified(in);
+}
+
+void Dlg_Main::Interface_UpdateResults(bool finished)
+{
+    const listdisplay::CounterInputs in = counterInputs(finished);
     const listdisplay::CounterTexts texts = listdisplay::counterTexts(in);
     if (!in.single)
         Status_Verified_Count = texts.verified;

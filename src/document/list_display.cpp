@@ -212,6 +212,12 @@ QString ratioText(double ratio)
     return QString::number(ratio * 100.0, 'f', 2) + u'%';
 }
 
+qint64 shownVerified(const CounterInputs &in)
+{
+    const qint64 verified = std::max<qint64>(in.verified, 0);
+    return in.single ? verified : std::min(verified, std::max<qint64>(in.rows, 0));
+}
+
 CounterTexts counterTexts(const CounterInputs &in)
 {
     CounterTexts out;
@@ -240,6 +246,7 @@ CounterTexts counterTexts(const CounterInputs &in)
             out.tested = verified != 0 ? done : idle;
     }
     out.verified = verified;
+    Q_ASSERT(verified == shownVerified(in));
 
     if (finishedAndIdle)
         out.current = done;

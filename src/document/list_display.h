@@ -138,6 +138,8 @@ struct CounterTexts {
 // The texts of every counter display for the inputs. Ratios are shares of
 // the verified count, each at most 100 %, 0 when nothing is verified.
 CounterTexts counterTexts(const CounterInputs &in);
+// Its verified count alone (CounterTexts::verified), without the texts.
+qint64 shownVerified(const CounterInputs &in);
 
 // A ratio as the summary shows it: 0.75 gives "75.00%".
 QString ratioText(double ratio);

@@ -175,14 +175,19 @@ void Dlg_Main::listVerifyResult(qint64 row, const QString &text, qint64 code, co
     const QString before = list.cell(row, EntryCell::kResultCode);
 
     // The counter of the result; `always` counts a new address also when the
-    // row had a result before.
+    // row had a result before. A row with its first result is shown by
+    // countNewlyFinal's refresh right after, which replaces all that this
+    // one would show: the counts are only settled here.
     const auto count = [&](qint64 DocumentState::*counter, bool always) {
         const bool newlyFinal = before.isEmpty() && !list.cell(row, EntryCell::kResultCode).isEmpty();
         if (!always && !newlyFinal)
             return;
         if (!Entry_Verified(list.cell(row, EntryCell::kAddress)))
             this->*counter += 1;
-        Interface_UpdateResults(false);
+        if (newlyFinal)
+            Interface_SettleResults();
+        else
+            Interface_UpdateResults(false);
     };
     switch (code) {
     case Code::kValid:
@@ -282,7 +287,11 @@ void Dlg_Main::listVerifyError(qint64 row, qint64 errorCode, qint64 retries)
         Entry_Update(row, EntryCell::kResultCode, QStringLiteral("3"));
         if (before.isEmpty() && !Entry_Verified(list.cell(row, EntryCell::kAddress)))
             Error_Count += 1;
-        Interface_UpdateResults(false);
+        // A first result is shown by countNewlyFinal's refresh.
+        if (before.isEmpty())
+            Interface_SettleResults();
+        else
+            Interface_UpdateResults(false);
     }
     countNewlyFinal(row, before);
 }

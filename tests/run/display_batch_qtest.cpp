@@ -285,6 +285,59 @@ private Q_SLOTS:
         }
     }
 
+    // Each result, error and retry, applied on its own, leaves the counters,
+    // labels and pictures as a full refresh of them shows them; a row's
+    // first result draws the progress picture once.
+    void eachReportShowsWhatAFullRefreshShows()
+    {
+        auto *window = prepared();
+        one = window;
+        const auto shown = [window] {
+            QStringList texts;
+            for (QLabel *(Dlg_Main::*label)() const :
+                 {&Dlg_Main::ST_Tested, &Dlg_Main::ST_Current, &Dlg_Main::ST_Retries, &Dlg_Main::ST_Items,
+                  &Dlg_Main::Label_Progress})
+                texts << (window->*label)()->text();
+            for (cColoredCountLabel *badge :
+                 {window->CV_GoodAddresses(), window->CV_BadAddresses(), window->CV_UnableToTestAddresses()})
+                texts << badge->FormattedCount();
+            texts << summaryCells(*window);
+            return std::make_tuple(texts, imageOf(window->CV_Progress()), imageOf(window->Canvas_Chart()),
+                                   window->Status_Verified_Count);
+        };
+        const int retries = int(app().Prefs_VerifierRetries);
+        struct Report {
+            const char *what;
+            Step step;
+            bool firstResult;
+        };
+        const QList<Report> reports = {
+            {"valid", [](Dlg_Main &w) { w.VerifierInterface_VerifyResult(0, QStringLiteral("ok"), VerifyResultCode::kValid, QStringLiteral("250 ok")); }, true},
+            {"looks valid", [](Dlg_Main &w) { w.VerifierInterface_VerifyResult(1, QStringLiteral("ok?"), VerifyResultCode::kLooksValid, QStringLiteral("450 later")); }, true},
+            {"bad", [](Dlg_Main &w) { w.VerifierInterface_VerifyResult(2, QStringLiteral("no"), VerifyResultCode::kBad, QStringLiteral("550 no")); }, true},
+            {"looks bad", [](Dlg_Main &w) { w.VerifierInterface_VerifyResult(3, QStringLiteral("no?"), VerifyResultCode::kLooksBad, QStringLiteral("553 no")); }, true},
+            {"unable", [](Dlg_Main &w) { w.VerifierInterface_VerifyResult(4, QStringLiteral("?"), VerifyResultCode::kUnableToTest, QStringLiteral("421 busy")); }, true},
+            {"time-out", [](Dlg_Main &w) { w.VerifierInterface_VerifyResult(5, QString(), VerifyResultCode::kTimeOut, QString()); }, true},
+            {"retry notice", [](Dlg_Main &w) { w.VerifierInterface_VerifyResult(6, QStringLiteral("1"), VerifyResultCode::kRetryNotice, QString()); }, false},
+            {"error, retries left", [](Dlg_Main &w) { w.VerifierInterface_VerifyError(7, 101, 1); }, false},
+            {"error, retries spent", [retries](Dlg_Main &w) { w.VerifierInterface_VerifyError(8, 101, retries + 1); }, true},
+            {"bad after valid", [](Dlg_Main &w) { w.VerifierInterface_VerifyResult(0, QStringLiteral("no"), VerifyResultCode::kBad, QStringLiteral("550 no")); }, false},
+            {"valid after bad", [](Dlg_Main &w) { w.VerifierInterface_VerifyResult(2, QStringLiteral("ok"), VerifyResultCode::kValid, QStringLiteral("250 ok")); }, false},
+            {"error after a result", [retries](Dlg_Main &w) { w.VerifierInterface_VerifyError(4, 101, retries + 1); }, false},
+        };
+        for (const Report &report : reports) {
+            window->ringsDrawn = 0;
+            report.step(*window);
+            QVERIFY2(window->Status_Processing, report.what);
+            if (report.firstResult)
+                QVERIFY2(window->ringsDrawn == 1, qPrintable(QStringLiteral("%1: %2").arg(report.what).arg(window->ringsDrawn)));
+            const auto afterReport = shown();
+            window->Interface_UpdateResults(false);
+            QVERIFY2(shown() == afterReport, report.what);
+        }
+        QCOMPARE(window->Status_Verified_Count, 7);
+    }
+
     // A picture set straight on its canvas during a batch stands: the
     // batch's deferred one came before it.
     void aPictureSetDuringTheBatchStands()
