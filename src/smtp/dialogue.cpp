@@ -464,8 +464,16 @@ bool cVerifier::sendCommand(Command command)
     Stage = stage;
     if (command != Command::Quit)
         VerifierInterface_SendUpdateLog(QStringLiteral("> ") + text + u'\r', SocketID);
-    m_socket->write((text + QStringLiteral("\r\n")).toUtf8());
     m_lastCommand = command;
     m_awaitingReply = true;
+    writeToServer((text + QStringLiteral("\r\n")).toUtf8());
     return true;
+}
+
+// A command written at once is reported written as the socket reports a
+// buffered write.
+void cVerifier::writeToServer(const QByteArray &bytes)
+{
+    if (smtp_engine::writeAtOnce(*m_socket, bytes))
+        Event_SendComplete();
 }

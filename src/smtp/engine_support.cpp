@@ -3,6 +3,12 @@
 #include "app/core/exception_log.h"
 #include "texts/internet.h"
 
+#include <QTcpSocket>
+
+#include <cerrno>
+
+#include <sys/socket.h>
+
 namespace smtp_engine {
 
 const MainSettings &settings()
@@ -56,6 +62,25 @@ bool isSafeCommandArgument(const QString &text)
             return false;
     }
     return true;
+}
+
+bool writeAtOnce(QTcpSocket &socket, const QByteArray &bytes)
+{
+    if (socket.state() == QAbstractSocket::ConnectedState && socket.bytesToWrite() == 0 && !bytes.isEmpty()) {
+        ssize_t sent;
+        do {
+            sent = ::send(int(socket.socketDescriptor()), bytes.constData(), size_t(bytes.size()),
+                          MSG_NOSIGNAL | MSG_DONTWAIT);
+        } while (sent < 0 && errno == EINTR);
+        if (sent == bytes.size())
+            return true;
+        if (sent > 0) {
+            socket.write(bytes.sliced(sent));
+            return false;
+        }
+    }
+    socket.write(bytes);
+    return false;
 }
 
 } // namespace smtp_engine

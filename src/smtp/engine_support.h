@@ -8,7 +8,10 @@
 #include "app/core/failures.h"
 #include "app/prefs/main_settings.h"
 
+#include <QByteArray>
 #include <QString>
+
+class QTcpSocket;
 
 namespace smtp_engine {
 
@@ -44,6 +47,16 @@ enum class CommandAddress {
     DomainNotAscii,    // a non-ASCII domain without an ACE form
 };
 CommandAddress addressForCommand(const QString &address, QString &out);
+
+// Writes the bytes to a connected socket. When the socket holds nothing not
+// yet sent they go to the connection at once, and true says all of them
+// went (the socket then emits no bytesWritten for them). Otherwise, or for
+// what the connection does not take at once (a full send buffer, an
+// error), the socket's own buffered write takes them, in order behind what
+// it holds, and reports as it always does; false. A buffered write would
+// switch the socket's write notifier on and off again for each write, each
+// switch waking the event loop once more.
+bool writeAtOnce(QTcpSocket &socket, const QByteArray &bytes);
 
 // Letter case is ignored when the engine compares domains and texts.
 inline bool sameText(const QString &a, const QString &b)

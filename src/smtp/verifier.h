@@ -177,6 +177,8 @@ private:
     void takeInAfterDone(const QByteArray &chunk);
     void closeAfterDone();
     void resetConnectionState();
+    // Writes a command's bytes to the connection.
+    void writeToServer(const QByteArray &bytes);
     void replaceTimeOut();
     void resetTimeOut();
 
