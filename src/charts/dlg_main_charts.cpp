@@ -25,7 +25,9 @@ void Dlg_Main::Chart_Update()
     // Both bitmaps are drawn (a quarter of a millisecond together); the
     // canvas shows the one that suits its screen. During a display batch
     // only the last pie asked for is drawn, when the batch ends.
-    showPicture(*canvas, m_deferredPie, [this, shares, canvas] {
+    PictureKey key{shares.valid, shares.bad, shares.unable, shares.pending, double(canvas->width()),
+                   double(canvas->height()), canvas->devicePixelRatioF()};
+    showPicture(*canvas, m_deferredPie, std::move(key), [this, shares, canvas] {
         const MultiResPicture picture =
             Chart_Create(shares.valid, shares.bad, shares.unable, shares.pending, canvas->width(), canvas->height());
         return picture.pixmap(canvas->devicePixelRatioF());

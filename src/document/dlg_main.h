@@ -843,9 +843,16 @@ private:
     // while its canvas still shows what it showed when it was asked for (a
     // picture installed directly since then stands).
     int m_displayBatchDepth = 0;
+    // A picture is a function of its figures, its size and the screen's
+    // density: the key. One asked for with the key of the picture the canvas
+    // still shows is not drawn again.
+    using PictureKey = std::vector<double>;
     struct DeferredPicture {
         std::function<QPixmap()> draw; // empty: nothing put off
+        PictureKey key;                // the key of the picture put off
         qint64 shownWhenAsked = 0;     // the canvas's picture (cache key) then
+        PictureKey drawnKey;           // the key of the last picture drawn
+        qint64 drawn = 0;              // and its cache key (0: none yet)
     };
     DeferredPicture m_deferredRings;
     DeferredPicture m_deferredPie;
@@ -863,7 +870,9 @@ private:
     };
     DeferredConsole m_deferredConsole;
     void Console_Flush();
-    void showPicture(DesktopCanvas &canvas, DeferredPicture &deferred, std::function<QPixmap()> draw);
+    void showPicture(DesktopCanvas &canvas, DeferredPicture &deferred, PictureKey key, std::function<QPixmap()> draw);
+    static void installPicture(DesktopCanvas &canvas, DeferredPicture &deferred, const PictureKey &key,
+                               const std::function<QPixmap()> &draw);
     void Display_Flush();
 
     Menu *m_menu = nullptr;

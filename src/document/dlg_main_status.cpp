@@ -116,7 +116,9 @@ void Dlg_Main::Interface_UpdateResults(bool finished)
         return;
     requireControl(Label_Progress()).setText(QString::number(texts.percent) + u'%');
     DesktopCanvas &progress = requireControl(CV_Progress());
-    showPicture(progress, m_deferredRings, [this, texts, &progress] {
+    PictureKey key{double(texts.percent), texts.shares[0], texts.shares[1], texts.shares[2],
+                   double(progress.width()), double(progress.height()), devicePixelRatioF()};
+    showPicture(progress, m_deferredRings, std::move(key), [this, texts, &progress] {
         return DoubleDonut_Progress(double(texts.percent), texts.shares[0], texts.shares[1], texts.shares[2], 100,
                                     progress.width(), progress.height(), QStringLiteral("###,###,###"), false);
     });
@@ -145,15 +147,27 @@ void Dlg_Main::Display_BatchReplaysOf(WorkerQueue &queue)
     queue.setReplayScope([this] { Display_BeginBatch(); }, [this] { Display_EndBatch(); });
 }
 
-void Dlg_Main::showPicture(DesktopCanvas &canvas, DeferredPicture &deferred, std::function<QPixmap()> draw)
+void Dlg_Main::showPicture(DesktopCanvas &canvas, DeferredPicture &deferred, PictureKey key,
+                           std::function<QPixmap()> draw)
 {
     if (Display_InBatch()) {
         deferred.draw = std::move(draw);
+        deferred.key = std::move(key);
         deferred.shownWhenAsked = canvas.Backdrop().cacheKey();
         return;
     }
     deferred.draw = nullptr;
+    installPicture(canvas, deferred, key, draw);
+}
+
+void Dlg_Main::installPicture(DesktopCanvas &canvas, DeferredPicture &deferred, const PictureKey &key,
+                              const std::function<QPixmap()> &draw)
+{
+    if (deferred.drawn != 0 && key == deferred.drawnKey && canvas.Backdrop().cacheKey() == deferred.drawn)
+        return; // the canvas shows this very picture
     canvas.setBackdrop(draw());
+    deferred.drawnKey = key;
+    deferred.drawn = canvas.Backdrop().cacheKey();
 }
 
 void Dlg_Main::Display_Flush()
@@ -164,7 +178,7 @@ void Dlg_Main::Display_Flush()
         std::function<QPixmap()> draw = std::move(deferred.draw);
         deferred.draw = nullptr;
         if (draw && canvas && canvas->Backdrop().cacheKey() == deferred.shownWhenAsked)
-            canvas->setBackdrop(draw());
+            installPicture(*canvas, deferred, deferred.key, draw);
     };
     if (std::exchange(m_listDrawingHeld, false)) {
         if (cListBox *list = LB_Queue())

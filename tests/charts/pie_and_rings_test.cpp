@@ -264,10 +264,23 @@ TEST_F(WindowCharts, ThePieFollowsTheCountersAndTheCanvasSize)
     window->Chart_Update();
     EXPECT_EQ(canvas->Backdrop().toImage().pixel(g.centre), opaque(charts::kPieValidColor));
 
-    // Unchanged figures: rendered and installed again.
+    // Unchanged figures: the pie shown stays, it is not drawn again...
     const qint64 before = canvas->Backdrop().cacheKey();
     window->Chart_Update();
-    EXPECT_NE(canvas->Backdrop().cacheKey(), before);
+    EXPECT_EQ(canvas->Backdrop().cacheKey(), before);
+    // ...unless another picture took its place meanwhile.
+    const QImage pie = canvas->Backdrop().toImage();
+    QPixmap other(canvas->size() * s);
+    other.fill(Qt::magenta);
+    canvas->setBackdrop(other);
+    window->Chart_Update();
+    EXPECT_NE(canvas->Backdrop().cacheKey(), other.cacheKey());
+    EXPECT_EQ(canvas->Backdrop().toImage(), pie);
+    // Other figures: drawn.
+    window->Bad_Count = 1;
+    window->Good_Count = 0;
+    window->Chart_Update();
+    EXPECT_EQ(canvas->Backdrop().toImage().pixel(g.centre), opaque(charts::kPieBadColor));
 
     canvas->resize(200, 150);
     window->Chart_Update();

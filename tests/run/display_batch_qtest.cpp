@@ -287,7 +287,8 @@ private Q_SLOTS:
 
     // Each result, error and retry, applied on its own, leaves the counters,
     // labels and pictures as a full refresh of them shows them; a row's
-    // first result draws the progress picture once.
+    // first result draws the progress picture once, and a refresh with the
+    // same figures not at all.
     void eachReportShowsWhatAFullRefreshShows()
     {
         auto *window = prepared();
@@ -332,8 +333,11 @@ private Q_SLOTS:
             if (report.firstResult)
                 QVERIFY2(window->ringsDrawn == 1, qPrintable(QStringLiteral("%1: %2").arg(report.what).arg(window->ringsDrawn)));
             const auto afterReport = shown();
+            const int drawn = window->ringsDrawn;
             window->Interface_UpdateResults(false);
             QVERIFY2(shown() == afterReport, report.what);
+            // The same figures again: the picture shown is not drawn again.
+            QVERIFY2(window->ringsDrawn == drawn, report.what);
         }
         QCOMPARE(window->Status_Verified_Count, 7);
     }
