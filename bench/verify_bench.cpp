@@ -4,8 +4,13 @@
 // stock ones), dnsmasq for the test domains, and smtp_delay_proxy in front of
 // Postfix holding back every reply for a fixed time (a server far away).
 //
-//   verify_bench [--addresses N] [--domains D] [--existing SHARE] [--delay MS] [--postfix "key = value"]...
-//                [--machine] [CONFIG ...]
+//   verify_bench [--addresses N] [--domains D] [--existing SHARE] [--invalid SHARE] [--duplicates SHARE]
+//                [--delay MS] [--postfix "key = value"]... [--machine] [CONFIG ...]
+//
+// --addresses gives the list's lines; --invalid and --duplicates (both 0 by
+// default) the shares of lines without a valid address and of addresses
+// repeated in other letter case, which the window does not admit (the lists
+// of the other window benchmarks hold 0.2 and 0.1).
 //
 // CONFIG is NAME or NAME:key=value,... with the keys connections, group,
 // rset (0/1), bandwidth, timeout, retries, log (0/1): each runs the same list
@@ -126,7 +131,7 @@ qint64 cpuMs()
 
 struct Outcome {
     double seconds = 0;
-    qint64 rows = 0, right = 0, wrong = 0, unable = 0, untested = 0, cpuMs = 0, longestPauseMs = 0;
+    qint64 rows = 0, right = 0, wrong = 0, unable = 0, untested = 0, cpuMs = 0, longestPauseMs = 0, rssMb = 0;
     bool finished = false;
 };
 
@@ -173,16 +178,11 @@ Outcome runOnce(const QString &listPath, const QSet<QString> &existing, double b
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents();
 
-    QElapsedTimer sinceTick;
-    QTimer ticker;
-    ticker.setInterval(5);
-    QObject::connect(&ticker, &QTimer::timeout,
-                     [&] { o.longestPauseMs = std::max(o.longestPauseMs, sinceTick.restart()); });
+    bench::PauseWatch pauses;
     const qint64 cpuBefore = cpuMs();
     QElapsedTimer clock;
     clock.start();
-    sinceTick.start();
-    ticker.start();
+    pauses.start();
     bench::profile(true);
     window->ToolbarMain()->RunButton->trigger();
     // Four times the bound and a minute more: a run that takes longer has
@@ -193,10 +193,13 @@ Outcome runOnce(const QString &listPath, const QSet<QString> &existing, double b
     o.finished = !window->Status_Processing;
     o.seconds = clock.elapsed() / 1000.0;
     bench::profile(false);
-    ticker.stop();
+    o.longestPauseMs = pauses.stop();
     o.cpuMs = cpuMs() - cpuBefore;
     if (!o.finished)
         window->ToolbarMain()->StopButton->trigger();
+    // The window's memory with the run's results in every row.
+    QCoreApplication::processEvents();
+    o.rssMb = bench::statusKb("VmRSS") / 1024;
 
     const QueueListModel &list = window->queueList();
     o.rows = list.count();
@@ -263,6 +266,10 @@ int main(int argc, char **argv)
             recipe.lines = arguments.at(++i).toLongLong();
         else if (arg == QLatin1String("--domains") && hasValue)
             recipe.domains = std::max(1, arguments.at(++i).toInt());
+        else if (arg == QLatin1String("--invalid") && hasValue)
+            recipe.invalidShare = std::clamp(arguments.at(++i).toDouble(), 0.0, 0.9);
+        else if (arg == QLatin1String("--duplicates") && hasValue)
+            recipe.duplicateShare = std::clamp(arguments.at(++i).toDouble(), 0.0, 0.9);
         else if (arg == QLatin1String("--existing") && hasValue)
             recipe.existingShare = std::clamp(arguments.at(++i).toDouble(), 0.0, 1.0);
         else if (arg == QLatin1String("--delay") && hasValue)
@@ -345,8 +352,8 @@ int main(int argc, char **argv)
     std::printf("%lld addresses over %d domains (%lld exist), Postfix %s behind %lld ms per reply\n",
                 static_cast<long long>(recipe.lines), recipe.domains, static_cast<long long>(existing.size()),
                 qPrintable(postfix.address()), static_cast<long long>(delayMs));
-    std::printf("%-12s %5s %5s %4s %8s %8s %8s %6s %6s %6s %6s %9s %6s\n", "config", "conn", "group", "rset",
-                "time s", "bound s", "addr/s", "ratio", "wrong", "unable", "untest", "cpu ms/a", "pause");
+    std::printf("%-12s %5s %5s %4s %8s %8s %8s %6s %6s %6s %6s %9s %6s %6s\n", "config", "conn", "group", "rset",
+                "time s", "bound s", "addr/s", "ratio", "wrong", "unable", "untest", "cpu ms/a", "pause", "MB");
     std::fflush(stdout);
     int failures = 0;
     for (const Config &config : configs) {
@@ -357,12 +364,13 @@ int main(int argc, char **argv)
                                                         cVerifier::kMaxRefusalsPerSession);
         const Outcome o = runOnce(listPath, existing, boundS);
         const double rate = o.rows / std::max(o.seconds, 0.001);
-        std::printf("%-12s %5lld %5lld %4lld %8.2f %8.2f %8.1f %6.2f %6lld %6lld %6lld %9.3f %6lld%s\n",
+        std::printf("%-12s %5lld %5lld %4lld %8.2f %8.2f %8.1f %6.2f %6lld %6lld %6lld %9.3f %6lld %6lld%s\n",
                     qPrintable(config.name), static_cast<long long>(app.Prefs_MaxConnections),
                     static_cast<long long>(app.Prefs_Group), static_cast<long long>(app.Prefs_TryRSET), o.seconds,
                     boundS, rate, boundS / o.seconds, static_cast<long long>(o.wrong), static_cast<long long>(o.unable),
                     static_cast<long long>(o.untested), double(o.cpuMs) / double(std::max<qint64>(1, o.rows)),
-                    static_cast<long long>(o.longestPauseMs), o.finished ? "" : "  (did not finish)");
+                    static_cast<long long>(o.longestPauseMs), static_cast<long long>(o.rssMb),
+                    o.finished ? "" : "  (did not finish)");
         const QString key = config.name + u'.';
         bench::report(key + QStringLiteral("rate"), rate);
         bench::report(key + QStringLiteral("seconds"), o.seconds);
@@ -373,6 +381,7 @@ int main(int argc, char **argv)
         bench::report(key + QStringLiteral("untested"), double(o.untested));
         bench::report(key + QStringLiteral("cpu_ms_per_address"), double(o.cpuMs) / double(std::max<qint64>(1, o.rows)));
         bench::report(key + QStringLiteral("pause_ms"), double(o.longestPauseMs));
+        bench::report(key + QStringLiteral("rss_mb"), double(o.rssMb));
         std::fflush(stdout);
         failures += !o.finished || o.wrong > 0;
     }
