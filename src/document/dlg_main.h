@@ -560,6 +560,13 @@ public:
     // scrolling, selection and cells change as they come, and it is drawn
     // once). Nothing outside a batch.
     void Display_HoldListDrawing();
+    // During a run the list is drawn at most once an interval: a batch that
+    // ends sooner after the list's last drawing leaves it held until the
+    // interval is up (or the run ends). The interval (100 ms) may be set.
+    static constexpr int kListDrawingIntervalMs = 100;
+    void Display_SetListDrawingInterval(int ms);
+    // Draws a held list now.
+    void Display_ReleaseListDrawing();
     // The counters, shares, percentage and progress picture from the run's counts.
     virtual void Interface_UpdateResults(bool finished);
     // What Interface_UpdateResults(false) does to the window's counts (on
@@ -857,8 +864,13 @@ private:
     DeferredPicture m_deferredRings;
     DeferredPicture m_deferredPie;
     bool m_deferredMenuRefresh = false;
-    // The list's drawing held by this batch (its view had been drawing).
+    // The list's drawing held by this batch, or by an earlier one until the
+    // interval is up (its view had been drawing).
     bool m_listDrawingHeld = false;
+    int m_listDrawingIntervalMs = kListDrawingIntervalMs;
+    QElapsedTimer m_listDrawnAt;           // the last release of the list's drawing
+    QTimer *m_listDrawingTimer = nullptr;  // releases a list held past a batch
+    void armListDrawing();
     // Connection-log lines for the console: the text to add at the end of
     // the batch, whether the console is emptied first, and how many pieces
     // at line ends it will then hold.

@@ -31,6 +31,9 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTextDocument>
+#include <QTimer>
+
+#include <algorithm>
 
 
 namespace {
@@ -180,9 +183,12 @@ void Dlg_Main::Display_Flush()
         if (draw && canvas && canvas->Backdrop().cacheKey() == deferred.shownWhenAsked)
             installPicture(*canvas, deferred, deferred.key, draw);
     };
-    if (std::exchange(m_listDrawingHeld, false)) {
-        if (cListBox *list = LB_Queue())
-            list->viewport()->setUpdatesEnabled(true); // and draws it all once
+    if (m_listDrawingHeld) {
+        // A run's list drawn a moment ago waits for the rest of the interval.
+        if (Status_Processing && m_listDrawnAt.isValid() && m_listDrawnAt.elapsed() < m_listDrawingIntervalMs)
+            armListDrawing();
+        else
+            Display_ReleaseListDrawing();
     }
     Console_Flush();
     install(CV_Progress(), m_deferredRings);
@@ -191,6 +197,39 @@ void Dlg_Main::Display_Flush()
         if (Main *main = App())
             main->Interface_RefreshMenus();
     }
+}
+
+void Dlg_Main::Display_ReleaseListDrawing()
+{
+    if (m_listDrawingTimer)
+        m_listDrawingTimer->stop();
+    if (std::exchange(m_listDrawingHeld, false)) {
+        if (cListBox *list = LB_Queue())
+            list->viewport()->setUpdatesEnabled(true); // and draws it all once
+        m_listDrawnAt.start();
+    }
+}
+
+void Dlg_Main::armListDrawing()
+{
+    if (!m_listDrawingTimer) {
+        m_listDrawingTimer = new QTimer(this);
+        m_listDrawingTimer->setSingleShot(true);
+        connect(m_listDrawingTimer, &QTimer::timeout, this, [this] {
+            // A batch under way draws the list at its own end.
+            if (!Display_InBatch())
+                Display_ReleaseListDrawing();
+        });
+    }
+    const qint64 left = m_listDrawnAt.isValid() ? m_listDrawingIntervalMs - m_listDrawnAt.elapsed() : 0;
+    m_listDrawingTimer->start(int(std::clamp<qint64>(left, 0, m_listDrawingIntervalMs)));
+}
+
+void Dlg_Main::Display_SetListDrawingInterval(int ms)
+{
+    m_listDrawingIntervalMs = std::max(0, ms);
+    if (m_listDrawingTimer && m_listDrawingTimer->isActive())
+        armListDrawing();
 }
 
 void Dlg_Main::Display_HoldListDrawing()

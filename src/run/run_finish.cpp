@@ -75,6 +75,10 @@ void Dlg_Main::Verify_Finish()
         }
         if (Status_Processing)
             List_MirrorToArray(-1, -1);
+        // A list whose drawing waits for its interval is drawn now (in a
+        // batch, at the batch's end).
+        if (!Display_InBatch())
+            Display_ReleaseListDrawing();
         requireControl(Label_Progress()).setText(QStringLiteral("0"));
         requireControl(PagePanel_Top()).setCurrentIndex(0);
         requireControl(GL_Instructions()).setEnabled(true);

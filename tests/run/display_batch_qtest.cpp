@@ -342,6 +342,42 @@ private Q_SLOTS:
         QCOMPARE(window->Status_Verified_Count, 7);
     }
 
+    // During a run the list is drawn at most once an interval: a batch that
+    // ends within it leaves the list's drawing held, with its selection and
+    // scrolling done, until the interval is up or the run ends.
+    void theListIsDrawnAtMostOnceAnIntervalDuringARun()
+    {
+        auto *window = prepared();
+        one = window;
+        QWidget *viewport = window->LB_Queue()->viewport();
+        window->Display_SetListDrawingInterval(3600 * 1000);
+        const auto selectInABatch = [window](qint64 row) {
+            const Dlg_Main::DisplayBatch scope(*window);
+            window->VerifierInterface_EntrySelect(row);
+        };
+        // The first batch draws the list at its end.
+        selectInABatch(3);
+        QVERIFY(viewport->updatesEnabled());
+        // The next one within the interval leaves it held.
+        selectInABatch(39);
+        QVERIFY(!viewport->updatesEnabled());
+        QCOMPARE(window->LB_Queue()->currentIndex().row(), 39);
+        QVERIFY(window->LB_Queue()->verticalScrollBar()->value() > 0);
+        // The interval's end draws it.
+        window->Display_SetListDrawingInterval(1);
+        QTRY_VERIFY(viewport->updatesEnabled());
+        // Held again, the run's end draws it at once.
+        window->Display_SetListDrawingInterval(3600 * 1000);
+        selectInABatch(5);
+        QVERIFY(!viewport->updatesEnabled());
+        window->Verify_Finish();
+        QVERIFY(viewport->updatesEnabled());
+        // Outside a run every batch draws the list.
+        selectInABatch(6);
+        selectInABatch(7);
+        QVERIFY(viewport->updatesEnabled());
+    }
+
     // A picture set straight on its canvas during a batch stands: the
     // batch's deferred one came before it.
     void aPictureSetDuringTheBatchStands()
