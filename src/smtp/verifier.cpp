@@ -304,8 +304,10 @@ void cVerifier::takeInAfterDone(const QByteArray &chunk)
 {
     if (m_closing || chunk.isEmpty())
         return;
+    // What the buffer still holds of a reply cut short by the batch's end
+    // counts too: the buffer never grows past one reply's limit.
     m_bytesAfterDone += chunk.size();
-    if (m_bytesAfterDone > kMaxReplyBytes) {
+    if (m_bytesAfterDone > kMaxReplyBytes || ReadBuffer.size() + chunk.size() > kMaxReplyBytes) {
         VerifierInterface_SendUpdateLog(QStringLiteral("~ More data after the end of the batch: connection closed.") + kCr,
                                         SocketID);
         closeAfterDone();
