@@ -46,6 +46,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Menu;
@@ -372,6 +373,10 @@ public:
     // Whether a loader of the window is still reading its file, or a vCard
     // import works or waits.
     bool Loading_isRunning() const;
+    // The least time between two drawings of a load's progress picture
+    // (200 ms; 0 draws it at every progress report).
+    static constexpr int kLoadingPictureIntervalMs = 200;
+    void Loading_SetPictureInterval(int ms) { m_loadingPictureIntervalMs = ms; }
     // Whether a vCard import works or waits its turn.
     bool VCard_isRunning() const;
 
@@ -825,6 +830,20 @@ private:
     // come): the list and the mirror make room for them now, so that they
     // never move their rows while the load fills them.
     void Loading_MakeRoom(qint64 moreRows);
+    // The progress picture of a load (the double donut) is what a progress
+    // report costs most: it is drawn at most once per interval while a load
+    // runs. Figures that come sooner wait for the interval's end (a timer) or
+    // the load's end, so the picture always ends with the last figures.
+    struct LoadingPicture {
+        qint64 percent = 0;
+        double shares[3] = {0, 0, 0};
+    };
+    void Loading_DrawProgressPicture(const LoadingPicture &figures);
+    void Loading_DrawPendingPicture();
+    std::optional<LoadingPicture> m_loadingPicturePending;
+    QElapsedTimer m_loadingPictureDrawnAt;
+    QTimer *m_loadingPictureTimer = nullptr;
+    int m_loadingPictureIntervalMs = kLoadingPictureIntervalMs;
     // Set while a loader's report admits an address: Entry_Add then leaves
     // its refresh of the counters to the end of the delivery tick (nothing is
     // painted within a tick, so the window shows the same).

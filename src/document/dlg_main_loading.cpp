@@ -36,6 +36,7 @@
 #include <QScopeGuard>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -245,10 +246,24 @@ void Dlg_Main::LoadFileInterface_UpdateProgress(qint64 percent, qint64 line, qin
         const qint64 shown = lines > 0 ? qint64(std::floor(double(line) / double(lines) * 100.0)) : 100;
         requireControl(Label_Progress()).setText(QString::number(shown) + u'%');
         const auto share = [line](qint64 count) { return line > 0 ? double(count) / double(line) * 100.0 : 0.0; };
-        DesktopCanvas &progress = requireControl(CV_Progress());
-        progress.setBackdrop(DoubleDonut_Progress(double(percent), share(newCount), share(invalidCount),
-                                                  share(duplicateCount), 100, progress.width(), progress.height(),
-                                                  QStringLiteral("###,###,###"), false));
+        const LoadingPicture figures{percent, {share(newCount), share(invalidCount), share(duplicateCount)}};
+        const qint64 sinceDrawn = m_loadingPictureDrawnAt.isValid() ? m_loadingPictureDrawnAt.elapsed() : -1;
+        if (sinceDrawn < 0 || sinceDrawn >= m_loadingPictureIntervalMs) {
+            Loading_DrawProgressPicture(figures);
+        } else {
+            // Drawn at the interval's end, with the figures newest by then.
+            m_loadingPicturePending = figures;
+            if (!m_loadingPictureTimer) {
+                m_loadingPictureTimer = new QTimer(this);
+                m_loadingPictureTimer->setSingleShot(true);
+                connect(m_loadingPictureTimer, &QTimer::timeout, this, [this] {
+                    catchAndLog(eventLocation("UpdateProgress"), CatchKinds::CommonPlus4,
+                                [&] { Loading_DrawPendingPicture(); });
+                });
+            }
+            if (!m_loadingPictureTimer->isActive())
+                m_loadingPictureTimer->start(int(m_loadingPictureIntervalMs - sinceDrawn));
+        }
         // The item count follows the rows as they come.
         Interface_UpdateListCount();
         requireControl(ST_Items()).setVisible(true);
@@ -258,8 +273,30 @@ void Dlg_Main::LoadFileInterface_UpdateProgress(qint64 percent, qint64 line, qin
     });
 }
 
+void Dlg_Main::Loading_DrawProgressPicture(const LoadingPicture &figures)
+{
+    m_loadingPicturePending.reset();
+    if (m_loadingPictureTimer)
+        m_loadingPictureTimer->stop();
+    DesktopCanvas &progress = requireControl(CV_Progress());
+    progress.setBackdrop(DoubleDonut_Progress(double(figures.percent), figures.shares[0], figures.shares[1],
+                                              figures.shares[2], 100, progress.width(), progress.height(),
+                                              QStringLiteral("###,###,###"), false));
+    m_loadingPictureDrawnAt.start();
+}
+
+void Dlg_Main::Loading_DrawPendingPicture()
+{
+    if (m_loadingPicturePending)
+        Loading_DrawProgressPicture(*m_loadingPicturePending);
+}
+
 void Dlg_Main::LoadFileInterface_LoadingFinished()
 {
+    // The picture shows the last figures reported, as it would had every
+    // report drawn it; the next load's first report draws at once.
+    catchAndLog(eventLocation("UpdateProgress"), CatchKinds::CommonPlus4, [&] { Loading_DrawPendingPicture(); });
+    m_loadingPictureDrawnAt.invalidate();
     m_loadingFinishedDelivered += 1;
     Loading_ReleaseFinished();
     Loading_EnableCancelKeys();

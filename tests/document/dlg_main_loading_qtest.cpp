@@ -526,6 +526,7 @@ private Q_SLOTS:
     void aProgressReportRedrawsWhatItChangesOnly()
     {
         QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->Loading_SetPictureInterval(0);
         window->LoadFileInterface_StartLoading(QStringLiteral("paint.txt"));
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
@@ -550,6 +551,62 @@ private Q_SLOTS:
         window->CV_Progress()->removeEventFilter(&picturePaints);
         window->ToolbarMain()->removeEventFilter(&toolbarPaints);
         window->LoadFileInterface_LoadingFinished();
+    }
+
+    // Within the picture's interval only the first report draws it; the
+    // later figures wait, and the load's end draws the newest of them. With
+    // no interval every report draws.
+    void theProgressPictureIsDrawnOnceAnIntervalAndEndsWithTheLastFigures()
+    {
+        auto *w = static_cast<TestWindow *>(window.data());
+        for (const int interval : {3600 * 1000, 0}) {
+            w->pictures.clear();
+            w->Loading_SetPictureInterval(interval);
+            w->LoadFileInterface_StartLoading(QStringLiteral("figures.txt"));
+            w->LoadFileInterface_UpdateProgress(10, 1, 10, 1, 0, 0);
+            w->LoadFileInterface_UpdateProgress(50, 5, 10, 3, 1, 1);
+            w->LoadFileInterface_UpdateProgress(90, 9, 10, 6, 2, 1);
+            // Label and bar follow every report all the same.
+            QCOMPARE(w->Label_Progress()->text(), QStringLiteral("90%"));
+            QCOMPARE(w->ProgressBar_Verify()->value(), 90);
+            QCOMPARE(w->pictures.size(), interval > 0 ? 1 : 3);
+            QCOMPARE(w->pictures.constFirst(), (std::array<double, 4>{10, 100, 0, 0}));
+            QCoreApplication::processEvents();
+            QCOMPARE(w->pictures.size(), interval > 0 ? 1 : 3);
+            w->LoadFileInterface_LoadingFinished();
+            QCOMPARE(w->pictures.size(), 3 - (interval > 0 ? 1 : 0));
+            const std::array<double, 4> last{90, 6.0 / 9 * 100, 2.0 / 9 * 100, 1.0 / 9 * 100};
+            QCOMPARE(w->pictures.constLast(), last);
+            // The end leaves nothing waiting for the timer.
+            QCoreApplication::processEvents();
+            QCOMPARE(w->pictures.size(), 3 - (interval > 0 ? 1 : 0));
+        }
+        // A new load's first report draws at once, however short the time.
+        w->Loading_SetPictureInterval(3600 * 1000);
+        w->pictures.clear();
+        w->LoadFileInterface_StartLoading(QStringLiteral("again.txt"));
+        w->LoadFileInterface_UpdateProgress(0, 0, 10, 1, 0, 0);
+        QCOMPARE(w->pictures.size(), 1);
+        w->LoadFileInterface_LoadingFinished();
+        QCOMPARE(w->pictures.size(), 1);
+    }
+
+    // Figures held back by the interval are drawn when it is up, while the
+    // load goes on.
+    void heldFiguresAreDrawnWhenTheIntervalIsUp()
+    {
+        auto *w = static_cast<TestWindow *>(window.data());
+        w->Loading_SetPictureInterval(1);
+        w->pictures.clear();
+        w->LoadFileInterface_StartLoading(QStringLiteral("held.txt"));
+        w->LoadFileInterface_UpdateProgress(10, 1, 10, 1, 0, 0);
+        w->LoadFileInterface_UpdateProgress(50, 5, 10, 5, 0, 0);
+        // Either the second report came after the interval and drew itself,
+        // or the timer draws it: both end with its figures, without the end.
+        QTRY_VERIFY_WITH_TIMEOUT(w->pictures.size() == 2, testenv::safetyLimitMs(10000));
+        QCOMPARE(w->pictures.constLast(), (std::array<double, 4>{50, 100, 0, 0}));
+        w->LoadFileInterface_LoadingFinished();
+        QCOMPARE(w->pictures.size(), 2);
     }
 
     // The loading view while the file loads: the top panel shows the
