@@ -14,6 +14,7 @@
 #include "app/menu.h"
 #include "loading/load_file.h"
 #include "loading/load_file_interface.h"
+#include "support/paint_count.h"
 #include "support/test_env.h"
 #include "platform/gui/attention.h"
 #include "texts/gui/notifier.h"
@@ -530,26 +531,17 @@ private Q_SLOTS:
         window->LoadFileInterface_StartLoading(QStringLiteral("paint.txt"));
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
-        struct PaintCount : QObject {
-            int count = 0;
-            bool eventFilter(QObject *, QEvent *event) override
-            {
-                if (event->type() == QEvent::Paint)
-                    ++count;
-                return false;
-            }
-        } picturePaints, toolbarPaints;
-        window->CV_Progress()->installEventFilter(&picturePaints);
-        window->ToolbarMain()->installEventFilter(&toolbarPaints);
+        testenv::PaintCount picturePaints(window->CV_Progress());
+        testenv::PaintCount toolbarPaints(window->ToolbarMain());
         for (qint64 line = 1; line <= 3; ++line) {
             window->LoadFileInterface_UpdateProgress(line * 10, line, 10, line, 0, 0);
-            const int before = picturePaints.count;
-            QTRY_VERIFY(picturePaints.count > before);
+            const int before = picturePaints.count();
+            QTRY_VERIFY(picturePaints.count() > before);
         }
         QCOMPARE(window->Label_Progress()->text(), QStringLiteral("30%"));
-        QCOMPARE(toolbarPaints.count, 0);
-        window->CV_Progress()->removeEventFilter(&picturePaints);
-        window->ToolbarMain()->removeEventFilter(&toolbarPaints);
+        QCOMPARE(toolbarPaints.count(), 0);
+        picturePaints.stop();
+        toolbarPaints.stop();
         window->LoadFileInterface_LoadingFinished();
     }
 

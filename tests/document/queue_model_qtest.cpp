@@ -4,6 +4,7 @@
 #include "document/document_state.h"
 
 #include "document/list_box.h"
+#include "support/paint_count.h"
 
 #include <QAbstractItemModelTester>
 #include <QScrollBar>
@@ -167,16 +168,7 @@ private Q_SLOTS:
         list.resize(400, 200);
         list.show();
         QVERIFY(QTest::qWaitForWindowExposed(&list));
-        struct PaintCount : QObject {
-            int count = 0;
-            bool eventFilter(QObject *, QEvent *event) override
-            {
-                if (event->type() == QEvent::Paint)
-                    ++count;
-                return false;
-            }
-        } paints;
-        list.viewport()->installEventFilter(&paints);
+        testenv::PaintCount paints(list.viewport());
         const auto settle = [] {
             for (int i = 0; i < 3; ++i)
                 QCoreApplication::processEvents();
@@ -185,9 +177,9 @@ private Q_SLOTS:
         // Room below the rows: a new row shows, so it is drawn.
         model.appendEntries(entriesFrom(0, 2));
         settle();
-        int before = paints.count;
+        int before = paints.count();
         model.appendEntry(entryFor(2));
-        QTRY_VERIFY(paints.count > before);
+        QTRY_VERIFY(paints.count() > before);
         // Row 2 is in sight.
         QVERIFY(list.rowViewportPosition(2) + list.rowHeight(2) <= list.viewport()->height());
         QCOMPARE(list.rowAt(list.rowViewportPosition(2) + 1), 2);
@@ -196,20 +188,20 @@ private Q_SLOTS:
         model.appendEntries(entriesFrom(3, 100));
         QTRY_VERIFY(list.verticalScrollBar()->maximum() > 0);
         settle();
-        before = paints.count;
+        before = paints.count();
         const int maximum = list.verticalScrollBar()->maximum();
         model.appendEntries(entriesFrom(103, 50));
         QTRY_VERIFY(list.verticalScrollBar()->maximum() > maximum);
         settle();
-        QCOMPARE(paints.count, before);
+        QCOMPARE(paints.count(), before);
         QCOMPARE(list.verticalScrollBar()->maximum(), maximum + 50);
 
         // Removing rows is the table view's own business, and draws.
         model.removeEntries(0, 10);
-        QTRY_VERIFY(paints.count > before);
+        QTRY_VERIFY(paints.count() > before);
         QCOMPARE(list.rowAt(0), 0);
         QCOMPARE(model.index(0, EntryCell::kAddress).data().toString(), entryFor(10).cell(EntryCell::kAddress));
-        list.viewport()->removeEventFilter(&paints);
+        paints.stop();
     }
 
     void theViewOutlivesTheState()
