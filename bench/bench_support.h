@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include <sys/resource.h>
+#include <time.h>
 
 namespace bench {
 
@@ -51,6 +52,16 @@ inline double processCpuMs()
         return -1.0;
     const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The processor time of the calling thread so far (user and system), in
+// milliseconds: for the window's own (main) thread, what a step cost it.
+inline double threadCpuMs()
+{
+    timespec t{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0)
+        return -1.0;
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
 
 // Turns a waiting profiler on and off around the step it should see:

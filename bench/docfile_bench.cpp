@@ -7,13 +7,15 @@
 // run writes, the DNS and mail-server replies as tags, a third of the
 // replies on several lines) and a full connection log is saved
 // (Document_Save), then the file is opened in a new window
-// (Document_Open), each timed. Then a vCard file of that many contacts
+// (Document_Open), each timed: elapsed, processor time of the process and of
+// the window's (main) thread, and the longest pause of the event loop. Then a vCard file of that many contacts
 // (name, organisation, one e-mail address each, a tenth repeated) is
 // imported (File_ImportVCF) into an empty window and timed (not with
 // --no-vcard). HOME and the XDG
 // folders point at a temporary folder while it runs.
 
 #include "bench_support.h"
+#include "bench_window.h"
 #include "app/main_app.h"
 #include "document/dlg_main.h"
 #include "support/test_env.h"
@@ -92,30 +94,53 @@ int main(int argc, char **argv)
         saved->show();
         fillVerified(saved, entries);
         saved->VerifyDocumentFile = path;
-        QElapsedTimer timer;
-        double cpu = bench::processCpuMs();
-        timer.start();
-        saved->Document_Save();
-        const qint64 saveMs = timer.elapsed();
-        const double saveCpuMs = bench::processCpuMs() - cpu;
+        // Elapsed, process and main-thread processor time, and the longest
+        // pause of the event loop (a save holds it for the whole save).
+        struct Step {
+            qint64 ms = 0;
+            double cpuMs = 0;
+            double mainCpuMs = 0;
+            qint64 pauseMs = 0;
+        };
+        const auto timed = [](const auto &work) {
+            Step step;
+            bench::PauseWatch pauses;
+            QElapsedTimer timer;
+            const double cpu = bench::processCpuMs();
+            const double mainCpu = bench::threadCpuMs();
+            pauses.start();
+            timer.start();
+            bench::profile(true);
+            work();
+            bench::profile(false);
+            step.ms = timer.elapsed();
+            step.pauseMs = pauses.stop();
+            step.cpuMs = bench::processCpuMs() - cpu;
+            step.mainCpuMs = bench::threadCpuMs() - mainCpu;
+            return step;
+        };
+        const Step save = timed([&] { saved->Document_Save(); });
         const qint64 bytes = QFile(path).size();
         delete saved;
 
         auto *opened = new Dlg_Main;
         opened->VerifyDocumentFile = path;
-        cpu = bench::processCpuMs();
-        timer.restart();
-        const bool ok = opened->Document_Open();
-        const qint64 openMs = timer.elapsed();
-        const double openCpuMs = bench::processCpuMs() - cpu;
-        std::printf("%d entries: save %lld ms (cpu %.0f ms, %.1f MB), open %lld ms (cpu %.0f ms, %s, %lld rows)\n",
-                    entries, static_cast<long long>(saveMs), saveCpuMs, double(bytes) / 1e6,
-                    static_cast<long long>(openMs), openCpuMs, ok ? "read" : "FAILED",
+        bool ok = false;
+        const Step open = timed([&] { ok = opened->Document_Open(); });
+        std::printf("%d entries: save %lld ms (cpu %.0f ms, main %.0f ms, pause %lld ms, %.1f MB), "
+                    "open %lld ms (cpu %.0f ms, main %.0f ms, pause %lld ms, %s, %lld rows)\n",
+                    entries, static_cast<long long>(save.ms), save.cpuMs, save.mainCpuMs,
+                    static_cast<long long>(save.pauseMs), double(bytes) / 1e6, static_cast<long long>(open.ms),
+                    open.cpuMs, open.mainCpuMs, static_cast<long long>(open.pauseMs), ok ? "read" : "FAILED",
                     static_cast<long long>(opened->queueList().count()));
-        bench::report(QStringLiteral("save_ms"), double(saveMs));
-        bench::report(QStringLiteral("open_ms"), ok ? double(openMs) : -1.0);
-        bench::report(QStringLiteral("save_cpu_ms"), saveCpuMs);
-        bench::report(QStringLiteral("open_cpu_ms"), ok ? openCpuMs : -1.0);
+        bench::report(QStringLiteral("save_ms"), double(save.ms));
+        bench::report(QStringLiteral("open_ms"), ok ? double(open.ms) : -1.0);
+        bench::report(QStringLiteral("save_cpu_ms"), save.cpuMs);
+        bench::report(QStringLiteral("open_cpu_ms"), ok ? open.cpuMs : -1.0);
+        bench::report(QStringLiteral("save_main_cpu_ms"), save.mainCpuMs);
+        bench::report(QStringLiteral("open_main_cpu_ms"), ok ? open.mainCpuMs : -1.0);
+        bench::report(QStringLiteral("save_pause_ms"), double(save.pauseMs));
+        bench::report(QStringLiteral("open_pause_ms"), ok ? double(open.pauseMs) : -1.0);
         bench::report(QStringLiteral("cvq_mb"), double(bytes) / 1e6);
         delete opened;
         if (!vcard)
@@ -124,7 +149,8 @@ int main(int argc, char **argv)
         const QString cards = writeVCardFile(folder.filePath(QStringLiteral("bench-%1.vcf").arg(entries)), entries);
         auto *importing = new Dlg_Main;
         importing->show();
-        timer.restart();
+        QElapsedTimer timer;
+        timer.start();
         importing->File_ImportVCF(cards);
         const qint64 importMs = timer.elapsed();
         std::printf("%d contacts: vCard import %lld ms, %lld rows\n", entries, static_cast<long long>(importMs),

@@ -133,28 +133,50 @@ void DocumentWriter::flushWhenFull()
 
 void DocumentWriter::appendValue(const QString &value)
 {
-    // One look at the characters: whether the value must be encoded, and
-    // whether it is ASCII (then its characters are its bytes).
-    bool ascii = true;
-    for (const QChar c : value) {
-        const char16_t u = c.unicode();
-        if (u == u'\t' || u == u'\r' || u == u'\n') {
-            m_buffer.append(encodeValue(value).toUtf8());
-            return;
+    const QStringView parts[1] = {QStringView(value)};
+    appendParts(parts);
+}
+
+void DocumentWriter::appendParts(std::span<const QStringView> parts)
+{
+    // The common value is ASCII without a Tab, CR or LF, and its characters
+    // are its bytes: they are copied while they are looked at, and anything
+    // else (rare) goes the long way through the joined text.
+    qsizetype length = 0;
+    for (const QStringView part : parts)
+        length += part.size();
+    const qsizetype at = m_buffer.size();
+    m_buffer.resize(at + length);
+    char *to = m_buffer.data() + at;
+    bool plain = true;
+    for (const QStringView part : parts) {
+        for (const QChar c : part) {
+            const char16_t u = c.unicode();
+            if (u >= 0x80 || u == u'\t' || u == u'\r' || u == u'\n') {
+                plain = false;
+                break;
+            }
+            *to++ = char(u);
         }
-        ascii = ascii && u < 0x80;
+        if (!plain)
+            break;
     }
-    if (!value.isEmpty() && value.front() == kEncodedMark) {
-        m_buffer.append(encodeValue(value).toUtf8());
-    } else if (ascii) {
-        const qsizetype at = m_buffer.size();
-        m_buffer.resize(at + value.size());
-        char *to = m_buffer.data() + at;
-        for (const QChar c : value)
-            *to++ = char(c.unicode());
-    } else {
-        m_buffer.append(value.toUtf8());
+    if (plain && (length == 0 || m_buffer.at(at) != char(kEncodedMark)))
+        return;
+    m_buffer.truncate(at);
+    QString value;
+    value.reserve(length);
+    for (const QStringView part : parts)
+        value.append(part);
+    const QByteArray utf8 = value.toUtf8();
+    if (!needsEncoding(value)) {
+        m_buffer.append(utf8);
+        return;
     }
+    // encodeValue's text as bytes: the mark is one byte in UTF-8, Base64
+    // is ASCII.
+    m_buffer.append(char(kEncodedMark));
+    m_buffer.append(utf8.toBase64());
 }
 
 bool DocumentWriter::flush()
@@ -162,7 +184,9 @@ bool DocumentWriter::flush()
     if (!m_failed && !m_buffer.isEmpty()) {
         if (m_device.write(m_buffer) != m_buffer.size())
             m_failed = true;
-        m_buffer.clear();
+        // Emptied, its room kept: clear() would give the room back, and the
+        // next chunk would grow it again a step at a time.
+        m_buffer.resize(0);
     }
     return !m_failed;
 }
@@ -202,9 +226,11 @@ void DocumentWriter::writeEntry(const QueueEntry &entry)
     m_buffer.append("/emailAddress");
     for (int c = 0; c < EntryCell::kCount; ++c) {
         m_buffer.append('\t');
-        appendValue(entry.cell(c));
+        const QStringView cell[1] = {QStringView(entry.cellText(c))};
+        appendParts(cell);
         m_buffer.append('\t');
-        appendValue(entry.tag(c));
+        const std::array<QStringView, 3> tag = entry.tagParts(c);
+        appendParts(tag);
     }
     m_buffer.append('\n');
     flushWhenFull();

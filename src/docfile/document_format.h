@@ -34,6 +34,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 class QIODevice;
@@ -98,6 +99,8 @@ private:
     void writeRecord(const QString &record);
     // Appends one value in the form encodeValue gives it, as UTF-8.
     void appendValue(const QString &value);
+    // The same for the value the parts make joined.
+    void appendParts(std::span<const QStringView> parts);
     // Hands the buffer to the device once it holds a chunk.
     void flushWhenFull();
 

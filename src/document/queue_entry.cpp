@@ -289,6 +289,27 @@ QString QueueEntry::tag(qint64 index) const
     return textIn(m_tags->others, int(index));
 }
 
+std::array<QStringView, 3> QueueEntry::tagParts(int index) const
+{
+    if (!m_tags)
+        return {};
+    const KeptTag *kept = index == EntryCell::kDetail           ? &m_tags->detail
+                          : index == EntryCell::kVerifierStatus ? &m_tags->server
+                                                                : nullptr;
+    if (!kept)
+        return {QStringView(textIn(m_tags->others, index)), {}, {}};
+    const QStringView text(kept->text);
+    if (!kept->addressMarked)
+        return {text, {}, {}};
+    const qsizetype at = text.indexOf(QChar(kAddressMark));
+    return {text.left(at), QStringView(address()), text.mid(at + 1)};
+}
+
+const QString &QueueEntry::cellText(int index) const
+{
+    return m_cells ? m_cells->cell(index) : emptyText();
+}
+
 void QueueEntry::setTag(qint64 index, const QString &text)
 {
     checkWritable(index);

@@ -34,6 +34,7 @@
 #include <QSharedData>
 #include <QSharedDataPointer>
 #include <QString>
+#include <QStringView>
 
 #include <array>
 #include <memory>
@@ -131,6 +132,14 @@ public:
     QString tag(qint64 index) const;
     // Sets the tag of cell index; outside 0 to 20 throws OutOfBoundsException.
     void setTag(qint64 index, const QString &text);
+    // The tag of cell index (0 to 20, unchecked) in up to three parts that,
+    // joined, are tag(index), without making the joined text: a tag kept
+    // with the row's address taken out is the text before the address, the
+    // address and the text after it. The views are valid while the entry
+    // is not changed.
+    std::array<QStringView, 3> tagParts(int index) const;
+    // The text of cell index (0 to 20, unchecked), without a copy.
+    const QString &cellText(int index) const;
 
     EntryPicture picture() const { return m_picture; }
     void setPicture(EntryPicture picture) { m_picture = picture; }

@@ -129,6 +129,48 @@ TEST(DocumentFormat, WrittenBytesAreTheRecordsText)
     EXPECT_EQ(buffer.data(), expected);
 }
 
+// A server's reply or a DNS answer that names the row's address is kept
+// without it and written with it: the bytes are those of the record's text
+// wherever the address stands in the reply and whatever the reply holds.
+TEST(DocumentFormat, RepliesNamingTheAddressAreWrittenWhole)
+{
+    const struct {
+        const char *address;
+        const char16_t *reply;
+    } cases[] = {
+        {"ann@example.com", u"250 2.1.5 <ann@example.com>... Recipient ok"},
+        {"ann@example.com", u"ann@example.com"},
+        {"ann@example.com", u"ann@example.com is fine"},
+        {"ann@example.com", u"550 unknown ann@example.com"},
+        {"ann@example.com", u"550-<ann@example.com>\r\n550 no such user"},
+        {"ann@example.com", u"550 <ann@example.com>\tand a tab"},
+        {"ann@example.com", u"\x01ann@example.com starts with the mark"},
+        {"ann@example.com", u"550 caf\u00E9 <ann@example.com> \u65E5\u672C"},
+        {"ann@example.com", u"ann@example.com and again ann@example.com"},
+        {"ann@example.com", u"\xD83D<ann@example.com>\xDE00 halves of a pair around it"},
+        {"caf\xc3\xa9@example.com", u"250 <caf\u00E9@example.com> ok"},
+    };
+    for (const auto &c : cases) {
+        const QString address = QString::fromUtf8(c.address);
+        const QString reply = QString::fromUtf16(c.reply);
+        QueueEntry entry = verified(address, QStringLiteral("2"), reply);
+        entry.setTag(EntryCell::kDetail, QStringLiteral("; MX of ") + reply);
+        ASSERT_EQ(entry.tag(EntryCell::kVerifierStatus), reply);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        DocumentWriter writer(buffer);
+        writer.writeEntry(entry);
+        ASSERT_TRUE(writer.flush());
+        EXPECT_EQ(buffer.data(), DocumentWriter::entryRecord(entry).toUtf8() + '\n') << qPrintable(reply);
+        // Read back as the UTF-8 of the reply (a lone half of a pair has none).
+        const QString readable = QString::fromUtf8(reply.toUtf8());
+        const DocumentContent content = read(buffer.data());
+        ASSERT_EQ(content.entries.size(), 1u) << qPrintable(reply);
+        EXPECT_EQ(content.entries[0].tag(EntryCell::kVerifierStatus), readable);
+        EXPECT_EQ(content.entries[0].tag(EntryCell::kDetail), QStringLiteral("; MX of ") + readable);
+    }
+}
+
 // The writer hands its bytes to the device a chunk at a time: chunks that
 // end inside a record, a value or a character write the same bytes as one.
 TEST(DocumentFormat, TheBytesWrittenDoNotDependOnTheChunks)
