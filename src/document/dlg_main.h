@@ -33,6 +33,7 @@
 #include "document/list_sorter.h"
 #include "document/list_display.h"
 #include "document/row_order.h"
+#include "loading/load_file_interface.h"
 #include "platform/gui/multi_res_picture.h"
 #include "run/run_state.h"
 
@@ -293,6 +294,9 @@ public:
     virtual void LoadFileInterface_LoadingFinished();
     virtual void LoadFileInterface_NewAddressFound(const QString &address, const QString &sourceLine,
                                                    const QString &type);
+    // A loader's addresses, many at a time: each is admitted as
+    // LoadFileInterface_NewAddressFound admits one, in order.
+    virtual void LoadFileInterface_NewAddressesFound(const FoundAddresses &found);
     virtual void LoadFileInterface_StartLoading(const QString &fileName);
     virtual void LoadFileInterface_UpdateProgress(qint64 percent, qint64 line, qint64 lines, qint64 newCount,
                                                   qint64 invalidCount, qint64 duplicateCount);
@@ -377,6 +381,9 @@ public:
     // (200 ms; 0 draws it at every progress report).
     static constexpr int kLoadingPictureIntervalMs = 200;
     void Loading_SetPictureInterval(int ms) { m_loadingPictureIntervalMs = ms; }
+    // The most addresses a loader started from now on hands the window in
+    // one report (its default when 0).
+    void Loading_SetChunkRows(int rows) { m_loadingChunkRows = rows; }
     // Whether a vCard import works or waits its turn.
     bool VCard_isRunning() const;
 
@@ -393,6 +400,10 @@ public:
     virtual void Entry_Add(const QString &address, const QString &sourceRecord, const QString &type, bool mirror);
     virtual QueueEntry Entry_New(const QString &address, const QString &sourceRecord, const QString &type);
     virtual QString Entry_GetType(const QString &address);
+    // Entry_Add's admission of an address already found valid, whose
+    // duplicate key (AddressBase::keyOf) is known.
+    void Entry_AddKeyed(const QString &address, const QString &key, const QString &sourceRecord,
+                        const QString &type, bool mirror);
 
     // The status line: the text when it differs (letter case ignored) from
     // the one shown; isError beeps and shows it in the error colour.
@@ -844,6 +855,7 @@ private:
     QElapsedTimer m_loadingPictureDrawnAt;
     QTimer *m_loadingPictureTimer = nullptr;
     int m_loadingPictureIntervalMs = kLoadingPictureIntervalMs;
+    int m_loadingChunkRows = 0;
     // Set while a loader's report admits an address: Entry_Add then leaves
     // its refresh of the counters to the end of the delivery tick (nothing is
     // painted within a tick, so the window shows the same).

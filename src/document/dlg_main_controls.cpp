@@ -496,7 +496,7 @@ void Dlg_Main::_CreateControls1()
     auto *loading = new cLoadFileInterface(this);
     registerObject(QStringLiteral("LoadFileInterface"), loading);
     connect(loading, &cLoadFileInterface::LoadingFinished, this, &Dlg_Main::LoadFileInterface_LoadingFinished);
-    connect(loading, &cLoadFileInterface::NewAddressFound, this, &Dlg_Main::LoadFileInterface_NewAddressFound);
+    connect(loading, &cLoadFileInterface::NewAddressesFound, this, &Dlg_Main::LoadFileInterface_NewAddressesFound);
     connect(loading, &cLoadFileInterface::StartLoading, this, &Dlg_Main::LoadFileInterface_StartLoading);
     connect(loading, &cLoadFileInterface::UpdateProgress, this, &Dlg_Main::LoadFileInterface_UpdateProgress);
     connect(loading, &cLoadFileInterface::ReportsDelivered, this, &Dlg_Main::Loading_ReportsDelivered);

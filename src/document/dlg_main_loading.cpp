@@ -104,6 +104,8 @@ void Dlg_Main::File_StartLoader()
     bridge.TypeOfTopLevelDomain = applicationTypeLookup();
     auto loader = std::make_unique<cLoadFile>();
     loader->Init(FileToProcess, &bridge, gAddressBase);
+    if (m_loadingChunkRows > 0)
+        loader->setChunkRows(m_loadingChunkRows);
     loader->Run();
     // Its reports come through the main thread's event loop: nothing has
     // arrived yet when it is stored.
@@ -215,6 +217,19 @@ void Dlg_Main::LoadFileInterface_NewAddressFound(const QString &address, const Q
         // The list view hears of the tick's rows in one insertion at its end.
         queueList().holdInsertions();
         Entry_Add(address, sourceLine, type, false);
+    });
+}
+
+void Dlg_Main::LoadFileInterface_NewAddressesFound(const FoundAddresses &found)
+{
+    catchAndLog(eventLocation("NewAddressFound"), CatchKinds::CommonPlus4, [&] {
+        m_deferResultsRefresh = true;
+        const auto undefer = qScopeGuard([this] { m_deferResultsRefresh = false; });
+        queueList().holdInsertions();
+        // The loader took each address out of its line with the same syntax
+        // test and made its key: neither is done again here.
+        for (const FoundAddress &address : found)
+            Entry_AddKeyed(address.address, address.key, address.sourceLine, address.type, false);
     });
 }
 
@@ -354,11 +369,19 @@ void Dlg_Main::Entry_Add(const QString &address, const QString &sourceRecord, co
     catchAndLog(QStringLiteral("[Dlg_Main] Entry_Add (method)"), CatchKinds::CommonPlus4, [&] {
         if (!ZovaVizozirAda_v1_Lite::ValidMailAddress(address))
             return;
+        Entry_AddKeyed(address, AddressBase::keyOf(address), sourceRecord, type, mirror);
+    });
+}
+
+void Dlg_Main::Entry_AddKeyed(const QString &address, const QString &key, const QString &sourceRecord,
+                              const QString &type, bool mirror)
+{
+    catchAndLog(QStringLiteral("[Dlg_Main] Entry_Add (method)"), CatchKinds::CommonPlus4, [&] {
         QueueListModel &list = queueList();
         const qint64 row = list.count();
         // The duplicate test and the registration are one lookup; a failure
         // while the row is made takes the address out again.
-        if (!gAddressBase.admit(address, [&] { list.appendEntry(Entry_New(address, sourceRecord, type)); }))
+        if (!gAddressBase.admit(address, key, [&] { list.appendEntry(Entry_New(address, sourceRecord, type)); }))
             return;
         if (mirror)
             List_MirrorToArray(row, -1);

@@ -50,7 +50,12 @@ bool AddressBase::isDuplicate(const QString &address) const
 
 bool AddressBase::add(const QString &address)
 {
-    if (!m_keys.insert(keyOf(address)))
+    return add(address, keyOf(address));
+}
+
+bool AddressBase::add(const QString &address, const QString &key)
+{
+    if (!m_keys.insert(key))
         return false;
     m_addresses.append(address);
     return true;

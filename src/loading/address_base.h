@@ -64,6 +64,8 @@ public:
     // Appends the address when it is not yet there; true when it was added,
     // false for a duplicate (nothing changes then).
     bool add(const QString &address);
+    // The same, with the address's key (keyOf(address)) made by the caller.
+    bool add(const QString &address, const QString &key);
 
     // Admits the address around the making of its entry: a duplicate gives
     // false and makeEntry is not called; otherwise the address is added, then
@@ -73,7 +75,13 @@ public:
     template <class F>
     bool admit(const QString &address, F &&makeEntry)
     {
-        if (!add(address))
+        return admit(address, keyOf(address), std::forward<F>(makeEntry));
+    }
+    // The same, with the address's key (keyOf(address)) made by the caller.
+    template <class F>
+    bool admit(const QString &address, const QString &key, F &&makeEntry)
+    {
+        if (!add(address, key))
             return false;
         try {
             std::forward<F>(makeEntry)();

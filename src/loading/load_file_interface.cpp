@@ -17,6 +17,15 @@ void cLoadFileInterface::SendNewAddressFound(const QString &address, const QStri
     Q_EMIT NewAddressFound(address, sourceLine, type);
 }
 
+void cLoadFileInterface::SendNewAddressesFound(const FoundAddresses &found)
+{
+    Q_EMIT NewAddressesFound(found);
+    if (!isSignalConnected(QMetaMethod::fromSignal(&cLoadFileInterface::NewAddressFound)))
+        return;
+    for (const FoundAddress &address : found)
+        Q_EMIT NewAddressFound(address.address, address.sourceLine, address.type);
+}
+
 void cLoadFileInterface::SendStartLoading(const QString &fileName)
 {
     Q_EMIT StartLoading(fileName);
@@ -36,8 +45,11 @@ void cLoadFileInterface::SendReportsDelivered()
 bool cLoadFileInterface::IsEventImplemented(const QString &eventName) const
 {
     QMetaMethod signal;
-    if (eventName == QLatin1String("NewAddressFound"))
+    if (eventName == QLatin1String("NewAddressFound")) {
+        if (isSignalConnected(QMetaMethod::fromSignal(&cLoadFileInterface::NewAddressesFound)))
+            return true;
         signal = QMetaMethod::fromSignal(&cLoadFileInterface::NewAddressFound);
+    }
     else if (eventName == QLatin1String("StartLoading"))
         signal = QMetaMethod::fromSignal(&cLoadFileInterface::StartLoading);
     else if (eventName == QLatin1String("LoadingFinished"))

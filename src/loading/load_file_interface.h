@@ -14,6 +14,18 @@
 #include <QObject>
 #include <QString>
 
+#include <vector>
+
+// One address a loader found, with what the window needs to admit it.
+struct FoundAddress {
+    QString address;    // the address as the line gives it
+    QString sourceLine; // Base64 of the line's UTF-8 bytes
+    QString type;       // its type (a country name or "--")
+    QString key;        // the address's duplicate key (AddressBase::keyOf)
+};
+// Addresses found one after the other, in the order of their lines.
+using FoundAddresses = std::vector<FoundAddress>;
+
 class cLoadFileInterface : public QObject {
     Q_OBJECT
 public:
@@ -27,6 +39,10 @@ public:
 
     void SendLoadingFinished();
     void SendNewAddressFound(const QString &address, const QString &sourceLine, const QString &type);
+    // Addresses found one after the other: NewAddressesFound with all of
+    // them, then NewAddressFound for each in order (for listeners of single
+    // addresses).
+    void SendNewAddressesFound(const FoundAddresses &found);
     void SendStartLoading(const QString &fileName);
     void SendUpdateProgress(qint64 percent, qint64 line, qint64 lines, qint64 newCount, qint64 invalidCount,
                             qint64 duplicateCount);
@@ -37,12 +53,16 @@ public:
     void SendReportsDelivered();
 
     // Whether a handler is connected to the named signal ("StartLoading" ...).
+    // "NewAddressFound" is implemented by a handler of either of its forms.
     bool IsEventImplemented(const QString &eventName) const;
 
 Q_SIGNALS:
     // One syntactically valid address found: the address, the line it came
     // from (Base64 of its UTF-8 bytes) and its type (a country name or "--").
     void NewAddressFound(const QString &address, const QString &sourceLine, const QString &type);
+    // Several addresses found, in the order of their lines: what a loader
+    // reports, many at a time (the window admits them in one go).
+    void NewAddressesFound(const FoundAddresses &found);
     // Loading of the named file (its name without folder) begins.
     void StartLoading(const QString &fileName);
     // The file is done, also after a cancel or a failure.

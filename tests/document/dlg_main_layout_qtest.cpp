@@ -199,9 +199,9 @@ public:
         calls << QStringLiteral("Copy");
         return true;
     }
-    void LoadFileInterface_NewAddressFound(const QString &, const QString &, const QString &) override
+    void LoadFileInterface_NewAddressesFound(const FoundAddresses &found) override
     {
-        ++addressesFound;
+        addressesFound += int(found.size());
     }
     void PushButton2_Pressed() override { calls << QStringLiteral("Test"); }
     void VerifierInterface_VerifyError(qint64, qint64, qint64) override { calls << "VerifyError"; }

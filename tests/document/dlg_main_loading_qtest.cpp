@@ -427,6 +427,8 @@ private Q_SLOTS:
             rowsAtTickEnd << w->queueList().count();
         });
         w->resultRefreshes.clear();
+        // One address a report: the reports of a tick are counted.
+        w->Loading_SetChunkRows(1);
         w->FileToProcess = write(QStringLiteral("ticks.txt"), bytes);
         w->File_Open();
         // Nothing has been delivered yet: the reports come through this
@@ -501,10 +503,11 @@ private Q_SLOTS:
                 || (list.count() > 0 && !w->Queue.sharesRow(list.count() - 1, list.entry(list.count() - 1))))
                 ++mirrorBehind;
         });
+        w->Loading_SetChunkRows(2);
         w->FileToProcess = write(QStringLiteral("room.txt"), bytes);
         w->File_Open();
         QVERIFY(w->LoadFile);
-        w->LoadFile->setDeliveryLimits(0, 40);
+        w->LoadFile->setDeliveryLimits(0, 20);
         QVERIFY(QTest::qWaitFor([w] { return isIdle(w); }, 30000));
 
         QCOMPARE(addresses(w), expected);
@@ -520,6 +523,51 @@ private Q_SLOTS:
         QCOMPARE(w->queueList().entries().data(), block);
         QCOMPARE(recorder.progress.constLast().fresh, 3000);
         QCOMPARE(recorder.progress.constLast().duplicate, 429);
+    }
+
+    // Runs of one address in several spellings, cut by the ends of the
+    // loader's chunks wherever they fall: each address is admitted once, at
+    // its first line, with its own line and type; the duplicate test still
+    // ignores letter case for the addresses typed afterwards.
+    void duplicateRunsAcrossChunksAreAdmittedOnce()
+    {
+        auto *w = static_cast<TestWindow *>(window.data());
+        QByteArray bytes;
+        QStringList expected;
+        QStringList lines;
+        for (int i = 0; i < 30; ++i) {
+            const QString address = QStringLiteral("Member%1@Example%2.fr").arg(i).arg(i % 4);
+            expected << address;
+            lines << QStringLiteral("M. %1 <%2>").arg(i).arg(address);
+            bytes += lines.constLast().toUtf8() + '\n';
+            for (int k = 0; k < i % 5; ++k)
+                bytes += (k % 2 ? address.toUpper() : address.toLower()).toUtf8() + '\n';
+            if (i % 4 == 1)
+                bytes += "x@y\n";
+        }
+        for (const int chunkRows : {3, 4, 1000}) {
+            // A window of its own for each size.
+            std::unique_ptr<TestWindow> own(chunkRows == 3 ? nullptr : new TestWindow);
+            if (own) {
+                own->setAttribute(Qt::WA_DeleteOnClose, false);
+                w = own.get();
+            }
+            Recorder recorder(w);
+            w->Loading_SetChunkRows(chunkRows);
+            QVERIFY(load(w, write(QStringLiteral("runs%1.txt").arg(chunkRows), bytes)));
+            QCOMPARE(addresses(w), expected);
+            verifyIdleAndMirrored(w);
+            for (qsizetype row = 0; row < expected.size(); ++row) {
+                QCOMPARE(w->queueList().cell(row, EntryCell::kSourceRecord), base64(lines[row]));
+                QCOMPARE(w->queueList().cell(row, EntryCell::kType), App()->TLDTypeList.value(QStringLiteral("fr")));
+            }
+            QCOMPARE(recorder.progress.constLast().fresh, 30);
+            QCOMPARE(recorder.progress.constLast().duplicate, 60);
+            QCOMPARE(recorder.progress.constLast().invalid, 8);
+            QVERIFY(w->Entry_isDuplicate(QStringLiteral("MEMBER29@EXAMPLE1.FR"), false));
+            QVERIFY(!w->Entry_isDuplicate(QStringLiteral("member30@example1.fr"), false));
+            QCOMPARE(w->gAddressBase.size(), 30);
+        }
     }
 
     // A progress report redraws what it changes, not the whole window: the

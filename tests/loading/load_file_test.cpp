@@ -168,6 +168,100 @@ TEST(cLoadFile, LineFormsHeadersInvalidDuplicatesAndEmptyLines)
     EXPECT_EQ(window.rows, QStringList({ann, "second@example.org", "mail@example.de"}));
 }
 
+// The addresses go to the window many at a time; wherever a chunk ends
+// (inside a run of one address in several spellings, between an address and
+// the invalid line after it), the window sees the same reports in the same
+// order as with one address a report, and each chunk stops at its size.
+TEST(cLoadFile, ChunksOfAnySizeGiveTheSameReportsInTheSameOrder)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 40; ++i) {
+        const QByteArray address = "run" + QByteArray::number(i) + "@example.org";
+        bytes += address + '\n';
+        // A run of the same address in other letter cases, of 1 to 4 lines.
+        for (int k = 0; k < 1 + i % 4; ++k)
+            bytes += (k % 2 ? address.toUpper() : "Name <" + address + ">") + '\n';
+        if (i % 3 == 0)
+            bytes += "bad" + QByteArray::number(i) + "@nodot\n\n";
+    }
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("runs.txt"), bytes);
+    const auto loadWith = [&](int chunkRows) {
+        auto window = std::make_unique<FakeWindow>();
+        cLoadFile loader;
+        // Only the first and the last line report progress: chunks fill.
+        loader.setProgressInterval(3600 * 1000);
+        loader.setChunkRows(chunkRows);
+        loader.Init(path, &window->bridge, window->gAddressBase);
+        loader.Run();
+        EXPECT_TRUE(window->waitFinished());
+        EXPECT_TRUE(loader.wait(QDeadlineTimer(testenv::safetyLimitMs(30000))));
+        return window;
+    };
+    const std::unique_ptr<FakeWindow> single = loadWith(1);
+    const std::vector<Event> progresses = single->named(QStringLiteral("UpdateProgress"));
+    ASSERT_FALSE(progresses.empty());
+    EXPECT_EQ(progresses.back().args.mid(3), QStringList({"40", "14", "100"}));
+    EXPECT_EQ(single->rows.size(), 40);
+    for (const int chunkRows : {2, 3, 7, 64, 10000}) {
+        SCOPED_TRACE(chunkRows);
+        const std::unique_ptr<FakeWindow> chunked = loadWith(chunkRows);
+        EXPECT_EQ(chunked->events, single->events);
+        EXPECT_EQ(chunked->rows, single->rows);
+        EXPECT_TRUE(chunked->keysRight);
+        qsizetype total = 0;
+        for (const qsizetype n : chunked->chunks) {
+            EXPECT_GE(n, 1);
+            EXPECT_LE(n, chunkRows);
+            total += n;
+        }
+        EXPECT_EQ(total, 140);
+        // Full chunks but for the one cut by the first line's progress and the last.
+        EXPECT_LE(qsizetype(chunked->chunks.size()), 140 / chunkRows + 3);
+    }
+}
+
+// A cancel that comes in the middle of a chunk ends the load after that
+// line: the addresses found up to it arrive, then its progress with their
+// counts, then the finish; nothing of the lines after it.
+TEST(cLoadFile, ACancelInsideAChunkDeliversTheChunkSoFarThenItsProgress)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 500; ++i)
+        bytes += "user" + QByteArray::number(i) + "@example.com\nUSER" + QByteArray::number(i) + "@EXAMPLE.COM\n";
+    // Line 301 (the 151st duplicate) has the only address of its top-level
+    // domain: the loader asks for its type on its own thread, and the test's
+    // lookup stops the load there.
+    bytes.insert(bytes.indexOf("user151@example.com"), "stop@example.halt\n");
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("cancel.txt"), bytes);
+    FakeWindow window;
+    cLoadFile loader;
+    loader.setProgressInterval(3600 * 1000);
+    loader.setChunkRows(64);
+    window.bridge.TypeOfTopLevelDomain = [&loader](const QString &tld) -> std::optional<QString> {
+        if (tld == QLatin1String("halt"))
+            loader.stop();
+        return std::nullopt;
+    };
+    loader.Init(path, &window.bridge, window.gAddressBase);
+    loader.Run();
+    ASSERT_TRUE(window.waitFinished());
+    ASSERT_TRUE(loader.wait(QDeadlineTimer(testenv::safetyLimitMs(30000))));
+    EXPECT_TRUE(loader.CanceledByUser());
+
+    // Lines 0 to 302 of 1,002 (the final line end adds an empty one): user0
+    // ... user150 with their duplicates, then the stop line.
+    ASSERT_EQ(window.rows.size(), 152);
+    EXPECT_EQ(window.rows.constLast(), QStringLiteral("stop@example.halt"));
+    EXPECT_EQ(window.foundAddresses().size(), 303);
+    // 303 addresses in chunks of 64: the last one cut by the cancel.
+    EXPECT_EQ(window.chunks, (std::vector<qsizetype>{1, 64, 64, 64, 64, 46}));
+    ASSERT_GE(window.events.size(), 3u);
+    EXPECT_EQ(window.events.back(), kFinished);
+    EXPECT_EQ(window.events.at(window.events.size() - 2), progress(30, 302, 1001, 152, 0, 151));
+}
+
 // Lines of 200,000 characters full of at signs load as quickly as their
 // length allows (each used to hold the loader for half a minute): a line of
 // at signs only is invalid, a long line of dotless words still gives the

@@ -72,9 +72,12 @@ public:
     std::vector<Event> events;
     QStringList rows; // the admitted addresses, as list rows
     bool finished = false;
+    bool keysRight = true; // every address found came with its own key
     // Runs at each NewAddressFound before the admission (tests slow the
     // window down or cancel from it).
     std::function<void()> onFound;
+    // The number of addresses of each NewAddressesFound, in order.
+    std::vector<qsizetype> chunks;
 
     FakeWindow()
     {
@@ -88,6 +91,12 @@ public:
                     if (ZovaVizozirAda_v1_Lite::ValidMailAddress(address))
                         gAddressBase.admit(address, [&] { rows << address; });
                 });
+        connect(&bridge, &cLoadFileInterface::NewAddressesFound, this, [this](const FoundAddresses &found) {
+            chunks.push_back(qsizetype(found.size()));
+            // Each address comes with its duplicate key.
+            for (const FoundAddress &address : found)
+                keysRight = keysRight && address.key == AddressBase::keyOf(address.address);
+        });
         connect(&bridge, &cLoadFileInterface::UpdateProgress, this,
                 [this](qint64 percent, qint64 line, qint64 last, qint64 fresh, qint64 invalid, qint64 duplicate) {
                     events.push_back(progress(percent, line, last, fresh, invalid, duplicate));
