@@ -1,5 +1,10 @@
 #include "loading/address_base.h"
 
+#include <QHashSeed>
+
+#include <algorithm>
+#include <bit>
+
 bool AddressKeys::insert(const QString &key)
 {
     QSet<QString> &shard = m_shards[shardOf(key)];
@@ -106,4 +111,58 @@ void AddressBase::removeLast()
 {
     m_keys.remove(keyOf(m_addresses.constLast()));
     m_addresses.removeLast();
+}
+
+size_t FileKeys::hashOf(const QString &key)
+{
+    // The process's own seed: a file cannot be made to collide on purpose.
+    return qHash(key, QHashSeed::globalSeed());
+}
+
+FileKeys::Slot &FileKeys::slotOf(const QString &key, size_t hash)
+{
+    const size_t mask = m_slots.size() - 1;
+    const auto tag = quint32(quint64(hash) >> 32);
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        Slot &slot = m_slots[i];
+        if (slot.place == 0 || (slot.tag == tag && m_keys[slot.place - 1] == key))
+            return slot;
+    }
+}
+
+void FileKeys::rebuild(size_t slots)
+{
+    m_slots.assign(slots, Slot());
+    for (size_t i = 0; i < m_keys.size(); ++i) {
+        const size_t hash = hashOf(m_keys[i]);
+        slotOf(m_keys[i], hash) = Slot{quint32(quint64(hash) >> 32), quint32(i + 1)};
+    }
+}
+
+void FileKeys::reserve(qsizetype n)
+{
+    const size_t wanted = std::bit_ceil(size_t(std::max<qsizetype>(n, 8)) * 2);
+    if (wanted > m_slots.size())
+        rebuild(wanted);
+    m_keys.reserve(size_t(std::max<qsizetype>(n, 0)));
+}
+
+bool FileKeys::insert(const QString &key)
+{
+    if ((m_keys.size() + 1) * 2 > m_slots.size())
+        rebuild(std::max<size_t>(16, m_slots.size() * 2));
+    const size_t hash = hashOf(key);
+    Slot &slot = slotOf(key, hash);
+    if (slot.place != 0)
+        return false;
+    m_keys.push_back(key);
+    slot = Slot{quint32(quint64(hash) >> 32), quint32(m_keys.size())};
+    return true;
+}
+
+bool FileKeys::contains(const QString &key) const
+{
+    if (m_slots.empty())
+        return false;
+    return const_cast<FileKeys *>(this)->slotOf(key, hashOf(key)).place != 0;
 }

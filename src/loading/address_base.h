@@ -15,6 +15,7 @@
 
 #include <array>
 #include <utility>
+#include <vector>
 
 // A set of address keys kept in shards by a hash of the key: a set grows by
 // rehashing every key it holds, and one set of a million keys would stop its
@@ -50,6 +51,41 @@ private:
     }
 
     std::array<QSet<QString>, kShards> m_shards;
+};
+
+// The keys of the addresses one loader finds in its file, on the loader's
+// thread: an open-addressing table of each key's hash and its place among
+// the keys. A lookup compares hashes and reads a key's text only where they
+// are equal, so a new key costs one probe of the table; with room made for
+// the file's lines up front the table never grows while the file is read.
+// Neither shared nor copied: a loader makes one and lets it go.
+class FileKeys {
+public:
+    FileKeys() = default;
+    FileKeys(const FileKeys &) = delete;
+    FileKeys &operator=(const FileKeys &) = delete;
+    FileKeys(FileKeys &&) noexcept = default;
+    FileKeys &operator=(FileKeys &&) noexcept = default;
+
+    // Makes room for n keys in all.
+    void reserve(qsizetype n);
+    // Inserts the key; false when it was there already.
+    bool insert(const QString &key);
+    bool contains(const QString &key) const;
+    qsizetype size() const { return qsizetype(m_keys.size()); }
+
+private:
+    struct Slot {
+        quint32 tag = 0;   // the high half of the key's hash
+        quint32 place = 0; // 1 + the key's index in m_keys; 0: an empty slot
+    };
+    static size_t hashOf(const QString &key);
+    // The slot of the key, or the empty slot where it would go.
+    Slot &slotOf(const QString &key, size_t hash);
+    void rebuild(size_t slots);
+
+    std::vector<Slot> m_slots; // a power of two of them, at most half used
+    std::vector<QString> m_keys;
 };
 
 class AddressBase {

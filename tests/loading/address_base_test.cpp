@@ -3,7 +3,11 @@
 
 #include "app/core/failures.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 namespace {
 
@@ -121,6 +125,37 @@ TEST(AddressKeys, ManyKeysAreFoundCountedAndRemovedOneByOne)
     keys.clear();
     EXPECT_TRUE(keys.isEmpty());
     EXPECT_FALSE(before.isEmpty());
+}
+
+// The file keys of a loader, without and with room made ahead: every key
+// is new once and a duplicate afterwards, in step with a plain set, also
+// across the table's growth and for keys that differ in one character.
+TEST(FileKeys, EachKeyIsNewOnceAsInAPlainSet)
+{
+    for (const qsizetype room : {qsizetype(0), qsizetype(5), qsizetype(60000)}) {
+        SCOPED_TRACE(room);
+        FileKeys keys;
+        keys.reserve(room);
+        QSet<QString> plain;
+        std::uint32_t seed = 7;
+        for (int n = 0; n < 60000; ++n) {
+            seed = seed * 1664525u + 1013904223u;
+            // About one key in three comes again.
+            const QString key = QStringLiteral("user%1@example%2.org").arg((seed >> 8) % 40000).arg(seed % 3);
+            const bool fresh = !plain.contains(key);
+            plain.insert(key);
+            ASSERT_EQ(keys.insert(key), fresh) << key.toStdString();
+            ASSERT_TRUE(keys.contains(key));
+        }
+        EXPECT_EQ(keys.size(), plain.size());
+        for (const QString &key : std::as_const(plain))
+            EXPECT_FALSE(keys.insert(key));
+        EXPECT_FALSE(keys.contains(QStringLiteral("user40000@example0.org")));
+        EXPECT_FALSE(keys.contains(QString()));
+        EXPECT_TRUE(keys.insert(QString()));
+        EXPECT_FALSE(keys.insert(QString()));
+    }
+    EXPECT_FALSE(FileKeys().contains(QStringLiteral("a@b.c")));
 }
 
 TEST(AddressType, TopLevelDomainLookedUpWithoutRegardToCase)
