@@ -227,6 +227,77 @@ constexpr std::array<Fragment, 9> kHeaderMarkers = {
 };
 static_assert(anchorsAreSound(kHeaderMarkers));
 
+// The characters at which a fragment of ZapBadChars can start to match: a
+// line without any of them has no fragment to take out.
+constexpr CharTable kBadCharsAnchors = [] {
+    CharTable table{};
+    for (const Fragment &f : kBadCharsFragments)
+        table[f.anchor] = true;
+    return table;
+}();
+
+// The blanks of a line after ZapBadChars: its own blanks and the characters
+// that ZapBadChars turns into blanks one for one.
+constexpr CharTable kBlankAfterBadChars = [] {
+    CharTable table{};
+    for (std::size_t c = 0; c < table.size(); ++c)
+        table[c] = c == u' ' || kBadCharsBefore[c] || kBadCharsAfter[c];
+    return table;
+}();
+
+bool isBlankAfterBadChars(QChar c)
+{
+    return c.unicode() < kBlankAfterBadChars.size() && kBlankAfterBadChars[c.unicode()];
+}
+
+bool holdsBadCharsAnchor(QStringView s)
+{
+    return std::any_of(s.begin(), s.end(),
+                       [](QChar c) { return c.unicode() < kBadCharsAnchors.size() && kBadCharsAnchors[c.unicode()]; });
+}
+
+// The first blank-delimited word around an "@" that holds a "."; else the
+// last word tried. isBlank tells the blanks of the text searched.
+template <typename IsBlank>
+QStringView findAddressWord(QStringView view, IsBlank isBlank)
+{
+    const auto blankFrom = [&](qsizetype from) {
+        for (qsizetype i = from; i < view.size(); ++i) {
+            if (isBlank(view[i]))
+                return i;
+        }
+        return view.size();
+    };
+    const auto afterLastBlank = [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = to; i > from; --i) {
+            if (isBlank(view[i - 1]))
+                return i;
+        }
+        return from;
+    };
+    QStringView word;
+    // A blank or an "@" is never half of a surrogate pair, so searching
+    // UTF-16 units finds the same word boundaries as walking characters.
+    // Every at sign of one blank-delimited word gives that same word, so the
+    // search goes on after the word's end: each character is looked at a
+    // bounded number of times, however many at signs a line holds.
+    qsizetype wordEnd = 0;
+    for (qsizetype at = view.indexOf(u'@'); at >= 0; at = view.indexOf(u'@', wordEnd)) {
+        const qsizetype end = blankFrom(at);
+        // No blank lies between the end of the word before and this at sign
+        // but those the search back finds first.
+        const qsizetype start = afterLastBlank(wordEnd, at);
+        const QStringView candidate = view.sliced(start, end - start).trimmed();
+        if (candidate.contains(u'.'))
+            return candidate;
+        wordEnd = end;
+        if (wordEnd >= view.size())
+            return candidate;
+        word = candidate;
+    }
+    return word;
+}
+
 } // namespace
 
 bool ValidMailAddress(const QString &address)
@@ -254,31 +325,16 @@ bool ValidMailAddress(const QString &address)
 
 QString ExtractMailFromText(const QString &line)
 {
+    // Most lines hold none of the fragments ZapBadChars takes out: it would
+    // then only turn single characters into blanks and trim the ends, which
+    // the search can do as it goes, on the line itself. The word found holds
+    // no such character (each is a blank), so it reads the same in the line.
+    // The blanks and other white space at the line's ends belong to no word:
+    // each candidate is trimmed.
+    if (!holdsBadCharsAnchor(line))
+        return findAddressWord(QStringView(line), isBlankAfterBadChars).toString();
     const QString s = ZapBadChars(line);
-    const QStringView view(s);
-    QString word;
-    // A blank or an "@" is never half of a surrogate pair, so searching
-    // UTF-16 units finds the same word boundaries as walking characters.
-    // Every at sign of one blank-delimited word gives that same word, so the
-    // search goes on after the word's end: each character is looked at a
-    // bounded number of times, however many at signs a line holds.
-    qsizetype wordEnd = 0;
-    for (qsizetype at = view.indexOf(u'@'); at >= 0; at = view.indexOf(u'@', wordEnd)) {
-        qsizetype end = view.indexOf(u' ', at);
-        if (end < 0)
-            end = view.size();
-        // No blank lies between the end of the word before and this at sign
-        // but those the search back finds first.
-        const qsizetype start = view.sliced(wordEnd, at - wordEnd).lastIndexOf(u' ') + 1 + wordEnd;
-        const QStringView candidate = view.sliced(start, end - start).trimmed();
-        if (candidate.contains(u'.'))
-            return candidate.toString();
-        wordEnd = end;
-        if (wordEnd >= view.size())
-            return candidate.toString();
-        word = candidate.toString();
-    }
-    return word;
+    return findAddressWord(QStringView(s), [](QChar c) { return c == u' '; }).toString();
 }
 
 bool ValidLine(const QString &line)

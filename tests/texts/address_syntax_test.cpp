@@ -1,9 +1,11 @@
 #include "texts/address_syntax.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include <time.h>
@@ -190,6 +192,63 @@ TEST(ExtractMailFromText, FindsTheAddressWord)
     };
     for (const TextRow &row : rows)
         EXPECT_EQ(u8(ExtractMailFromText(row.input)), u8(row.expected)) << u8(row.input);
+}
+
+// The address word as found in the whole line after ZapBadChars, one
+// blank-delimited word at a time: what ExtractMailFromText gives, whether
+// it searches the line itself or a zapped copy.
+QString addressWordOfZappedLine(const QString &line)
+{
+    const QString s = ZapBadChars(line);
+    const QStringList words = s.split(u' ');
+    QString last;
+    for (const QString &word : words) {
+        if (!word.contains(u'@'))
+            continue;
+        const QString candidate = word.trimmed();
+        if (candidate.contains(u'.'))
+            return candidate;
+        last = candidate;
+    }
+    return last;
+}
+
+// Lines drawn from the characters and fragments that matter to the search
+// (blanks, other white space, the characters and fragments ZapBadChars
+// takes out, at signs, dots, a character of two UTF-16 units), with and
+// without the fragments' anchors: the address word is always that of the
+// zapped line.
+TEST(ExtractMailFromText, AnyLineGivesTheWordOfItsZappedForm)
+{
+    const QStringList pieces = {
+        u"a"_s, u"Bob"_s, u"x9"_s, u"@"_s, u"@"_s, u"."_s, u"."_s, u" "_s, u" "_s, u"  "_s, u"\t"_s,
+        u"\u00A0"_s, u"\u3000"_s, u"\u0085"_s, u"\""_s, u"\u00CA"_s, u"\u00EA"_s, u"<"_s, u">"_s, u","_s,
+        u";"_s, u"("_s, u")"_s, u"\\"_s, u"`"_s, u"|"_s, u"\u00AC"_s, u"\u0001"_s, u"\r"_s, u"%"_s,
+        u"&"_s, u"'"_s, u":"_s, u"="_s, u"From: "_s, u"TO: "_s, u"%20"_s, u"=3d"_s, u"&GT;"_s, u"'>"_s,
+        u"example.com"_s, withChar("", kGrinning, ""), u"\u00E9"_s, u"[x]"_s, u"/"_s,
+    };
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    int withoutAnchors = 0;
+    for (int n = 0; n < 60000; ++n) {
+        QString line;
+        const int count = 1 + int(next() % 14);
+        // Half of the lines leave out the fragments' anchors (: = % & ').
+        const bool plain = n % 2 == 0;
+        for (int k = 0; k < count; ++k) {
+            const QString &piece = pieces.at(qsizetype(next() % std::uint32_t(pieces.size())));
+            if (plain && (piece.contains(u':') || piece.contains(u'=') || piece.contains(u'%')
+                          || piece.contains(u'&') || piece.contains(u'\'')))
+                continue;
+            line += piece;
+        }
+        withoutAnchors += plain;
+        ASSERT_EQ(u8(ExtractMailFromText(line)), u8(addressWordOfZappedLine(line))) << u8(line);
+    }
+    EXPECT_EQ(withoutAnchors, 30000);
 }
 
 // The processor time this thread has used, in milliseconds.
