@@ -188,9 +188,12 @@ Outcome runOnce(const QString &listPath, const QSet<QString> &existing, double b
     // Four times the bound and a minute more: a run that takes longer has
     // stalled.
     const qint64 limitMs = qint64(boundS * 4000) + 60000;
-    while (window->Status_Processing && clock.elapsed() < limitMs)
+    // A long list is sorted by domain first, on the sorter's threads; the
+    // run goes on from there.
+    const auto running = [&] { return window->Status_Processing || window->Status_Sorting; };
+    while (running() && clock.elapsed() < limitMs)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    o.finished = !window->Status_Processing;
+    o.finished = !running();
     o.seconds = clock.elapsed() / 1000.0;
     bench::profile(false);
     o.longestPauseMs = pauses.stop();
