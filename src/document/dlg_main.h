@@ -35,6 +35,7 @@
 #include "document/row_order.h"
 #include "loading/load_file_interface.h"
 #include "platform/gui/multi_res_picture.h"
+#include "run/lookup_row_writes.h"
 #include "run/run_state.h"
 
 #include <QElapsedTimer>
@@ -543,6 +544,14 @@ public:
     bool VerifyVerify_Choose();
     // A new lookup slot for a run (tests give theirs another DNS kit).
     virtual std::unique_ptr<cLookUp> Verify_NewLookupSlot();
+    // The most time in milliseconds (> 0) that one delivery of a run's
+    // worker records takes, and the most records it delivers (0: no limit):
+    // a pacing tick's deliveries of the connection slots together, one
+    // delivery of a slot's or a lookup's own. What is left comes with the
+    // next delivery, in order. Taken by the slots of the next run.
+    void Verify_SetDeliveryLimits(int budgetMs, int records);
+    int Verify_DeliveryBudgetMs() const { return m_runDeliveryBudgetMs; }
+    int Verify_DeliveryLimit() const { return m_runDeliveryLimit; }
 
     // ---- What a run shows (dlg_main_status.cpp) ---------------------------------------------
     // Display batches. While one is open (the replay of a worker's records,
@@ -773,8 +782,26 @@ private:
     quint64 m_sortTicket = 0;
 
     // Run control (src/run).
+    // A run's slot queue: its replays are display batches, its deliveries
+    // within the run's limits.
+    void Verify_DeliveriesOf(WorkerQueue &queue);
+    int m_runDeliveryBudgetMs = 20;
+    int m_runDeliveryLimit = 0;
+    // The pacing tick's deliveries start with the slot after this one.
+    size_t m_runDeliveryTurn = 0;
     void listLookupResult(qint64 row, const QString &hosts, qint64 code, const QString &raw);
     void writeLookupResult(qint64 row, const QString &hosts, qint64 code, const QString &rawTag);
+    // A domain's lookup result reaches its rows a share at a time during a
+    // run (src/run/lookup_row_writes.h): a share when it arrives, then one a
+    // timer tick within the run's delivery limits; the verifier side's
+    // queries first write the rows up to the one they read; the run's end
+    // writes what is left.
+    LookupRowWrites m_lookupRows;
+    QTimer *m_lookupRowsTimer = nullptr;
+    bool writeWaitingLookupRow(qint64 row, const LookupRowWrites::Result &result);
+    void writeLookupRowsShare();
+    void writeLookupRowsThrough(qint64 row);
+    void writeAllLookupRows();
     void singleLookupResult(const QString &hosts, qint64 code, const QString &raw, bool failed);
     void singleVerifyResult(const QString &text, qint64 code, const QString &response, bool isError);
     void listVerifyResult(qint64 row, const QString &text, qint64 code, const QString &response,

@@ -39,6 +39,9 @@ void Dlg_Main::finishVerifierSlots()
 void Dlg_Main::Verify_Finish()
 {
     Verify_FinishStartNow();
+    // The lookup results that arrived reach all their rows, as they would
+    // have had each been written whole on its arrival.
+    writeAllLookupRows();
     catchAndLog(QStringLiteral("[Dlg_Main] Verify_Finish (method)"), CatchKinds::Common, [&] {
         runsupport::setOff(requireControl(Timer1()));
         runsupport::setOff(requireControl(VerifierTimeout()));
@@ -113,6 +116,7 @@ void Dlg_Main::Verify_Finish()
 void Dlg_Main::Verify_Cancel()
 {
     Verify_FinishStartNow();
+    writeAllLookupRows();
     Status_Processing = false;
     ConnectionLog_Flush();
     Toolbar_Main &toolbar = requireControl(ToolbarMain());

@@ -15,6 +15,7 @@
 #include "texts/internet.h"
 
 #include <QProgressBar>
+#include <QTimer>
 
 #include <optional>
 
@@ -43,6 +44,9 @@ QString Dlg_Main::LookupInterface_EntryGetCellValueStr(qint64 row, qint64 column
         return QString();
     if (!EntryCell::isCell(column))
         throw OutOfBoundsException(QStringLiteral("no cell %1").arg(column));
+    // A row whose domain's result is on its way into it needs no lookup.
+    if (column == EntryCell::kLookupDone && m_lookupRows.waits(row))
+        return Multilingua::kDone();
     return Queue_Get(row, column);
 }
 
@@ -213,19 +217,70 @@ void Dlg_Main::listLookupResult(qint64 row, const QString &hosts, qint64 code, c
     ShowLog(QStringLiteral("MX Result <") + list.cell(row, EntryCell::kAddress) + QStringLiteral("> -> [") + hosts
                 + u']' + kCr,
             0);
+    // The rows of the domain: the row and those that follow it with its
+    // domain.
     const QString domain = list.cell(row, EntryCell::kDomain);
-    const QString rawTag = QString::fromLatin1(raw.toUtf8().toBase64());
-    for (qint64 r = row;; ++r) {
-        // The user's rules come first, for every row of the domain: a row
-        // that holds a rule's verdict keeps it, and a row that a rule decides
-        // now gets no lookup result (and so no SMTP test).
-        if (!holdsRuleVerdict(r) && !CheckWithRules(r, list.cell(r, EntryCell::kAddress), true))
-            writeLookupResult(r, hosts, code, rawTag);
-        if (r >= list.count() - 1)
-            break;
-        if (!runsupport::sameText(list.cell(r + 1, EntryCell::kDomain), domain))
-            break;
+    qint64 end = row + 1;
+    while (end < list.count() && runsupport::sameText(list.cell(end, EntryCell::kDomain), domain))
+        ++end;
+    const LookupRowWrites::Result result{row, hosts, code, QString::fromLatin1(raw.toUtf8().toBase64())};
+    m_lookupRows.add(row, end, result);
+    // Outside a run every row is written at once.
+    if (!Status_Processing) {
+        writeAllLookupRows();
+        return;
     }
+    writeLookupRowsShare();
+}
+
+// The user's rules come first, for every row of the domain: a row that
+// holds a rule's verdict keeps it, and a row that a rule decides now gets no
+// lookup result (and so no SMTP test). A row that fails leaves the result's
+// other rows as they are.
+bool Dlg_Main::writeWaitingLookupRow(qint64 r, const LookupRowWrites::Result &result)
+{
+    return runsupport::completesOrLogs(QStringLiteral("[LookUpHandler] LookUpResult (event)"), CatchKinds::Common, [&] {
+        if (!holdsRuleVerdict(r) && !CheckWithRules(r, queueList().cell(r, EntryCell::kAddress), true))
+            writeLookupResult(r, result.hosts, result.code, result.rawTag);
+    });
+}
+
+void Dlg_Main::writeLookupRowsShare()
+{
+    // A small domain is written whole; a large one a budget's worth at a
+    // time, the rest at the next turn of the event loop.
+    constexpr int kLeastRows = 64;
+    const DisplayBatch batch(*this);
+    const bool left = m_lookupRows.writeSome(
+        m_runDeliveryLimit > 0 ? 1 : kLeastRows, m_runDeliveryBudgetMs, m_runDeliveryLimit,
+        [this](qint64 r, const LookupRowWrites::Result &result) { return writeWaitingLookupRow(r, result); });
+    if (!left)
+        return;
+    if (!m_lookupRowsTimer) {
+        m_lookupRowsTimer = new QTimer(this);
+        m_lookupRowsTimer->setSingleShot(true);
+        m_lookupRowsTimer->setInterval(1);
+        connect(m_lookupRowsTimer, &QTimer::timeout, this, [this] { writeLookupRowsShare(); });
+    }
+    m_lookupRowsTimer->start();
+}
+
+void Dlg_Main::writeLookupRowsThrough(qint64 row)
+{
+    if (m_lookupRows.isEmpty())
+        return;
+    m_lookupRows.writeThrough(
+        row, [this](qint64 r, const LookupRowWrites::Result &result) { return writeWaitingLookupRow(r, result); });
+}
+
+void Dlg_Main::writeAllLookupRows()
+{
+    if (m_lookupRows.isEmpty())
+        return;
+    m_lookupRows.writeAll(
+        [this](qint64 r, const LookupRowWrites::Result &result) { return writeWaitingLookupRow(r, result); });
+    if (m_lookupRowsTimer)
+        m_lookupRowsTimer->stop();
 }
 
 // One row's share of a domain's lookup result. A row whose test has ended

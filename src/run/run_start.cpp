@@ -21,6 +21,7 @@
 #include "texts/gui/email_field.h"
 #include "texts/internet.h"
 
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -61,6 +62,19 @@ void retire(std::unique_ptr<cLookUp> &slot)
 
 } // namespace
 
+void Dlg_Main::Verify_SetDeliveryLimits(int budgetMs, int records)
+{
+    m_runDeliveryBudgetMs = std::max(budgetMs, 1);
+    m_runDeliveryLimit = std::max(records, 0);
+}
+
+void Dlg_Main::Verify_DeliveriesOf(WorkerQueue &queue)
+{
+    Display_BatchReplaysOf(queue);
+    queue.setTickBudget(m_runDeliveryBudgetMs);
+    queue.setTickLimit(m_runDeliveryLimit);
+}
+
 std::unique_ptr<cLookUp> Dlg_Main::Verify_NewLookupSlot()
 {
     return std::make_unique<cLookUp>();
@@ -90,9 +104,9 @@ void Dlg_Main::Verify_Start()
             Lookup.resize(3);
             MailVerifier[1] = std::make_unique<cVerifier>();
             Lookup[1] = Verify_NewLookupSlot();
-            Display_BatchReplaysOf(MailVerifier[1]->queue());
+            Verify_DeliveriesOf(MailVerifier[1]->queue());
             if (Lookup[1])
-                Display_BatchReplaysOf(Lookup[1]->queue());
+                Verify_DeliveriesOf(Lookup[1]->queue());
         } else {
             if (queueList().count() == 0)
                 return;
@@ -108,11 +122,12 @@ void Dlg_Main::Verify_Start()
             for (size_t i = 1; i <= slots; ++i) {
                 MailVerifier[i] = std::make_unique<cVerifier>();
                 Lookup[i] = Verify_NewLookupSlot();
-                Display_BatchReplaysOf(MailVerifier[i]->queue());
+                Verify_DeliveriesOf(MailVerifier[i]->queue());
                 if (Lookup[i])
-                    Display_BatchReplaysOf(Lookup[i]->queue());
+                    Verify_DeliveriesOf(Lookup[i]->queue());
             }
         }
+        m_lookupRows.clear();
         RunControl.page = page == 1 ? 1 : 0;
         RunControl.singleAddress = address;
         RunControl.singleExchangers.clear();
@@ -316,10 +331,26 @@ void Dlg_Main::Timer1_Action()
         // A connection slot's own delivery stays off after its first batch
         // until the end of each later batch; the tick hands on what the
         // slots have queued so far, so results and signs of life arrive as
-        // they come (and the watchdog sees them).
-        for (size_t slot = 1; slot < MailVerifier.size(); ++slot) {
-            if (cVerifier *verifier = MailVerifier[slot].get(); verifier && verifier->queue().pendingCount() > 0)
-                verifier->queue().deliverPending();
+        // they come (and the watchdog sees them). The slots share one
+        // delivery's budget, taking turns from tick to tick; what a slot has
+        // left waits in order for a later tick or the end of its batch.
+        QElapsedTimer spent;
+        spent.start();
+        const size_t slots = MailVerifier.size() - 1;
+        for (size_t turn = 0; turn < slots; ++turn) {
+            const size_t slot = 1 + (m_runDeliveryTurn + turn) % slots;
+            cVerifier *verifier = MailVerifier[slot].get();
+            if (!verifier || verifier->queue().pendingCount() == 0)
+                continue;
+            const qint64 left = m_runDeliveryBudgetMs - spent.elapsed();
+            if (left <= 0) {
+                m_runDeliveryTurn = slot - 1; // this slot comes first next time
+                break;
+            }
+            if (verifier->queue().deliverPending(int(left), m_runDeliveryLimit)) {
+                m_runDeliveryTurn = slot % slots; // the slot after it comes first
+                break;
+            }
         }
         ConnectionLog_Flush();
     } catch (const ThreadAlreadyRunningException &) {

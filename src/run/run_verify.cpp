@@ -15,6 +15,9 @@
 
 
 // ---- Queries -------------------------------------------------------------------------------
+// A row that waits for its domain's lookup result is written before it is
+// read: the scheduler and the slots never see a row without the result that
+// has already arrived for it.
 
 QString Dlg_Main::VerifierInterface_EntryGetCellValueStr(qint64 row, qint64 column)
 {
@@ -22,26 +25,31 @@ QString Dlg_Main::VerifierInterface_EntryGetCellValueStr(qint64 row, qint64 colu
         return QString();
     if (!EntryCell::isCell(column))
         throw OutOfBoundsException(QStringLiteral("no cell %1").arg(column));
+    writeLookupRowsThrough(row);
     return Queue_Get(row, column);
 }
 
 QString Dlg_Main::VerifierInterface_EntryGetStatus(qint64 row)
 {
+    writeLookupRowsThrough(row);
     return Queue_Get(row, EntryCell::kVerifierStatus);
 }
 
 QString Dlg_Main::VerifierInterface_EntryGetEmail(qint64 row)
 {
+    writeLookupRowsThrough(row);
     return Queue_Get(row, EntryCell::kAddress);
 }
 
 QString Dlg_Main::VerifierInterface_EntryGetDomain(qint64 row)
 {
+    writeLookupRowsThrough(row);
     return Queue_Get(row, EntryCell::kDomain);
 }
 
 qint64 Dlg_Main::VerifierInterface_EntryGetRetries(qint64 row)
 {
+    writeLookupRowsThrough(row);
     return Queue_GetNumber(row, EntryCell::kRetries);
 }
 
@@ -54,6 +62,7 @@ bool Dlg_Main::VerifierInterface_EntryIsVerified(qint64 row)
 {
     if (row == -1)
         return Status_Verified_Count > 0;
+    writeLookupRowsThrough(row);
     return Queue_GetNumber(row, EntryCell::kResultCode) != 0;
 }
 
@@ -228,6 +237,7 @@ void Dlg_Main::VerifierInterface_VerifierInit(qint64 slot, qint64 row)
     }
     if (row < 0 || row >= Queue.rowCount())
         throw OutOfBoundsException(QStringLiteral("no row %1 in the mirror").arg(row));
+    writeLookupRowsThrough(row);
     verifier.Init(slot, VerifierInterface(), row, Queue.cell(row, EntryCell::kAddress),
                   Queue.cell(row, EntryCell::kExchangers));
     // A list run's pacing tick hands on what the slot has queued, and the

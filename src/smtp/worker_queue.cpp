@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <algorithm>
 #include <limits>
 
 qint64 WorkerRecord::integer(int index) const
@@ -222,6 +223,13 @@ void WorkerQueue::deliverPending()
     if (m_delivering)
         return; // a handler that runs the event loop must not replay again inside
     deliver(0, 0);
+}
+
+bool WorkerQueue::deliverPending(int budgetMs, int limit)
+{
+    if (m_delivering)
+        return pendingCount() > 0;
+    return deliver(std::max(budgetMs, 1), std::max(limit, 0));
 }
 
 bool WorkerQueue::deliver(int budgetMs, int limit)

@@ -100,6 +100,11 @@ public:
 
     // Delivers everything pending now, as one tick would (main thread).
     void deliverPending();
+    // The same within a time budget (ms > 0; at least one record is
+    // delivered) and a record limit (> 0; 0: none), as a tick with those
+    // limits would: true when records are left for a later delivery. For a
+    // receiver that takes the records at a rhythm of its own.
+    bool deliverPending(int budgetMs, int limit);
 
     // Records appended and not yet delivered.
     int pendingCount() const;

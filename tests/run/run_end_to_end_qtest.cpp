@@ -818,6 +818,53 @@ private Q_SLOTS:
             QVERIFY2(qAbs(shares - 100.0) < 0.02, qPrintable(QString::number(shares)));
     }
 
+    // A run whose deliveries take one record, and whose lookup results reach
+    // one row, at a time ends as any other: every row with its domain's
+    // exchangers and its verdict, the counters right, and no row handed to
+    // a connection before its domain's result was written into it.
+    void aRunOfTinyDeliveriesEndsAsAnyOther()
+    {
+        app().Prefs_Group = 20;
+        window->Verify_SetDeliveryLimits(60000, 1);
+        QStringList addresses;
+        for (int i = 0; i < 160; ++i) {
+            const QString address = QStringLiteral("p%1@shop%2.test").arg(i).arg(i < 120 ? 1 : 2);
+            if (i % 9 == 4)
+                m_good.rcptReplies[address] = kBadReply;
+            addresses << address;
+        }
+        addAddresses(*window, addresses);
+        QStringList takenTooEarly;
+        connect(&window->queueList(), &QAbstractItemModel::dataChanged, window,
+                [&](const QModelIndex &from, const QModelIndex &to) {
+                    const QueueListModel &list = window->queueList();
+                    for (int row = from.row(); row <= to.row(); ++row) {
+                        if (list.cell(row, EntryCell::kProgress) == QStringLiteral("Connecting...")
+                            && (list.cell(row, EntryCell::kExchangers).isEmpty()
+                                || list.cell(row, EntryCell::kLookupDone).isEmpty()))
+                            takenTooEarly << list.cell(row, EntryCell::kAddress);
+                    }
+                });
+        window->ToolbarMain()->RunButton->trigger();
+        QVERIFY(waitForTheEnd(120000));
+        QCOMPARE(takenTooEarly, QStringList());
+        qint64 bad = 0;
+        for (const QString &address : addresses) {
+            const bool refused = m_good.rcptReplies.count(address) > 0;
+            bad += refused ? 1 : 0;
+            checkRow(address, {QStringLiteral("Found"), refused ? QStringLiteral("Bad") : QStringLiteral("Valid"),
+                               refused ? QStringLiteral("-2") : QStringLiteral("2"),
+                               refused ? EntryPicture::Icon_KO_Thick : EntryPicture::Icon_OK_Thick, {}});
+            QCOMPARE(cellOf(*window, address, EntryCell::kExchangers), m_good.host);
+            m_good.rcptReplies.erase(address);
+        }
+        QCOMPARE(window->Bad_Count, bad);
+        QCOMPARE(window->Good_Count, 160 - bad);
+        QVERIFY(window->statuses.contains(QStringLiteral("[Done] 160/160 e-mail(s) verified.")));
+        checkCountersFollowTheList();
+        checkIdle();
+    }
+
     // ---- Fifty rows ---------------------------------------------------------------------------
 
     void aRunOfFiftyRows()

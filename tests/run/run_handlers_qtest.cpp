@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <map>
+
 using namespace runtest;
 
 namespace {
@@ -204,6 +206,103 @@ private Q_SLOTS:
         window->LookupInterface_LookupResult(2, QStringLiteral("mx.y.test"), kLookupResultFound, QString(), false);
         QCOMPARE(list().cell(2, EntryCell::kExchangers), QStringLiteral("mx.y.test"));
         QCOMPARE(list().tag(2, EntryCell::kDetail), QString());
+    }
+
+    // During a run a domain's result reaches its rows a share at a time
+    // (here seven rows a share). Rows that wait for it are never read
+    // without it: the verifier scheduler's pass writes the rows it reads
+    // first, the lookup scheduler passes over them as looked up (no lookup
+    // and no rule check of their own), and the end of the run, a stop
+    // included, writes what is left before it marks anything. Every row ends
+    // as a whole write on arrival leaves it, rules and counters included.
+    void aDomainsLookupResultReachesItsRowsAShareAtATime_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("shares") << false;
+        QTest::newRow("stop") << true;
+    }
+
+    void aDomainsLookupResultReachesItsRowsAShareAtATime()
+    {
+        QFETCH(bool, stop);
+        addRule(app(), QStringLiteral("0"), QStringLiteral("rule"), QStringLiteral("1"));
+        app().Prefs_Group = 10;
+        QStringList addresses;
+        for (int i = 0; i < 300; ++i)
+            addresses << (i % 30 == 29 ? QStringLiteral("rule%1@big.test") : QStringLiteral("u%1@big.test")).arg(i);
+        addresses << QStringLiteral("ann@other.test") << QStringLiteral("bob@other.test");
+        pretendListRun(addresses);
+        window->MailVerifier.resize(2);
+        window->MailVerifier[1] = std::make_unique<cVerifier>();
+        window->Verify_SetDeliveryLimits(60000, 7);
+        const QString raw = QStringLiteral("big.test. MX 10 127.26.255.7.");
+        const auto written = [&](qint64 row) { return !list().cell(row, EntryCell::kLookupDone).isEmpty(); };
+        const auto writtenRows = [&] {
+            qint64 rows = 0;
+            while (rows < list().count() && written(rows))
+                ++rows;
+            for (qint64 row = rows; row < list().count(); ++row) {
+                if (written(row))
+                    return qint64(-1); // a row written out of order
+            }
+            return rows;
+        };
+
+        // An exchanger where nothing listens: no name to resolve.
+        const QString exchanger = QStringLiteral("127.26.255.7");
+        window->LookupInterface_LookupResult(0, exchanger, kLookupResultFound, raw, false);
+        QCOMPARE(writtenRows(), 7);
+        QCOMPARE(window->Status_Lookup_Count, 7);
+        // The lookup scheduler reads the waiting rows as looked up and goes
+        // on to the next domain, where it finds no free slot.
+        QCOMPARE(window->LookupInterface_EntryGetCellValueStr(150, EntryCell::kLookupDone), QStringLiteral("Done"));
+        QCOMPARE(window->LookupInterface_EntryGetCellValueStr(300, EntryCell::kLookupDone), QString());
+        window->LookUpHandler->Last = 0;
+        window->LookUpHandler->Event_Run();
+        QCOMPARE(window->LookUpHandler->Last, 300);
+        QCOMPARE(writtenRows(), 7);
+        // The verifier scheduler's pass takes row 0 and marks the rest of its
+        // batch: it has read rows 0 to 9, now written.
+        window->VerifierHandler->Run();
+        QCOMPARE(window->VerifierHandler->Last, 9);
+        QCOMPARE(writtenRows(), 10);
+        QCOMPARE(window->VerifierInterface_EntryGetCellValueStr(40, EntryCell::kExchangers), exchanger);
+        QCOMPARE(writtenRows(), 41);
+
+        if (stop) {
+            window->Verify_Cancel();
+        } else {
+            // The rest comes a share at a time; the pass's records that the
+            // event loop delivers meanwhile open no connection.
+            window->Status_Processing = false;
+            QVERIFY(spinUntil([&] { return writtenRows() == 300; }, 30000));
+        }
+        QCOMPARE(writtenRows(), stop ? 302 : 300);
+        for (qint64 row = 0; row < 300; ++row) {
+            const QString where = list().cell(row, EntryCell::kAddress);
+            QCOMPARE(list().cell(row, EntryCell::kLookupDone), QStringLiteral("Done"));
+            if (row % 30 == 29) {
+                QCOMPARE(list().cell(row, EntryCell::kLookupOutcome), QStringLiteral("Rules"));
+                QCOMPARE(list().cell(row, EntryCell::kResultCode), QStringLiteral("-2"));
+                QCOMPARE(list().cell(row, EntryCell::kExchangers), QString());
+                continue;
+            }
+            QVERIFY2(list().cell(row, EntryCell::kLookupOutcome) == QStringLiteral("Found"), qPrintable(where));
+            QCOMPARE(list().cell(row, EntryCell::kExchangers), exchanger);
+            QCOMPARE(window->Queue.cell(row, EntryCell::kExchangers), exchanger);
+            QCOMPARE(list().cell(row, EntryCell::kDetail), exchanger);
+            QCOMPARE(QString::fromUtf8(QByteArray::fromBase64(list().tag(row, EntryCell::kDetail).toLatin1())), raw);
+            // Rows that no batch took are closed by the stop, their lookup kept.
+            QCOMPARE(list().cell(row, EntryCell::kResultCode), stop ? QStringLiteral("3") : QString());
+        }
+        for (qint64 row : {300, 301})
+            QCOMPARE(list().cell(row, EntryCell::kLookupOutcome), stop ? QStringLiteral("Cancelled") : QString());
+        QCOMPARE(window->Status_Lookup_Count, 290);
+        QCOMPARE(window->Bad_Count, 10);
+        QCOMPARE(consoleEntries(*window).filter(QStringLiteral("Marked as bad by rule")).size(), 10);
+        QCOMPARE(consoleEntries(*window).filter(QStringLiteral("MX Result")).size(), 1);
+        if (!stop)
+            QCOMPARE(window->Status_Verified_Count, 10);
     }
 
     // A domain looked up twice (its first answer was still on its way when
@@ -1091,6 +1190,77 @@ private Q_SLOTS:
         const qint64 row = rowOf(*window, QStringLiteral("ann@x.test"));
         QCOMPARE(list().cell(row, EntryCell::kResultCode), QStringLiteral("2"));
         QCOMPARE(window->Good_Count, 1);
+        window->Verify_Cancel();
+    }
+
+    // The pacing tick hands on what the connection slots have queued within
+    // one delivery's limits, shared by the slots: the tick ends at the first
+    // slot that has records left, and the next tick starts with the slot
+    // after it, so every slot gets its turn and each slot's lines come in
+    // their order. By a record limit, and by a time budget that one line
+    // already spends.
+    void thePacingTickDeliversTheSlotsRecordsWithinItsLimits_data()
+    {
+        QTest::addColumn<int>("budgetMs");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("lineMs");
+        QTest::addColumn<int>("perTick");
+        QTest::newRow("limit") << 60000 << 2 << 0 << 2;
+        QTest::newRow("budget") << 1 << 0 << 3 << 1;
+    }
+
+    void thePacingTickDeliversTheSlotsRecordsWithinItsLimits()
+    {
+        QFETCH(int, budgetMs);
+        QFETCH(int, limit);
+        QFETCH(int, lineMs);
+        QFETCH(int, perTick);
+        addAddresses(*window, kThree);
+        app().Prefs_LookupType = 2; // no lookups: the slots' records are the test's
+        app().Prefs_MaxConnections = 3;
+        window->Verify_SetDeliveryLimits(budgetMs, limit);
+        window->Verify_Start();
+        QVERIFY(window->Status_Processing);
+        window->Timer1()->stop(); // the test ticks
+        window->slotLogBusyMs = lineMs;
+        constexpr int kLines = 4;
+        for (int slot = 1; slot <= 3; ++slot) {
+            window->MailVerifier[size_t(slot)]->VerifierInterface = window->VerifierInterface();
+            for (int line = 0; line < kLines; ++line)
+                window->MailVerifier[size_t(slot)]->queue().append(
+                    QStringLiteral("UpdateLog"), {QStringLiteral("slot %1 line %2\r").arg(slot).arg(line),
+                                                  QString::number(slot)});
+        }
+        window->ED_Log()->clear();
+        const auto pending = [&](int slot) { return window->MailVerifier[size_t(slot)]->queue().pendingCount(); };
+        std::map<int, int> shown; // lines shown a slot
+        int ticks = 0;
+        while (pending(1) + pending(2) + pending(3) > 0) {
+            QVERIFY(++ticks <= 3 * kLines);
+            const qsizetype before = consoleEntries(*window).size();
+            window->Timer1_Action();
+            const QStringList lines = consoleEntries(*window).mid(before);
+            QVERIFY(!lines.isEmpty());
+            std::map<int, int> thisTick;
+            for (const QString &line : lines) {
+                const int slot = line.section(u'|', 0, 0).toInt();
+                QCOMPARE(line, QStringLiteral("0%1|slot %1 line %2").arg(slot).arg(shown[slot]++));
+                ++thisTick[slot];
+            }
+            int endedWithRecordsLeft = 0;
+            for (const auto &[slot, count] : thisTick) {
+                QVERIFY(count <= perTick);
+                endedWithRecordsLeft += pending(slot) > 0 ? 1 : 0;
+            }
+            QVERIFY(endedWithRecordsLeft <= 1);
+            // Within the first three ticks every slot has had its turn.
+            if (ticks == 3)
+                QCOMPARE(int(shown.size()), 3);
+        }
+        for (int slot = 1; slot <= 3; ++slot)
+            QCOMPARE(shown[slot], kLines);
+        QCOMPARE(consoleEntries(*window).size(), 3 * kLines);
+        window->slotLogBusyMs = 0;
         window->Verify_Cancel();
     }
 

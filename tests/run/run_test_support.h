@@ -19,6 +19,7 @@
 #include "smtp/smtp_fakes.h"
 #include "texts/internet.h"
 
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -40,6 +41,18 @@ public:
     QStringList statuses;
     QStringList singleResults; // every text given to the typed address's result line
     std::shared_ptr<platform::DnsKit> lookupKit;
+    // Each connection-log line of a slot takes at least this long to show
+    // (a window slower than the run's delivery budget).
+    int slotLogBusyMs = 0;
+
+    void VerifierInterface_UpdateLog(const QString &text, qint64 channel) override
+    {
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.elapsed() < slotLogBusyMs) {
+        }
+        Dlg_Main::VerifierInterface_UpdateLog(text, channel);
+    }
 
     void Interface_UpdateStatus(const QString &text, bool isError) override
     {

@@ -305,6 +305,43 @@ TEST(WorkerQueue, RecordsFromWorkerThreadsArriveInEachThreadsOrder)
     EXPECT_EQ(q.pendingCount(), 0);
 }
 
+// A receiver that takes a queue's records at a rhythm of its own (a run's
+// pacing tick) may give the delivery a time budget and a record limit: it
+// ends once the budget is spent (at least one record delivered) or the limit
+// reached, and the rest stay in order for the next delivery, limited or not.
+// Each record here takes longer than the budget.
+TEST(WorkerQueue, ALimitedDeliveryLeavesTheRestInOrder)
+{
+    WorkerQueue q(QStringLiteral("[cVerifier] "), 100);
+    std::vector<qint64> got;
+    int ticks = 0;
+    q.setDeliver([&](const WorkerRecord &r) {
+        got.push_back(r.integer(0));
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.elapsed() < 3) {
+        }
+    });
+    q.setTickEnd([&] { ++ticks; });
+    for (int i = 0; i < 9; ++i)
+        q.append(QStringLiteral("R"), {QString::number(i)});
+    EXPECT_TRUE(q.deliverPending(1, 0));
+    EXPECT_EQ(got, (std::vector<qint64>{0}));
+    EXPECT_EQ(q.pendingCount(), 8);
+    EXPECT_TRUE(q.deliverPending(1, 5));
+    EXPECT_EQ(got, (std::vector<qint64>{0, 1}));
+    // A generous budget: the limit ends the delivery.
+    EXPECT_TRUE(q.deliverPending(60000, 3));
+    EXPECT_EQ(got, (std::vector<qint64>{0, 1, 2, 3, 4}));
+    EXPECT_FALSE(q.deliverPending(60000, 4));
+    EXPECT_EQ(got, (std::vector<qint64>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(ticks, 4);
+    EXPECT_FALSE(q.deliverPending(1, 1));
+    q.deliverPending();
+    EXPECT_EQ(ticks, 4);
+    EXPECT_EQ(q.pendingCount(), 0);
+}
+
 // A tick with a time budget or a record limit stops there and leaves the
 // rest, in order, to the ticks that follow, in a repeating queue and in one
 // that only had its end-of-run flush; the tick-end function runs once after
