@@ -21,6 +21,7 @@
 #include "app/main_app.h"
 #include "app/progress_window.h"
 #include "docfile/document_format.h"
+#include "docfile/document_open.h"
 #include "docfile/file_dialogs.h"
 #include "docfile/file_types.h"
 #include "document/list_box.h"
@@ -33,6 +34,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -290,6 +292,8 @@ bool Dlg_Main::Document_Open()
             return;
         }
 
+        file.close();
+
         Dlg_Progress *progress = Dlg_Progress::instance();
         progress->Show();
         progressShown = true;
@@ -298,35 +302,75 @@ bool Dlg_Main::Document_Open()
         progress->ProgressBar1()->setValue(0);
         progress->ProgressBar1()->setMaximumValue(100);
 
-        // The file is read a piece at a time, never held whole in memory.
-        const qint64 size = file.size();
-        std::optional<docfile::DocumentContent> read =
-            docfile::readDocument(file, [&](qint64, qint64, qint64 charactersRead) {
-                // An empty file is read at once.
-                progress->ProgressBar1()->setValue(size > 0 ? double(charactersRead) / double(size) * 100.0
-                                                            : 100.0);
-                progress->ProgressBar1()->update();
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            });
-        file.close();
-        if (!read) {
-            Status_LoadingDocument = false;
-            failed(notFound);
-            return;
-        }
-        docfile::DocumentContent &content = *read;
-        // A file without the version record is not one of our documents
-        // (an address list chosen by mistake, for instance).
-        if (!content.version) {
-            Status_LoadingDocument = false;
-            failed(GenericErrors::kError_NotADocument());
-            return;
-        }
-
         QueueListModel &list = queueList();
         list.clear();
         QPlainTextEdit &log = requireControl(ED_Log());
         log.clear();
+
+        // The file is read on a thread of its own, a piece at a time; its
+        // entries come here a batch at a time, each delivery tick within a
+        // time budget, and the event loop runs between them.
+        cOpenDocument reader;
+        reader.Init(path);
+        reader.setDeliveryLimits(cOpenDocument::kDeliveryBudgetMs, DocumentOpen_ReportsPerTick);
+        const bool baseWasEmpty = gAddressBase.size() == 0;
+        // Whether every row holds an address of its own (letter case
+        // ignored): then the rows are counted as they come, with no second
+        // set of addresses.
+        bool distinctAddresses = true;
+        listdisplay::ResultCounts counts;
+        qint64 lookups = 0;
+        bool readFailed = true;
+        QEventLoop untilRead;
+        std::unique_ptr<docfile::DocumentLines> lines;
+        std::vector<QueueEntry> entries;
+        QObject::connect(&reader, &cOpenDocument::Counted, &reader, [&](qint64 lineCount, qint64 entryLines) {
+            list.reserveRows(list.count() + entryLines);
+            const qint64 fileBytes = QFileInfo(path).size();
+            lines = std::make_unique<docfile::DocumentLines>(
+                lineCount, entryLines,
+                [progress, fileBytes](qint64, qint64, qint64 bytesRead) {
+                    // An empty file is read at once.
+                    progress->ProgressBar1()->setValue(
+                        fileBytes > 0 ? double(bytesRead) / double(fileBytes) * 100.0 : 100.0);
+                    progress->ProgressBar1()->update();
+                },
+                [&entries](QueueEntry &&entry) { entries.push_back(std::move(entry)); });
+        });
+        QObject::connect(&reader, &cOpenDocument::LinesRead, &reader, [&] {
+            if (!lines)
+                return;
+            lines->read(reader.takeLines());
+            for (const QueueEntry &entry : entries) {
+                // Every row with a result counts as looked up.
+                if (entry.picture() != EntryPicture::Icon_Recipient_Generic)
+                    lookups += 1;
+                // Later imports must find these addresses already there.
+                if (!gAddressBase.add(entry.cellText(EntryCell::kAddress)))
+                    distinctAddresses = false;
+                if (distinctAddresses)
+                    listdisplay::countResult(entry, counts);
+            }
+            list.appendEntries(std::exchange(entries, {}));
+        });
+        QObject::connect(&reader, &cOpenDocument::Finished, &reader, [&](bool failedRead) {
+            readFailed = failedRead || !lines;
+            untilRead.quit();
+        });
+        reader.Run();
+        untilRead.exec(QEventLoop::ExcludeUserInputEvents);
+        docfile::DocumentContent content = lines ? lines->takeContent() : docfile::DocumentContent();
+        // A file that could not be read, or without the version record (not
+        // one of our documents: an address list chosen by mistake, for
+        // instance), leaves no rows behind.
+        if (readFailed || !content.version) {
+            list.clear();
+            if (baseWasEmpty)
+                gAddressBase.clear();
+            Status_LoadingDocument = false;
+            failed(readFailed ? notFound : GenericErrors::kError_NotADocument());
+            return;
+        }
 
         if (content.listMode)
             requireControl(PagePanel_Input()).setCurrentIndex(*content.listMode ? 0 : 1);
@@ -338,23 +382,12 @@ bool Dlg_Main::Document_Open()
             size0.setHeight(int(qBound(qint64(minimum.height()), *content.height, qint64(1 << 15))));
         setContentSize(size0);
 
-        gAddressBase.reserve(gAddressBase.size() + qsizetype(content.entries.size()));
-        // Whether every row holds an address of its own (letter case
-        // ignored): then the counters need no second set of addresses.
-        bool distinctAddresses = true;
-        for (const QueueEntry &entry : content.entries) {
-            // Every row with a result counts as looked up; the result
-            // counters are counted from the list below.
-            if (entry.picture() != EntryPicture::Icon_Recipient_Generic)
-                Status_Lookup_Count += 1;
-            // Later imports must find these addresses already there.
-            if (!gAddressBase.add(entry.cell(EntryCell::kAddress)))
-                distinctAddresses = false;
-        }
-        list.replaceEntries(std::move(content.entries));
+        Status_Lookup_Count += lookups;
         // The figures the window gave these rows before they were saved: a
-        // row that a stopped run marked cancelled was not tested.
-        const listdisplay::ResultCounts counts = listdisplay::countResults(list, distinctAddresses);
+        // row that a stopped run marked cancelled was not tested. A document
+        // with an address on two rows is counted through the set.
+        if (!distinctAddresses)
+            counts = listdisplay::countResults(list, false);
         Good_Count = counts.good;
         Bad_Count = counts.bad;
         Error_Count = counts.unable;

@@ -10,6 +10,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace docfile {
 
 namespace {
@@ -137,29 +141,68 @@ void DocumentWriter::appendValue(const QString &value)
     appendParts(parts);
 }
 
-void DocumentWriter::appendParts(std::span<const QStringView> parts)
+namespace {
+
+// Copies the characters of a text to `to` as bytes while they are ASCII
+// other than Tab, CR and LF (their own bytes in UTF-8, and nothing the
+// format encodes); returns how many it copied: the text's size when it
+// copied them all.
+qsizetype copyPlainAscii(QStringView text, char *to)
+{
+    const char16_t *from = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Eight characters at a time.
+    const __m128i notAscii = _mm_set1_epi16(short(0xFF80));
+    const __m128i tab = _mm_set1_epi16(u'\t');
+    const __m128i lf = _mm_set1_epi16(u'\n');
+    const __m128i cr = _mm_set1_epi16(u'\r');
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + i));
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, notAscii), zero);
+        const __m128i marked =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, tab), _mm_cmpeq_epi16(v, lf)), _mm_cmpeq_epi16(v, cr));
+        if (_mm_movemask_epi8(_mm_andnot_si128(marked, ascii)) != 0xFFFF)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(to + i), _mm_packus_epi16(v, v));
+    }
+#endif
+    for (; i < n; ++i) {
+        const char16_t u = from[i];
+        if (u >= 0x80 || u == u'\t' || u == u'\r' || u == u'\n')
+            return i;
+        to[i] = char(u);
+    }
+    return n;
+}
+
+} // namespace
+
+void DocumentWriter::appendParts(std::span<const QStringView> parts, char lead)
 {
     // The common value is ASCII without a Tab, CR or LF, and its characters
-    // are its bytes: they are copied while they are looked at, and anything
+    // are its bytes: they are copied as they are looked at, and anything
     // else (rare) goes the long way through the joined text.
     qsizetype length = 0;
     for (const QStringView part : parts)
         length += part.size();
-    const qsizetype at = m_buffer.size();
-    m_buffer.resize(at + length);
+    qsizetype at = m_buffer.size();
+    m_buffer.resize(at + (lead ? 1 : 0) + length);
     char *to = m_buffer.data() + at;
+    if (lead) {
+        *to++ = lead;
+        ++at;
+    }
     bool plain = true;
     for (const QStringView part : parts) {
-        for (const QChar c : part) {
-            const char16_t u = c.unicode();
-            if (u >= 0x80 || u == u'\t' || u == u'\r' || u == u'\n') {
-                plain = false;
-                break;
-            }
-            *to++ = char(u);
-        }
-        if (!plain)
+        const qsizetype copied = copyPlainAscii(part, to);
+        to += copied;
+        if (copied != part.size()) {
+            plain = false;
             break;
+        }
     }
     if (plain && (length == 0 || m_buffer.at(at) != char(kEncodedMark)))
         return;
@@ -225,12 +268,10 @@ void DocumentWriter::writeEntry(const QueueEntry &entry)
         return;
     m_buffer.append("/emailAddress");
     for (int c = 0; c < EntryCell::kCount; ++c) {
-        m_buffer.append('\t');
         const QStringView cell[1] = {QStringView(entry.cellText(c))};
-        appendParts(cell);
-        m_buffer.append('\t');
+        appendParts(cell, '\t');
         const std::array<QStringView, 3> tag = entry.tagParts(c);
-        appendParts(tag);
+        appendParts(tag, '\t');
     }
     m_buffer.append('\n');
     flushWhenFull();
@@ -396,11 +437,14 @@ qsizetype forEachLine(View text, bool last, F &&onLine)
 // not yet complete (a line longer than a piece makes it grow). False when a
 // read failed.
 template <class F>
-bool forEachDeviceLine(QIODevice &device, qsizetype chunkBytes, F &&onLine)
+bool forEachDeviceLine(QIODevice &device, qsizetype chunkBytes, F &&onLine,
+                       const std::function<bool()> &stopRequested = {})
 {
     QByteArray buffer;
     qsizetype held = 0; // the start of a line not yet ended, at the front
     for (;;) {
+        if (stopRequested && stopRequested())
+            return false;
         if (buffer.size() - held < chunkBytes)
             buffer.resize(std::max(buffer.size() * 2, held + chunkBytes));
         const qint64 got = device.read(buffer.data() + held, buffer.size() - held);
@@ -509,10 +553,12 @@ QueueEntry entryFromRecord(View rest, SharedTexts &shared)
 template <class View>
 class RecordReader {
 public:
-    RecordReader(qint64 lines, qint64 entryLines, const ReadProgress &progress)
-        : m_lastLine(lines - 1), m_step(m_lastLine / 10), m_progress(progress)
+    RecordReader(qint64 lines, qint64 entryLines, const ReadProgress &progress,
+                 const std::function<void(QueueEntry &&)> &entrySink = {})
+        : m_lastLine(lines - 1), m_step(m_lastLine / 10), m_progress(progress), m_entrySink(entrySink)
     {
-        content.entries.reserve(size_t(std::max<qint64>(entryLines, 0)));
+        if (!m_entrySink)
+            content.entries.reserve(size_t(std::max<qint64>(entryLines, 0)));
     }
 
     void operator()(View line)
@@ -535,10 +581,12 @@ private:
         const View rest = tab < 0 ? View() : line.sliced(tab + 1);
         if (keyIs(key, QLatin1StringView("/emailAddress"))) {
             QueueEntry entry = entryFromRecord(rest, m_shared);
-            if (checkEntryWith(entry, &m_exchangers))
-                content.entries.push_back(std::move(entry));
-            else
+            if (!checkEntryWith(entry, &m_exchangers))
                 ++content.refusedEntries;
+            else if (m_entrySink)
+                m_entrySink(std::move(entry));
+            else
+                content.entries.push_back(std::move(entry));
             return;
         }
         const qsizetype tab2 = indexIn(rest, '\t', 0);
@@ -567,6 +615,7 @@ private:
     const qint64 m_lastLine;
     const qint64 m_step;
     const ReadProgress &m_progress;
+    const std::function<void(QueueEntry &&)> m_entrySink;
     SharedTexts m_shared;
     ExchangerChecks m_exchangers;
     qint64 m_index = 0;
@@ -628,6 +677,79 @@ std::optional<DocumentContent> readDocument(QIODevice &device, const ReadProgres
     if (!forEachDeviceLine(device, chunkBytes, [&reader](QByteArrayView line) { reader(line); }))
         return std::nullopt;
     return std::move(reader.content);
+}
+
+bool readDocumentLines(QIODevice &device, const LineSinks &sinks, qsizetype batchBytes, qsizetype chunkBytes)
+{
+    if (chunkBytes <= 0)
+        chunkBytes = kReadChunkBytes;
+    const qint64 origin = device.pos();
+    LineCount count;
+    if (!forEachDeviceLine(
+            device, chunkBytes, [&count](QByteArrayView line) { count(line); }, sinks.stopRequested))
+        return false;
+    if (!device.seek(origin))
+        return false;
+    if (sinks.counted)
+        sinks.counted(count.lines, count.entryLines);
+    QByteArray batch;
+    batch.reserve(batchBytes + 4096);
+    const auto handOn = [&] {
+        if (!batch.isEmpty() && sinks.lines)
+            sinks.lines(std::exchange(batch, QByteArray()));
+        batch.reserve(batchBytes + 4096);
+    };
+    const bool read = forEachDeviceLine(
+        device, chunkBytes,
+        [&](QByteArrayView line) {
+            batch.append(line);
+            batch.append('\n');
+            if (batch.size() >= batchBytes)
+                handOn();
+        },
+        sinks.stopRequested);
+    if (!read)
+        return false;
+    handOn();
+    return true;
+}
+
+class DocumentLines::Reader {
+public:
+    Reader(qint64 lines, qint64 entryLines, ReadProgress progress, const std::function<void(QueueEntry &&)> &entry)
+        : m_progress(std::move(progress)), records(lines, entryLines, m_progress, entry)
+    {
+    }
+    // The records' reader refers to it.
+    const ReadProgress m_progress;
+    RecordReader<QByteArrayView> records;
+};
+
+DocumentLines::DocumentLines(qint64 lines, qint64 entryLines, ReadProgress progress,
+                             std::function<void(QueueEntry &&entry)> entry)
+    : m_reader(std::make_unique<Reader>(lines, entryLines, std::move(progress), std::move(entry)))
+{
+}
+
+DocumentLines::~DocumentLines() = default;
+
+void DocumentLines::read(QByteArrayView batch)
+{
+    qsizetype start = 0;
+    while (start < batch.size()) {
+        const qsizetype end = indexIn(batch, '\n', start);
+        if (end < 0) {
+            m_reader->records(batch.sliced(start));
+            return;
+        }
+        m_reader->records(batch.sliced(start, end - start));
+        start = end + 1;
+    }
+}
+
+DocumentContent DocumentLines::takeContent()
+{
+    return std::exchange(m_reader->records.content, DocumentContent());
 }
 
 } // namespace docfile

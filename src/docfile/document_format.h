@@ -33,6 +33,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -99,8 +100,9 @@ private:
     void writeRecord(const QString &record);
     // Appends one value in the form encodeValue gives it, as UTF-8.
     void appendValue(const QString &value);
-    // The same for the value the parts make joined.
-    void appendParts(std::span<const QStringView> parts);
+    // The same for the value the parts make joined, after the byte lead
+    // (none when 0).
+    void appendParts(std::span<const QStringView> parts, char lead = 0);
     // Hands the buffer to the device once it holds a chunk.
     void flushWhenFull();
 
@@ -150,6 +152,47 @@ DocumentContent readDocument(QByteArrayView utf8, const ReadProgress &progress =
 // from the same position. None when a read or the seek back failed.
 std::optional<DocumentContent> readDocument(QIODevice &device, const ReadProgress &progress = {},
                                             qsizetype chunkBytes = 0);
+
+// The reading of a document in two halves, for its opening on a thread of
+// its own: the thread reads the device and hands its lines on in batches
+// (readDocumentLines), the window makes the entries of each batch as it
+// takes it (DocumentLines). Read in batches, a document reads as
+// readDocument reads it.
+struct LineSinks {
+    // After the first pass over the device: its lines, and those of them
+    // that may be entry records.
+    std::function<void(qint64 lines, qint64 entryLines)> counted;
+    // The next lines in file order, each followed by LF (a line holds no CR
+    // or LF of its own).
+    std::function<void(QByteArray &&lines)> lines;
+    // Asked between the pieces read: true ends the read.
+    std::function<bool()> stopRequested;
+};
+// Hands on the lines of what the device gives from its current position to
+// its end, about batchBytes at a time. False when a read or the seek back
+// failed, or the read was stopped.
+bool readDocumentLines(QIODevice &device, const LineSinks &sinks, qsizetype batchBytes, qsizetype chunkBytes = 0);
+
+// What the lines of a document mean, taken a batch at a time.
+class DocumentLines {
+public:
+    // lines and entryLines as counted (LineSinks::counted); progress as
+    // for readDocument; entry takes each entry in file order, checked
+    // (checkEntry).
+    DocumentLines(qint64 lines, qint64 entryLines, ReadProgress progress,
+                  std::function<void(QueueEntry &&entry)> entry);
+    ~DocumentLines();
+    DocumentLines(const DocumentLines &) = delete;
+    DocumentLines &operator=(const DocumentLines &) = delete;
+    // The lines of one batch (as LineSinks::lines gives them).
+    void read(QByteArrayView batch);
+    // The rest of the document (its entries went to entry).
+    DocumentContent takeContent();
+
+private:
+    class Reader;
+    std::unique_ptr<Reader> m_reader;
+};
 
 // One entry record (its fields after the key) as an entry: cell n from field
 // 2 + 2n, its tag from field 3 + 2n, missing fields empty, extra ones

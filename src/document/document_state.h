@@ -118,6 +118,9 @@ public:
     QString VerifyDocumentFile;
     // An address file, dropped data or the document file is being loaded.
     bool Status_LoadingDocument = false;
+    // The most reports one delivery tick takes while a document file opens
+    // (0: only the time budget bounds a tick).
+    int DocumentOpen_ReportsPerTick = 0;
     // True while the window is maximised.
     bool Prefs_WindowMaximized = false;
     // The document file is being written.

@@ -168,6 +168,33 @@ QString copiedRows(const QueueListModel &list, const std::vector<qint64> &rows, 
 
 // ---- Counts ---------------------------------------------------------------------------
 
+namespace {
+
+// The counter a row's result adds to; none for a row without a result.
+qint64 *counterOf(const QueueEntry &entry, ResultCounts &counts, const QString &cancelled)
+{
+    const QString &code = entry.cellText(EntryCell::kResultCode);
+    if (code == u"2" || code == u"1")
+        return &counts.good;
+    if (code == u"-1" || code == u"-2")
+        return &counts.bad;
+    if (code == u"3" && entry.cellText(EntryCell::kProgress).compare(cancelled, Qt::CaseInsensitive) != 0)
+        return &counts.unable;
+    return nullptr;
+}
+
+} // namespace
+
+void countResult(const QueueEntry &entry, ResultCounts &counts)
+{
+    // The catalogue's text is asked for only where it decides.
+    const bool unable = entry.cellText(EntryCell::kResultCode) == u"3";
+    if (qint64 *kind = counterOf(entry, counts, unable ? kStatus::kStatus_Cancelled() : QString())) {
+        ++*kind;
+        ++counts.verified;
+    }
+}
+
 ResultCounts countResults(const QueueListModel &list, bool distinctAddresses)
 {
     ResultCounts counts;
@@ -177,14 +204,7 @@ ResultCounts countResults(const QueueListModel &list, bool distinctAddresses)
     // loaded) needs no set.
     bool countedMade = distinctAddresses;
     for (const QueueEntry &entry : list.entries()) {
-        const QString code = entry.cell(EntryCell::kResultCode);
-        qint64 *kind = nullptr;
-        if (code == u"2" || code == u"1")
-            kind = &counts.good;
-        else if (code == u"-1" || code == u"-2")
-            kind = &counts.bad;
-        else if (code == u"3" && entry.cell(EntryCell::kProgress).compare(cancelled, Qt::CaseInsensitive) != 0)
-            kind = &counts.unable;
+        qint64 *kind = counterOf(entry, counts, cancelled);
         if (!kind)
             continue;
         ++counts.verified;

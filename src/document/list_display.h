@@ -109,6 +109,9 @@ struct ResultCounts {
 // (letter case ignored), so each row with a result counts, with no set of
 // the addresses counted.
 ResultCounts countResults(const QueueListModel &list, bool distinctAddresses = false);
+// Adds one row to counts as countResults counts a row of a list whose
+// addresses are distinct.
+void countResult(const QueueEntry &entry, ResultCounts &counts);
 
 // ---- Counter texts ------------------------------------------------------------------
 struct CounterInputs {

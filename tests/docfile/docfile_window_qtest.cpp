@@ -8,6 +8,7 @@
 #include "app/shell_test_support.h"
 
 #include "docfile/document_format.h"
+#include "docfile/document_open.h"
 #include "docfile/file_dialogs.h"
 #include "document/desktop_canvas.h"
 #include "document/list_box.h"
@@ -20,6 +21,7 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -183,6 +185,8 @@ private Q_SLOTS:
     void quittingAsksEveryWindowAndStopsARunFirst();
     void countsOfAStoppedRunSurviveTheFile();
     void anAddressTwiceInADocumentCountsOnce();
+    void aLongDocumentOpensABatchAtATimeWhileTheEventLoopRuns();
+    void aFileThatIsNoDocumentLeavesNoRows();
     void refusalsDuringASaveAndARun();
 };
 
@@ -571,6 +575,86 @@ void DocfileWindowTest::anAddressTwiceInADocumentCountsOnce()
     QCOMPARE(window->Error_Count, 1);
     QCOMPARE(window->Status_Verified_Count, 4);
     QCOMPARE(window->Status_Lookup_Count, 4);
+}
+
+// The entries of a document reach the window a batch of lines at a time, one
+// report per delivery tick here, and the event loop turns between them: a
+// long list never holds the window for the whole read. The rows, their
+// order, the counters and the known addresses are those of the document.
+void DocfileWindowTest::aLongDocumentOpensABatchAtATimeWhileTheEventLoopRuns()
+{
+    const int rows = 5017;
+    Dlg_Main *saved = newDocument();
+    fill(saved, rows, true, QStringLiteral("first\nsecond"));
+    const QString path = documentPath(QStringLiteral("batches.cvq"));
+    saved->VerifyDocumentFile = path;
+    saved->Document_Save();
+    QVERIFY(!saved->isWindowModified());
+
+    auto *opened = new Dlg_Main;
+    opened->VerifyDocumentFile = path;
+    opened->DocumentOpen_ReportsPerTick = 1;
+    // A turn of the event loop sees the rows that have arrived by then.
+    QList<qint64> seen;
+    QTimer turns;
+    turns.setInterval(0);
+    connect(&turns, &QTimer::timeout, opened, [&] {
+        if (seen.isEmpty() || seen.constLast() != opened->queueList().count())
+            seen << opened->queueList().count();
+    });
+    turns.start();
+    QVERIFY(opened->Document_Open());
+    turns.stop();
+
+    QVERIFY(seen.size() >= 6);
+    for (qsizetype i = 1; i < seen.size(); ++i) {
+        QVERIFY(seen.at(i) > seen.at(i - 1));
+        // An entry's record is well over a hundred bytes.
+        QVERIFY2(seen.at(i) - seen.at(i - 1) <= cOpenDocument::kBatchBytes / 100,
+                 qPrintable(QString::number(seen.at(i) - seen.at(i - 1))));
+    }
+    compareDocuments(saved, opened);
+    const qint64 good = rows / 6 * 2 + std::min(rows % 6, 2);
+    QCOMPARE(opened->Good_Count, good);
+    QCOMPARE(opened->Good_Count + opened->Bad_Count + opened->Error_Count, opened->Status_Verified_Count);
+    QCOMPARE(opened->Status_Verified_Count, qint64(rows) - rows / 6);
+    QCOMPARE(opened->gAddressBase.size(), qsizetype(rows));
+    QVERIFY(opened->Entry_isDuplicate(QStringLiteral("USER4321@d2.example"), false));
+    QVERIFY(!opened->Status_LoadingDocument);
+    opened->Document_Discard();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A file without the version record is no document of ours, whatever
+// entry records it holds; a file that cannot be read is none either. The
+// window keeps no row and no address of it.
+void DocfileWindowTest::aFileThatIsNoDocumentLeavesNoRows()
+{
+    QByteArray text;
+    for (int i = 0; i < 2500; ++i) {
+        QStringList fields(docfile::kEntryFieldCount);
+        fields[0] = QStringLiteral("/emailAddress");
+        fields[1 + 2 * EntryCell::kAddress] = QStringLiteral("row%1@x.test").arg(i);
+        text += fields.join(u'\t').toUtf8() + '\n';
+    }
+    const QString noVersion = shelltest::writeFile(documentPath(QStringLiteral("no version.cvq")), text);
+    const QString unreadable = shelltest::writeFile(documentPath(QStringLiteral("unreadable.cvq")), text);
+    QFile::setPermissions(unreadable, QFileDevice::Permissions());
+    const bool asRoot = QFile(unreadable).open(QIODevice::ReadOnly);
+    for (const QString &path : {noVersion, unreadable}) {
+        if (path == unreadable && asRoot)
+            continue; // the administrator reads any file
+        auto *window = new Dlg_Main;
+        window->VerifyDocumentFile = path;
+        window->DocumentOpen_ReportsPerTick = 1;
+        QVERIFY2(!window->Document_Open(), qPrintable(path));
+        QCOMPARE(window->queueList().count(), 0);
+        QCOMPARE(window->gAddressBase.size(), 0);
+        QVERIFY(!window->Status_LoadingDocument);
+        window->Document_Discard();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QFile::setPermissions(unreadable, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void DocfileWindowTest::refusalsDuringASaveAndARun()

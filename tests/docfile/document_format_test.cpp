@@ -8,7 +8,9 @@
 
 #include <QBuffer>
 
+#include <array>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -110,6 +112,9 @@ TEST(DocumentFormat, WrittenBytesAreTheRecordsText)
         QStringLiteral("ends with LF\n"),
         QString(QChar(0xD800)) + QStringLiteral(" lone surrogate"),
         QStringLiteral("\x7f\x02 control"),
+        QStringLiteral("a long plain start, then caf\u00E9"),
+        QStringLiteral("sixteen chars ok\tthen a tab"),
+        QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyz0123456789\r"),
     };
     QueueEntry entry;
     for (int c = 0; c < EntryCell::kCount; ++c) {
@@ -518,6 +523,76 @@ TEST(DocumentFormat, ADeviceReadInPiecesReadsAsTheWholeText)
     EXPECT_EQ(content.entries[12].cell(0), QStringLiteral("7"));
     EXPECT_EQ(content.entries[12].cell(EntryCell::kDomain), QStringLiteral("record.example"));
     EXPECT_EQ(content.log, QStringLiteral("\nsecond line\n\n250-a\t250-b\nlast"));
+}
+
+// A document read in halves, its lines handed on in batches by one side
+// and made into entries by the other, reads as the whole read: the same
+// entries in file order, the same log, header values and refusals, the same
+// progress steps, whatever the sizes of the batches and of the pieces read.
+// A stop between pieces ends the read.
+TEST(DocumentFormat, ADocumentReadInBatchesOfLinesReadsAsTheWholeRead)
+{
+    DocumentHeader header;
+    header.width = 700;
+    std::vector<QueueEntry> entries;
+    for (int i = 0; i < 40; ++i)
+        entries.push_back(verified(QStringLiteral("u%1@example.com").arg(i), QStringLiteral("2"),
+                                   QStringLiteral("250 <u%1@example.com>\r\nok").arg(i)));
+    QByteArray bytes = written(header, entries, QStringLiteral("a\n\nb"));
+    bytes += "/emailAddress\t\t\tnot an address\r\n\r/log\tlast";
+    using Step = std::array<qint64, 3>;
+    std::vector<Step> wholeSteps;
+    const DocumentContent whole = docfile::readDocument(
+        QByteArrayView(bytes), [&](qint64 line, qint64 last, qint64 read) { wholeSteps.push_back({line, last, read}); });
+    ASSERT_EQ(whole.entries.size(), entries.size());
+
+    for (const qsizetype batchBytes : {1, 100, 5000, 1 << 20}) {
+        for (const qsizetype chunk : {7, 4096}) {
+            QBuffer device(&bytes);
+            device.open(QIODevice::ReadOnly);
+            std::unique_ptr<docfile::DocumentLines> reader;
+            std::vector<QueueEntry> handed;
+            std::vector<Step> steps;
+            int batches = 0;
+            docfile::LineSinks sinks;
+            sinks.counted = [&](qint64 lines, qint64 entryLines) {
+                reader = std::make_unique<docfile::DocumentLines>(
+                    lines, entryLines, [&](qint64 line, qint64 last, qint64 read) { steps.push_back({line, last, read}); },
+                    [&](QueueEntry &&entry) { handed.push_back(std::move(entry)); });
+            };
+            sinks.lines = [&](QByteArray &&lines) {
+                ASSERT_TRUE(reader);
+                EXPECT_TRUE(lines.endsWith('\n'));
+                ++batches;
+                reader->read(lines);
+            };
+            ASSERT_TRUE(docfile::readDocumentLines(device, sinks, batchBytes, chunk));
+            ASSERT_TRUE(reader);
+            const DocumentContent content = reader->takeContent();
+            const std::string what = "batches of " + std::to_string(batchBytes) + ", pieces of " + std::to_string(chunk);
+            EXPECT_EQ(batchBytes == 1 << 20, batches == 1) << what;
+            EXPECT_TRUE(content.entries.empty()) << what;
+            EXPECT_EQ(content.refusedEntries, whole.refusedEntries) << what;
+            EXPECT_EQ(content.log, whole.log) << what;
+            EXPECT_EQ(content.version, whole.version) << what;
+            EXPECT_EQ(content.width, whole.width) << what;
+            EXPECT_EQ(steps, wholeSteps) << what;
+            ASSERT_EQ(handed.size(), whole.entries.size()) << what;
+            for (size_t i = 0; i < handed.size(); ++i)
+                expectSameEntry(handed[i], whole.entries[i]);
+        }
+    }
+
+    // Asked to stop after the first pieces: the read ends, with no batch.
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    int asked = 0;
+    int batches = 0;
+    docfile::LineSinks sinks;
+    sinks.lines = [&](QByteArray &&) { ++batches; };
+    sinks.stopRequested = [&] { return ++asked > 3; };
+    EXPECT_FALSE(docfile::readDocumentLines(device, sinks, 100, 64));
+    EXPECT_EQ(batches, 0);
 }
 
 TEST(DocumentFormat, AFailedReadOrNoWayBackIsNoDocument)
