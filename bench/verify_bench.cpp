@@ -325,24 +325,35 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no private Postfix: %s\n", qPrintable(whyNot));
         return 3;
     }
+    // The exchangers' addresses: a block of 127.18.251-254 picked by the
+    // process id; a block another benchmark holds is passed over.
     const qint64 pid = QCoreApplication::applicationPid();
-    QStringList proxyArguments{QStringLiteral("--delay"), QString::number(delayMs), QStringLiteral("--to"),
-                               postfix.address() + QStringLiteral(":25")};
-    QStringList records;
-    for (int d = 0; d < recipe.domains; ++d) {
-        const QString exchanger = QStringLiteral("127.18.%1.%2").arg(251 + pid % 4).arg(1 + d);
-        proxyArguments << QStringLiteral("--listen") << exchanger + QStringLiteral(":25");
-        // The exchanger by its address: the program resolves exchanger
-        // names through the system's resolver, which knows no test domain.
-        records << QStringLiteral("--mx-host=%1,%2,10").arg(domains.at(d), exchanger);
-    }
-    if (qEnvironmentVariableIsSet("VERIFY_BENCH_TRACE"))
-        proxyArguments << QStringLiteral("--trace") << qEnvironmentVariable("VERIFY_BENCH_TRACE");
     QProcess proxy;
-    proxy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    proxy.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    proxy.start(QCoreApplication::applicationDirPath() + QStringLiteral("/smtp_delay_proxy"), proxyArguments);
-    if (!proxy.waitForReadyRead(10000) || !proxy.readLine().startsWith("ready")) {
+    QStringList records;
+    bool proxyReady = false;
+    for (int attempt = 0; attempt < 4 && !proxyReady; ++attempt) {
+        QStringList proxyArguments{QStringLiteral("--delay"), QString::number(delayMs), QStringLiteral("--to"),
+                                   postfix.address() + QStringLiteral(":25")};
+        records.clear();
+        for (int d = 0; d < recipe.domains; ++d) {
+            const QString exchanger = QStringLiteral("127.18.%1.%2").arg(251 + (pid + attempt) % 4).arg(1 + d);
+            proxyArguments << QStringLiteral("--listen") << exchanger + QStringLiteral(":25");
+            // The exchanger by its address: the program resolves exchanger
+            // names through the system's resolver, which knows no test domain.
+            records << QStringLiteral("--mx-host=%1,%2,10").arg(domains.at(d), exchanger);
+        }
+        if (qEnvironmentVariableIsSet("VERIFY_BENCH_TRACE"))
+            proxyArguments << QStringLiteral("--trace") << qEnvironmentVariable("VERIFY_BENCH_TRACE");
+        proxy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        proxy.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        proxy.start(QCoreApplication::applicationDirPath() + QStringLiteral("/smtp_delay_proxy"), proxyArguments);
+        proxyReady = proxy.waitForReadyRead(10000) && proxy.readLine().startsWith("ready");
+        if (!proxyReady) {
+            proxy.kill();
+            proxy.waitForFinished(3000);
+        }
+    }
+    if (!proxyReady) {
         std::fprintf(stderr, "the delay proxy did not start\n");
         return 3;
     }
