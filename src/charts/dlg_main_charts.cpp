@@ -22,15 +22,13 @@ void Dlg_Main::Chart_Update()
     DesktopCanvas *canvas = Canvas_Chart();
     if (!canvas)
         throw NilObjectException(QStringLiteral("The window has no chart canvas."));
-    // Both bitmaps are drawn (a quarter of a millisecond together); the
-    // canvas shows the one that suits its screen. During a display batch
-    // only the last pie asked for is drawn, when the batch ends.
+    // Only the bitmap that suits the canvas's screen is drawn (a screen of
+    // another ratio is another key, drawn anew). During a display batch only
+    // the last pie asked for is drawn, when the batch ends.
     PictureKey key{shares.valid, shares.bad, shares.unable, shares.pending, double(canvas->width()),
                    double(canvas->height()), canvas->devicePixelRatioF()};
-    showPicture(*canvas, m_deferredPie, std::move(key), [this, shares, canvas] {
-        const MultiResPicture picture =
-            Chart_Create(shares.valid, shares.bad, shares.unable, shares.pending, canvas->width(), canvas->height());
-        return picture.pixmap(canvas->devicePixelRatioF());
+    showPicture(*canvas, m_deferredPie, std::move(key), [shares, canvas] {
+        return charts::pieChartPixmap(shares, canvas->width(), canvas->height(), canvas->devicePixelRatioF());
     });
 }
 
@@ -51,11 +49,12 @@ QImage Dlg_Main::Chart_Create(double valid, double bad, double unable, double pe
 QPixmap Dlg_Main::DoubleDonut_Progress(double progress, double share1, double share2, double share3, double total,
                                        int width, int height, const QString &numberFormat, bool flag)
 {
+    // Only the bitmap that suits the window's screen is drawn.
     const int w = std::abs(width);
     const int h = std::abs(height);
-    QImage one = DoubleDonut_Progress(progress, share1, share2, share3, total, w, h, numberFormat, flag, 1);
-    QImage two = DoubleDonut_Progress(progress, share1, share2, share3, total, w, h, numberFormat, flag, 2);
-    return MultiResPicture(QSize(w, h), {one, two}).pixmap(devicePixelRatioF());
+    return MultiResPicture::pixmapOfScales12(QSize(w, h), devicePixelRatioF(), [&](int scale) {
+        return DoubleDonut_Progress(progress, share1, share2, share3, total, w, h, numberFormat, flag, scale);
+    });
 }
 
 QImage Dlg_Main::DoubleDonut_Progress(double progress, double share1, double share2, double share3, double total,

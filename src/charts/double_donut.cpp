@@ -82,4 +82,14 @@ MultiResPicture doubleDonutPicture(double p, double a, double b, double c, doubl
     return MultiResPicture(QSize(w, h), {one, two});
 }
 
+QPixmap doubleDonutPixmap(double p, double a, double b, double c, double t, int width, int height,
+                          qreal devicePixelRatio)
+{
+    const int w = std::abs(width);
+    const int h = std::abs(height);
+    return MultiResPicture::pixmapOfScales12(QSize(w, h), devicePixelRatio, [&](int scale) {
+        return renderDoubleDonut(p, a, b, c, t, w, h, scale);
+    });
+}
+
 } // namespace charts

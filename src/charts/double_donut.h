@@ -59,4 +59,9 @@ QImage renderDoubleDonut(double p, double a, double b, double c, double t, int w
 // the bitmaps at scales 1 and 2.
 MultiResPicture doubleDonutPicture(double p, double a, double b, double c, double t, int width, int height);
 
+// The bitmap of that picture for a screen of the device pixel ratio, the
+// other scale not drawn.
+QPixmap doubleDonutPixmap(double p, double a, double b, double c, double t, int width, int height,
+                          qreal devicePixelRatio);
+
 } // namespace charts

@@ -62,4 +62,12 @@ MultiResPicture pieChartPicture(const PieShares &shares, int width, int height)
     return MultiResPicture(QSize(w, h), {one, two});
 }
 
+QPixmap pieChartPixmap(const PieShares &shares, int width, int height, qreal devicePixelRatio)
+{
+    const int w = std::abs(width);
+    const int h = std::abs(height);
+    return MultiResPicture::pixmapOfScales12(QSize(w, h), devicePixelRatio,
+                                             [&](int scale) { return renderPieChart(shares, w, h, scale); });
+}
+
 } // namespace charts

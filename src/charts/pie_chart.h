@@ -61,4 +61,8 @@ QImage renderPieChart(const PieShares &shares, int width, int height, int scale)
 // sizes taken as their absolute values): the bitmaps at scales 1 and 2.
 MultiResPicture pieChartPicture(const PieShares &shares, int width, int height);
 
+// The bitmap of that picture for a screen of the device pixel ratio, the
+// other scale not drawn.
+QPixmap pieChartPixmap(const PieShares &shares, int width, int height, qreal devicePixelRatio);
+
 } // namespace charts

@@ -226,6 +226,43 @@ TEST(DoubleRing, ThePictureHoldsBothScales)
     EXPECT_EQ(picture.representations().at(1).size(), QSize(230, 230));
 }
 
+// The window draws only the bitmap its screen shows: for every device pixel
+// ratio that bitmap is the one the picture of both scales would show, the
+// same pixels at the same ratio.
+TEST(PieAndRings, TheBitmapDrawnAloneIsTheOneThePictureOfBothScalesShows)
+{
+    const struct {
+        double valid, bad, unable, pending;
+        int width, height;
+    } cases[] = {{25, 50, 12.5, 12.5, 140, 150}, {0, 0, 0, 100, -140, 150}, {100, 0, 0, 0, 37, 23}};
+    for (const auto &c : cases) {
+        const charts::PieShares shares{c.valid, c.bad, c.unable, c.pending};
+        const MultiResPicture pie = charts::pieChartPicture(shares, c.width, c.height);
+        const MultiResPicture rings = charts::doubleDonutPicture(c.valid, c.bad, c.unable, c.pending, 100, c.width,
+                                                                 c.height);
+        for (const qreal ratio : {0.5, 1.0, 1.25, 1.5, 2.0, 3.0}) {
+            SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at " << ratio);
+            const QPixmap pieAlone = charts::pieChartPixmap(shares, c.width, c.height, ratio);
+            const QPixmap pieOfBoth = pie.pixmap(ratio);
+            EXPECT_EQ(pieAlone.devicePixelRatio(), pieOfBoth.devicePixelRatio());
+            EXPECT_EQ(pieAlone.toImage(), pieOfBoth.toImage());
+            const QPixmap ringsAlone =
+                charts::doubleDonutPixmap(c.valid, c.bad, c.unable, c.pending, 100, c.width, c.height, ratio);
+            const QPixmap ringsOfBoth = rings.pixmap(ratio);
+            EXPECT_EQ(ringsAlone.devicePixelRatio(), ringsOfBoth.devicePixelRatio());
+            EXPECT_EQ(ringsAlone.toImage(), ringsOfBoth.toImage());
+        }
+    }
+    // A scale whose drawing fails gives way to the other, as the picture
+    // would show it.
+    const QImage one(4, 4, QImage::Format_ARGB32_Premultiplied);
+    const QPixmap fallback = MultiResPicture::pixmapOfScales12(QSize(4, 4), 2.0, [&](int scale) {
+        return scale == 1 ? one : QImage();
+    });
+    EXPECT_EQ(fallback.size(), QSize(4, 4));
+    EXPECT_EQ(fallback.devicePixelRatio(), 1.0);
+}
+
 // ---- The document window ----------------------------------------------------------
 
 class WindowCharts : public ::testing::Test {
@@ -303,6 +340,8 @@ TEST_F(WindowCharts, TheProgressRingsForTheCanvasAndBothScales)
     EXPECT_EQ(pixelAt(shown, g.centre, 90, innerMid), opaque(charts::kRingRestColor));
 
     const QPixmap full = window->DoubleDonut_Progress(100, 100, 0, 0, 100, 115, 115, QString(), true);
+    EXPECT_EQ(full.toImage(),
+              charts::doubleDonutPicture(100, 100, 0, 0, 100, 115, 115).pixmap(window->devicePixelRatioF()).toImage());
     EXPECT_EQ(pixelAt(full.toImage(), g.centre, 90, outerMid), opaque(charts::kRingDoneColor));
     EXPECT_EQ(pixelAt(full.toImage(), g.centre, 90, innerMid), opaque(charts::kRingGreen));
     // The text and the flag change nothing.

@@ -31,6 +31,21 @@ public:
     // points (its device pixel ratio is the representation's scale).
     QPixmap pixmap(qreal devicePixelRatio) const;
 
+    // The one bitmap a picture drawn at scales 1 and 2 shows on a screen of
+    // the device pixel ratio, drawn alone: draw(scale) gives the bitmap at a
+    // scale (a null image when it failed, and the other scale is then
+    // drawn). The same pixmap as pixmap(devicePixelRatio) of the picture
+    // with both bitmaps, for the drawing of one.
+    template <typename Draw>
+    static QPixmap pixmapOfScales12(QSize points, qreal devicePixelRatio, Draw draw)
+    {
+        const int first = devicePixelRatio <= 1.0 + 1e-9 ? 1 : 2;
+        QImage image = draw(first);
+        if (image.isNull())
+            image = draw(3 - first);
+        return MultiResPicture(points, {image}).pixmap(devicePixelRatio);
+    }
+
 private:
     QSize m_size;
     QList<QImage> m_representations;
