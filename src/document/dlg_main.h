@@ -921,6 +921,25 @@ private:
     };
     DeferredPicture m_deferredRings;
     DeferredPicture m_deferredPie;
+    // The counters' texts and the item count, made from the figures of the
+    // last refresh asked for. The percentage and the item count, which other
+    // steps also set, are set only while they still show what they showed
+    // when asked for (a text set directly since then stands).
+    struct DeferredCounters {
+        bool active = false;
+        listdisplay::CounterInputs in;
+        bool loading = false;
+        QString percentWhenAsked;
+    };
+    DeferredCounters m_deferredCounters;
+    struct DeferredListCount {
+        bool active = false;
+        qint64 rows = 0;
+        qint64 selected = 0;
+        QString shownWhenAsked;
+    };
+    DeferredListCount m_deferredListCount;
+    void showCounterTexts(const listdisplay::CounterInputs &in, bool loading, const QString *percentWhenAsked = nullptr);
     bool m_deferredMenuRefresh = false;
     // The list's drawing held by this batch, or by an earlier one until the
     // interval is up (its view had been drawing).

@@ -428,5 +428,12 @@ void Dlg_Main::Interface_UpdateStatus(const QString &text, bool isError)
 
 void Dlg_Main::Interface_UpdateListCount()
 {
-    requireControl(ST_Items()).setText(listdisplay::itemCountText(queueList().count(), List_SelectedRowCount()));
+    const qint64 rows = queueList().count();
+    const qint64 selected = List_SelectedRowCount();
+    // In a display batch the text is made at its end, from the last figures.
+    if (Display_InBatch()) {
+        m_deferredListCount = DeferredListCount{true, rows, selected, requireControl(ST_Items()).text()};
+        return;
+    }
+    requireControl(ST_Items()).setText(listdisplay::itemCountText(rows, selected));
 }

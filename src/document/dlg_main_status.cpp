@@ -91,10 +91,38 @@ void Dlg_Main::Interface_SettleResults()
 void Dlg_Main::Interface_UpdateResults(bool finished)
 {
     const listdisplay::CounterInputs in = counterInputs(finished);
-    const listdisplay::CounterTexts texts = listdisplay::counterTexts(in);
+    const listdisplay::CounterFigures figures = listdisplay::counterFigures(in);
     if (!in.single)
-        Status_Verified_Count = texts.verified;
+        Status_Verified_Count = figures.verified;
+    // While an address file loads, the loading view's percentage and picture
+    // follow the load's own progress: the rows it adds do not set them back
+    // to the share verified.
+    const bool loading = Status_LoadingDocument || Loading_isRunning();
 
+    // The texts: at once, or from these figures at the end of the batch.
+    if (Display_InBatch())
+        m_deferredCounters = DeferredCounters{true, in, loading, requireControl(Label_Progress()).text()};
+    else
+        showCounterTexts(in, loading);
+    Chart_UpdateLinear();
+    Chart_Update();
+    Interface_UpdateListCount();
+    requireControl(ST_Items()).setVisible(true);
+    if (loading)
+        return;
+    DesktopCanvas &progress = requireControl(CV_Progress());
+    PictureKey key{double(figures.percent), figures.shares[0], figures.shares[1], figures.shares[2],
+                   double(progress.width()), double(progress.height()), devicePixelRatioF()};
+    showPicture(progress, m_deferredRings, std::move(key), [this, figures, &progress] {
+        return DoubleDonut_Progress(double(figures.percent), figures.shares[0], figures.shares[1],
+                                    figures.shares[2], 100, progress.width(), progress.height(),
+                                    QStringLiteral("###,###,###"), false);
+    });
+}
+
+void Dlg_Main::showCounterTexts(const listdisplay::CounterInputs &in, bool loading, const QString *percentWhenAsked)
+{
+    const listdisplay::CounterTexts texts = listdisplay::counterTexts(in);
     setTextIfChanged(requireControl(ST_Tested()), texts.tested);
     setTextIfChanged(requireControl(ST_Current()), texts.current);
     setTextIfChanged(requireControl(ST_Retries()), texts.retries);
@@ -107,24 +135,9 @@ void Dlg_Main::Interface_UpdateResults(bool finished)
     }
     for (int i = 0; i < 3; ++i)
         setCellIfChanged(summary, i, 2, texts.ratios[i]);
-    Chart_UpdateLinear();
-    Chart_Update();
-    Interface_UpdateListCount();
-    requireControl(ST_Items()).setVisible(true);
-
-    // While an address file loads, the loading view's percentage and picture
-    // follow the load's own progress: the rows it adds do not set them back
-    // to the share verified.
-    if (Status_LoadingDocument || Loading_isRunning())
-        return;
-    requireControl(Label_Progress()).setText(QString::number(texts.percent) + u'%');
-    DesktopCanvas &progress = requireControl(CV_Progress());
-    PictureKey key{double(texts.percent), texts.shares[0], texts.shares[1], texts.shares[2],
-                   double(progress.width()), double(progress.height()), devicePixelRatioF()};
-    showPicture(progress, m_deferredRings, std::move(key), [this, texts, &progress] {
-        return DoubleDonut_Progress(double(texts.percent), texts.shares[0], texts.shares[1], texts.shares[2], 100,
-                                    progress.width(), progress.height(), QStringLiteral("###,###,###"), false);
-    });
+    QLabel &percent = requireControl(Label_Progress());
+    if (!loading && (!percentWhenAsked || percent.text() == *percentWhenAsked))
+        percent.setText(QString::number(texts.percent) + u'%');
 }
 
 // ---- Display batches -----------------------------------------------------------------------
@@ -191,6 +204,20 @@ void Dlg_Main::Display_Flush()
             Display_ReleaseListDrawing();
     }
     Console_Flush();
+    // The texts are left as they are when the controls went away meanwhile
+    // (a window closing).
+    if (m_deferredCounters.active) {
+        const DeferredCounters counters = std::exchange(m_deferredCounters, DeferredCounters{});
+        if (ST_Tested() && ST_Current() && ST_Retries() && LB_Results() && CV_GoodAddresses() && CV_BadAddresses()
+            && CV_UnableToTestAddresses() && Label_Progress())
+            showCounterTexts(counters.in, counters.loading, &counters.percentWhenAsked);
+    }
+    if (m_deferredListCount.active) {
+        const DeferredListCount count = std::exchange(m_deferredListCount, DeferredListCount{});
+        QLabel *items = ST_Items();
+        if (items && items->text() == count.shownWhenAsked)
+            items->setText(listdisplay::itemCountText(count.rows, count.selected));
+    }
     install(CV_Progress(), m_deferredRings);
     install(Canvas_Chart(), m_deferredPie);
     if (std::exchange(m_deferredMenuRefresh, false)) {

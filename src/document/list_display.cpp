@@ -277,10 +277,26 @@ CounterTexts counterTexts(const CounterInputs &in)
     out.retries = QString::number(in.retries);
 
     const qint64 counts[3] = {in.good, in.bad, in.unable};
+    const CounterFigures figures = counterFigures(in);
     for (int i = 0; i < 3; ++i) {
         out.counts[i] = grouped(counts[i]);
+        out.ratios[i] = ratioText(figures.ratios[i]);
+        out.shares[i] = figures.shares[i];
+    }
+    out.percent = figures.percent;
+    return out;
+}
+
+CounterFigures counterFigures(const CounterInputs &in)
+{
+    CounterFigures out;
+    const qint64 rows = std::max<qint64>(in.rows, 0);
+    const qint64 verified = shownVerified(in);
+    out.verified = verified;
+    const qint64 counts[3] = {in.good, in.bad, in.unable};
+    for (int i = 0; i < 3; ++i) {
         const double ratio = verified > 0 ? std::clamp(double(counts[i]) / double(verified), 0.0, 1.0) : 0.0;
-        out.ratios[i] = ratioText(ratio);
+        out.ratios[i] = ratio;
         out.shares[i] = ratio * 100.0;
     }
     // The typed address is one address whatever the list holds.

@@ -143,6 +143,14 @@ struct CounterTexts {
 CounterTexts counterTexts(const CounterInputs &in);
 // Its verified count alone (CounterTexts::verified), without the texts.
 qint64 shownVerified(const CounterInputs &in);
+// Its figures alone (verified, percent and shares), without the texts.
+struct CounterFigures {
+    qint64 verified = 0;
+    qint64 percent = 0;
+    double ratios[3] = {0, 0, 0}; // of the verified count, 0 to 1
+    double shares[3] = {0, 0, 0}; // the same in %
+};
+CounterFigures counterFigures(const CounterInputs &in);
 
 // A ratio as the summary shows it: 0.75 gives "75.00%".
 QString ratioText(double ratio);

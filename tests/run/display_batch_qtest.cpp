@@ -407,6 +407,57 @@ private Q_SLOTS:
         QCOMPARE(window->CV_Progress()->Backdrop().deviceIndependentSize(), QSizeF(window->CV_Progress()->size()));
     }
 
+    // In a batch the counters' texts are made at its end from the figures
+    // of the last refresh asked for, not from figures changed since without
+    // one; the percentage and the item count set directly after that
+    // refresh stand, and a refresh asked for after them is shown.
+    void theCountersShowTheLastRefreshAskedFor()
+    {
+        auto *window = prepared();
+        one = window;
+        window->LB_Queue()->clearSelection();
+        {
+            const Dlg_Main::DisplayBatch scope(*window);
+            window->Good_Count = 3;
+            window->Bad_Count = 1;
+            window->Status_Verified_Count = 4;
+            window->Interface_UpdateResults(false);
+            // Changed without a refresh: not shown.
+            window->Good_Count = 30;
+            window->Status_Verified_Count = 31;
+        }
+        QCOMPARE(window->CV_GoodAddresses()->FormattedCount(), QStringLiteral("3"));
+        QCOMPARE(window->CV_BadAddresses()->FormattedCount(), QStringLiteral("1"));
+        QCOMPARE(window->ST_Tested()->text(), QStringLiteral("4/40"));
+        QCOMPARE(summaryCells(*window).at(1), QStringLiteral("3"));
+        QCOMPARE(summaryCells(*window).at(2), QStringLiteral("75.00%"));
+        QCOMPARE(window->Label_Progress()->text(), QStringLiteral("10%"));
+        QCOMPARE(window->ST_Items()->text(), listdisplay::itemCountText(40, 0));
+
+        {
+            const Dlg_Main::DisplayBatch scope(*window);
+            window->Good_Count = 5;
+            window->Status_Verified_Count = 6;
+            window->Interface_UpdateResults(false);
+            window->Label_Progress()->setText(QStringLiteral("mine"));
+            window->ST_Items()->setText(QStringLiteral("mine too"));
+        }
+        QCOMPARE(window->CV_GoodAddresses()->FormattedCount(), QStringLiteral("5"));
+        QCOMPARE(window->Label_Progress()->text(), QStringLiteral("mine"));
+        QCOMPARE(window->ST_Items()->text(), QStringLiteral("mine too"));
+
+        {
+            const Dlg_Main::DisplayBatch scope(*window);
+            window->Label_Progress()->setText(QStringLiteral("mine"));
+            window->LB_Queue()->selectRow(2);
+            window->Status_Verified_Count = 8;
+            window->Interface_UpdateResults(false);
+        }
+        QCOMPARE(window->Label_Progress()->text(), QStringLiteral("20%"));
+        QCOMPARE(window->ST_Items()->text(), listdisplay::itemCountText(40, 1));
+        QCOMPARE(window->ST_Tested()->text(), QStringLiteral("8/40"));
+    }
+
     // The console's own count of pieces at line ends, which a batch relies
     // on to empty it where line by line would, agrees with the document's.
     void theConsoleBreaksWhereItsDocumentDoes_data()
