@@ -7,13 +7,17 @@
 #include "document/dlg_main.h"
 #include "document/list_sorter.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace bench {
 
@@ -50,6 +54,98 @@ private:
     QElapsedTimer m_since;
     QElapsedTimer m_total;
     qint64 m_longest = 0;
+};
+
+// The longest time the main thread's event loop went without looking for
+// new events: the time between a return of its poll for events and the
+// next one, measured in the GLib main loop's own poll call. Unlike the 5 ms
+// timer of PauseWatch it adds no wake-ups of its own, so the processor time
+// of the step watched is the program's alone (a run of 5,000 addresses
+// woke the loop 1,100 times more with the timer). Where the event loop is
+// not GLib's, it falls back to PauseWatch.
+class LoopPauseWatch {
+public:
+    void start()
+    {
+        if (!install()) {
+            m_fallback.start();
+            return;
+        }
+        s_longestNs = 0;
+        s_lastReturnNs = 0;
+        s_active = true;
+    }
+    qint64 stop()
+    {
+        if (!s_active)
+            return m_fallback.stop();
+        s_active = false;
+        if (s_lastReturnNs != 0)
+            s_longestNs = std::max(s_longestNs, nowNs() - s_lastReturnNs);
+        s_setPoll(s_context, s_originalPoll);
+        return s_longestNs / 1000000;
+    }
+
+private:
+    struct PollFd {
+        int fd;
+        unsigned short events;
+        unsigned short revents;
+    };
+    using PollFunc = int (*)(PollFd *, unsigned, int);
+
+    static qint64 nowNs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
+
+    static int poll(PollFd *fds, unsigned count, int timeout)
+    {
+        if (s_active && s_lastReturnNs != 0) {
+            const qint64 pause = nowNs() - s_lastReturnNs;
+            if (s_print && pause > 50 * 1000000)
+                std::printf("pause %lld ms\n", static_cast<long long>(pause / 1000000));
+            s_longestNs = std::max(s_longestNs, pause);
+        }
+        const int result = s_originalPoll(fds, count, timeout);
+        s_lastReturnNs = nowNs();
+        return result;
+    }
+
+    // The GLib calls are looked up at run time: the benchmarks build
+    // without GLib's headers.
+    bool install()
+    {
+        QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+        if (!dispatcher || !dispatcher->inherits("QEventDispatcherGlib"))
+            return false;
+        void *glib = dlopen("libglib-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+        if (!glib)
+            return false;
+        const auto contextDefault = reinterpret_cast<void *(*)()>(dlsym(glib, "g_main_context_default"));
+        const auto getPoll = reinterpret_cast<PollFunc (*)(void *)>(dlsym(glib, "g_main_context_get_poll_func"));
+        s_setPoll = reinterpret_cast<void (*)(void *, PollFunc)>(dlsym(glib, "g_main_context_set_poll_func"));
+        if (!contextDefault || !getPoll || !s_setPoll)
+            return false;
+        s_context = contextDefault();
+        s_originalPoll = getPoll(s_context);
+        if (!s_originalPoll)
+            return false;
+        s_print = qEnvironmentVariableIsSet("CORVANE_BENCH_PAUSES");
+        s_setPoll(s_context, &LoopPauseWatch::poll);
+        return true;
+    }
+
+    PauseWatch m_fallback;
+    static inline void *s_context = nullptr;
+    static inline PollFunc s_originalPoll = nullptr;
+    static inline void (*s_setPoll)(void *, PollFunc) = nullptr;
+    static inline bool s_active = false;
+    static inline bool s_print = false;
+    static inline qint64 s_lastReturnNs = 0;
+    static inline qint64 s_longestNs = 0;
 };
 
 // Lets the event loop run until the window's list is no longer being

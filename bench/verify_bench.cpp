@@ -178,7 +178,7 @@ Outcome runOnce(const QString &listPath, const QSet<QString> &existing, double b
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents();
 
-    bench::PauseWatch pauses;
+    bench::LoopPauseWatch pauses;
     const qint64 cpuBefore = cpuMs();
     QElapsedTimer clock;
     clock.start();
