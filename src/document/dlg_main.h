@@ -581,9 +581,9 @@ public:
     // The menus' refresh (the enabling pass of every window's menu bar): at
     // once, or at the end of the open batch.
     void Interface_RefreshMenusSoon();
-    // In a batch: the address list's drawing waits for the batch's end (its
-    // scrolling, selection and cells change as they come, and it is drawn
-    // once). Nothing outside a batch.
+    // In a batch: the address list's drawing (rows, scroll bars, headings)
+    // waits for the batch's end (its scrolling, selection and cells change
+    // as they come, and it is drawn once). Nothing outside a batch.
     void Display_HoldListDrawing();
     // During a run the list is drawn at most once an interval: a batch that
     // ends sooner after the list's last drawing leaves it held until the

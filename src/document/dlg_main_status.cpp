@@ -232,7 +232,7 @@ void Dlg_Main::Display_ReleaseListDrawing()
         m_listDrawingTimer->stop();
     if (std::exchange(m_listDrawingHeld, false)) {
         if (cListBox *list = LB_Queue())
-            list->viewport()->setUpdatesEnabled(true); // and draws it all once
+            list->setUpdatesEnabled(true); // and draws it all once
         m_listDrawnAt.start();
     }
 }
@@ -264,9 +264,11 @@ void Dlg_Main::Display_HoldListDrawing()
     if (!Display_InBatch() || m_listDrawingHeld)
         return;
     cListBox *list = LB_Queue();
-    if (!list || !list->viewport()->updatesEnabled())
+    if (!list || !list->updatesEnabled())
         return;
-    list->viewport()->setUpdatesEnabled(false);
+    // The whole list: its rows, and the scroll bar and headings that follow
+    // its scrolling and current row.
+    list->setUpdatesEnabled(false);
     m_listDrawingHeld = true;
 }
 

@@ -12,6 +12,7 @@
 #include "smtp/worker_queue.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -358,14 +359,19 @@ private Q_SLOTS:
         // The first batch draws the list at its end.
         selectInABatch(3);
         QVERIFY(viewport->updatesEnabled());
-        // The next one within the interval leaves it held.
+        // The next one within the interval leaves it held, with the scroll
+        // bar and the headings that follow its scrolling and current row.
         selectInABatch(39);
         QVERIFY(!viewport->updatesEnabled());
+        QVERIFY(!window->LB_Queue()->verticalScrollBar()->updatesEnabled());
+        QVERIFY(!window->LB_Queue()->horizontalHeader()->viewport()->updatesEnabled());
         QCOMPARE(window->LB_Queue()->currentIndex().row(), 39);
         QVERIFY(window->LB_Queue()->verticalScrollBar()->value() > 0);
         // The interval's end draws it.
         window->Display_SetListDrawingInterval(1);
         QTRY_VERIFY(viewport->updatesEnabled());
+        QVERIFY(window->LB_Queue()->verticalScrollBar()->updatesEnabled());
+        QVERIFY(window->LB_Queue()->horizontalHeader()->viewport()->updatesEnabled());
         // Held again, the run's end draws it at once.
         window->Display_SetListDrawingInterval(3600 * 1000);
         selectInABatch(5);
