@@ -789,6 +789,11 @@ private:
     int m_runDeliveryLimit = 0;
     // The pacing tick's deliveries start with the slot after this one.
     size_t m_runDeliveryTurn = 0;
+    // Delivers what the connection slots have queued, within one delivery's
+    // limits; what is left comes with a delivery at the next turn of the
+    // event loop.
+    void Verify_DeliverSlotRecords();
+    QTimer *m_slotDeliveryTimer = nullptr;
     void listLookupResult(qint64 row, const QString &hosts, qint64 code, const QString &raw);
     void writeLookupResult(qint64 row, const QString &hosts, qint64 code, const QString &rawTag);
     // A domain's lookup result reaches its rows a share at a time during a

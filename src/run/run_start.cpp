@@ -75,6 +75,51 @@ void Dlg_Main::Verify_DeliveriesOf(WorkerQueue &queue)
     queue.setTickLimit(m_runDeliveryLimit);
 }
 
+// The slots share one delivery's budget, taking turns from delivery to
+// delivery; what is left comes with the next delivery, in order, at the next
+// turn of the event loop (a slot that starts its next batch holds its
+// records for the pacing tick again, so its last batch's must not wait for
+// the tick).
+void Dlg_Main::Verify_DeliverSlotRecords()
+{
+    if (!Status_Processing)
+        return;
+    QElapsedTimer spent;
+    spent.start();
+    bool left = false;
+    const size_t slots = MailVerifier.size() - 1;
+    for (size_t turn = 0; turn < slots; ++turn) {
+        const size_t slot = 1 + (m_runDeliveryTurn + turn) % slots;
+        cVerifier *verifier = MailVerifier[slot].get();
+        if (!verifier || verifier->queue().pendingCount() == 0)
+            continue;
+        const qint64 budget = m_runDeliveryBudgetMs - spent.elapsed();
+        if (budget <= 0) {
+            m_runDeliveryTurn = slot - 1; // this slot comes first next time
+            left = true;
+            break;
+        }
+        if (verifier->queue().deliverPending(int(budget), m_runDeliveryLimit)) {
+            m_runDeliveryTurn = slot % slots; // the slot after it comes first
+            left = true;
+            break;
+        }
+    }
+    if (!left)
+        return;
+    if (!m_slotDeliveryTimer) {
+        m_slotDeliveryTimer = new QTimer(this);
+        m_slotDeliveryTimer->setSingleShot(true);
+        m_slotDeliveryTimer->setInterval(1);
+        connect(m_slotDeliveryTimer, &QTimer::timeout, this, [this] {
+            const DisplayBatch batch(*this);
+            catchAndLog(QStringLiteral("[Dlg_Main] Timer1.Action (Event)"), CatchKinds::Common,
+                        [&] { Verify_DeliverSlotRecords(); });
+        });
+    }
+    m_slotDeliveryTimer->start();
+}
+
 std::unique_ptr<cLookUp> Dlg_Main::Verify_NewLookupSlot()
 {
     return std::make_unique<cLookUp>();
@@ -331,27 +376,8 @@ void Dlg_Main::Timer1_Action()
         // A connection slot's own delivery stays off after its first batch
         // until the end of each later batch; the tick hands on what the
         // slots have queued so far, so results and signs of life arrive as
-        // they come (and the watchdog sees them). The slots share one
-        // delivery's budget, taking turns from tick to tick; what a slot has
-        // left waits in order for a later tick or the end of its batch.
-        QElapsedTimer spent;
-        spent.start();
-        const size_t slots = MailVerifier.size() - 1;
-        for (size_t turn = 0; turn < slots; ++turn) {
-            const size_t slot = 1 + (m_runDeliveryTurn + turn) % slots;
-            cVerifier *verifier = MailVerifier[slot].get();
-            if (!verifier || verifier->queue().pendingCount() == 0)
-                continue;
-            const qint64 left = m_runDeliveryBudgetMs - spent.elapsed();
-            if (left <= 0) {
-                m_runDeliveryTurn = slot - 1; // this slot comes first next time
-                break;
-            }
-            if (verifier->queue().deliverPending(int(left), m_runDeliveryLimit)) {
-                m_runDeliveryTurn = slot % slots; // the slot after it comes first
-                break;
-            }
-        }
+        // they come (and the watchdog sees them).
+        Verify_DeliverSlotRecords();
         ConnectionLog_Flush();
     } catch (const ThreadAlreadyRunningException &) {
         platform::systemLog(

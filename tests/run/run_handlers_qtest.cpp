@@ -1194,11 +1194,12 @@ private Q_SLOTS:
     }
 
     // The pacing tick hands on what the connection slots have queued within
-    // one delivery's limits, shared by the slots: the tick ends at the first
-    // slot that has records left, and the next tick starts with the slot
-    // after it, so every slot gets its turn and each slot's lines come in
-    // their order. By a record limit, and by a time budget that one line
-    // already spends.
+    // one delivery's limits, shared by the slots: a delivery ends at the
+    // first slot that has records left, and the next one starts with the
+    // slot after it, so every slot gets its turn and each slot's lines come
+    // in their order. What a tick leaves comes with deliveries at the next
+    // turns of the event loop, without waiting for the next tick. By a
+    // record limit, and by a time budget that one line already spends.
     void thePacingTickDeliversTheSlotsRecordsWithinItsLimits_data()
     {
         QTest::addColumn<int>("budgetMs");
@@ -1260,6 +1261,19 @@ private Q_SLOTS:
         for (int slot = 1; slot <= 3; ++slot)
             QCOMPARE(shown[slot], kLines);
         QCOMPARE(consoleEntries(*window).size(), 3 * kLines);
+
+        // One tick, then the event loop alone.
+        window->ED_Log()->clear();
+        for (int line = 0; line < kLines; ++line)
+            window->MailVerifier[2]->queue().append(QStringLiteral("UpdateLog"),
+                                                    {QStringLiteral("again %1\r").arg(line), QStringLiteral("2")});
+        window->Timer1_Action();
+        QCOMPARE(pending(2), kLines - perTick);
+        QVERIFY(spinUntil([&] { return pending(2) == 0; }, 30000));
+        QStringList again;
+        for (int line = 0; line < kLines; ++line)
+            again << QStringLiteral("02|again %1").arg(line);
+        QCOMPARE(consoleEntries(*window), again);
         window->slotLogBusyMs = 0;
         window->Verify_Cancel();
     }
