@@ -4,9 +4,11 @@
 // after each sort; with the longest pause of the event loop meanwhile (a long
 // list sorts on a thread of its own).
 //
-//   list_sort_bench [--run-start]
+//   list_sort_bench [--run-start] [--restart]
 //
 // --run-start: instead, a run's start on those lists (its sort by domain).
+// --restart: a run's start on those lists with their results (a run started
+// again: the rows without a final result are reset, the others counted).
 //
 // Only measures; the order itself is checked by the document tests.
 
@@ -83,11 +85,11 @@ void sortEveryColumn(qint64 rows)
 // the run is set up (the pacing timer started), and the longest pause
 // meanwhile; once as it is made now and once with the sort made at once on
 // the window's thread (as every list was sorted before).
-void runStart(qint64 rows, bool atOnce)
+void runStart(qint64 rows, bool atOnce, bool withResults = false)
 {
     auto *window = new Dlg_Main();
     window->show();
-    window->queueList().appendEntries(entries(rows, false));
+    window->queueList().appendEntries(entries(rows, withResults));
     window->List_MirrorToArray(-1, -1);
     if (atOnce)
         window->List_SortInBackgroundFrom = rows + 1;
@@ -103,8 +105,9 @@ void runStart(qint64 rows, bool atOnce)
     // No lookup or connection is ever started: the pacing stops here.
     window->Timer1()->stop();
     const qint64 ms = clock.elapsed();
-    std::printf("  %lld rows: run start (sort by domain%s) %6lld ms, longest pause %lld ms\n",
-                static_cast<long long>(rows), atOnce ? ", at once" : "", static_cast<long long>(ms),
+    std::printf("  %lld rows: run %s (sort by domain%s) %6lld ms, longest pause %lld ms\n",
+                static_cast<long long>(rows), withResults ? "restart" : "start", atOnce ? ", at once" : "",
+                static_cast<long long>(ms),
                 static_cast<long long>(pauses.stop()));
     std::fflush(stdout);
     window->Status_Processing = false;
@@ -122,6 +125,11 @@ int main(int argc, char **argv)
     testenv::isolateHome();
     Main app(argc, argv);
     app.Document_GetTLDList();
+    if (app.arguments().contains(QStringLiteral("--restart"))) {
+        for (const qint64 rows : {qint64(100'000), qint64(1'000'000)})
+            runStart(rows, false, true);
+        return 0;
+    }
     if (app.arguments().contains(QStringLiteral("--run-start"))) {
         for (const qint64 rows : {qint64(100'000), qint64(1'000'000)}) {
             runStart(rows, true);

@@ -67,7 +67,7 @@ void DocumentState::Entry_Update(qint64 row, qint64 column, const QString &text)
 
 bool DocumentState::Entry_Verified(const QString &address)
 {
-    return !Address_Checked.add(address);
+    return !Address_Checked.insert(AddressBase::keyOf(address));
 }
 
 void DocumentState::Interface_UI_To_Params()

@@ -125,8 +125,9 @@ public:
     bool Prefs_WindowMaximized = false;
     // The document file is being written.
     bool Status_Saving_Document = false;
-    // The distinct addresses already counted in the current run (Entry_Verified).
-    AddressBase Address_Checked;
+    // The distinct addresses already counted in the current run
+    // (Entry_Verified): their keys (AddressBase::keyOf).
+    AddressKeys Address_Checked;
     // The list is being sorted by domain before a run.
     bool Status_Sorting = false;
     // The entry mirror the workers read.

@@ -69,6 +69,12 @@ void Dlg_Main::Verify_Reset_Full()
 void Dlg_Main::Verify_Reset_Errors()
 {
     QueueListModel &list = queueList();
+    // Room for every kept result's address first: the set does not grow
+    // step by step.
+    qsizetype kept = 0;
+    for (qint64 row = 0; row < list.count(); ++row)
+        kept += isFinalResult(list.cell(row, EntryCell::kResultCode)) ? 1 : 0;
+    Address_Checked.reserve(Address_Checked.size() + kept);
     for (qint64 row = list.count() - 1; row >= 0; --row) {
         const QString code = list.cell(row, EntryCell::kResultCode);
         if (!isFinalResult(code))
