@@ -52,6 +52,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <malloc.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 
@@ -129,6 +130,29 @@ qint64 cpuMs()
         + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
 }
 
+// The server's truth kept small: a million addresses as QStrings in a set
+// would add some 150 MB to the process whose memory after a run is measured
+// (the window's). A sorted array of 64-bit hashes of the case-folded
+// addresses takes 8 bytes an address.
+class KnownAddresses {
+public:
+    void add(const QString &address) { m_hashes.push_back(hashOf(address)); }
+    void seal() { std::sort(m_hashes.begin(), m_hashes.end()); }
+    bool contains(const QString &address) const
+    {
+        return std::binary_search(m_hashes.begin(), m_hashes.end(), hashOf(address));
+    }
+    qint64 size() const { return qint64(m_hashes.size()); }
+
+private:
+    static quint64 hashOf(const QString &address)
+    {
+        const QString key = address.toCaseFolded();
+        return quint64(qHash(key, size_t(0x51ED270B27A9C3F1ULL))) ^ (quint64(qHash(key, 7)) << 1);
+    }
+    std::vector<quint64> m_hashes;
+};
+
 struct Outcome {
     double seconds = 0;
     qint64 rows = 0, right = 0, wrong = 0, unable = 0, untested = 0, cpuMs = 0, longestPauseMs = 0, rssMb = 0;
@@ -166,7 +190,7 @@ void applyDefaults(Main &app, const QString &dnsServer, const Config &config)
         app.Prefs_SaveConnectionLog = config.log;
 }
 
-Outcome runOnce(const QString &listPath, const QSet<QString> &existing, double boundS)
+Outcome runOnce(const QString &listPath, const KnownAddresses &existing, double boundS)
 {
     Outcome o;
     auto *window = new Dlg_Main();
@@ -186,8 +210,11 @@ Outcome runOnce(const QString &listPath, const QSet<QString> &existing, double b
     bench::profile(true);
     window->ToolbarMain()->RunButton->trigger();
     // Four times the bound and a minute more: a run that takes longer has
-    // stalled.
-    const qint64 limitMs = qint64(boundS * 4000) + 60000;
+    // stalled (VERIFY_BENCH_LIMIT_S sets another limit, for a machine that
+    // is known to be busy).
+    const qint64 limitMs = qEnvironmentVariableIsSet("VERIFY_BENCH_LIMIT_S")
+        ? qEnvironmentVariableIntValue("VERIFY_BENCH_LIMIT_S") * qint64(1000)
+        : qint64(boundS * 4000) + 60000;
     // A long list is sorted by domain first, on the sorter's threads; the
     // run goes on from there.
     const auto running = [&] { return window->Status_Processing || window->Status_Sorting; };
@@ -203,12 +230,23 @@ Outcome runOnce(const QString &listPath, const QSet<QString> &existing, double b
     // The window's memory with the run's results in every row.
     QCoreApplication::processEvents();
     o.rssMb = bench::statusKb("VmRSS") / 1024;
+    if (qEnvironmentVariableIsSet("VERIFY_BENCH_HEAP")) {
+        const struct mallinfo2 heap = mallinfo2();
+        std::printf("  heap: in use %zu MB, free in the arenas %zu MB (top %zu MB), mapped blocks %zu MB, arenas %zu MB\n",
+                    heap.uordblks >> 20, heap.fordblks >> 20, heap.keepcost >> 20, heap.hblkhd >> 20,
+                    heap.arena >> 20);
+        std::fflush(stdout);
+        // Under a heap profiler: what the window holds now is what it
+        // reports as not freed.
+        if (qEnvironmentVariable("VERIFY_BENCH_HEAP") == QLatin1String("exit"))
+            std::exit(0);
+    }
 
     const QueueListModel &list = window->queueList();
     o.rows = list.count();
     int shown = 0;
     for (qint64 row = 0; row < o.rows; ++row) {
-        const bool exists = existing.contains(list.cell(row, EntryCell::kAddress).toLower());
+        const bool exists = existing.contains(list.cell(row, EntryCell::kAddress));
         const QString code = list.cell(row, EntryCell::kResultCode);
         const bool right = ((code == QLatin1String("2") || code == QLatin1String("1")) && exists)
             || ((code == QLatin1String("-2") || code == QLatin1String("-1")) && !exists);
@@ -303,7 +341,7 @@ int main(int argc, char **argv)
         return 1;
     QStringList domains;
     QStringList recipients;
-    QSet<QString> existing;
+    KnownAddresses existing;
     std::vector<std::vector<bool>> existsPerDomain(size_t(recipe.domains));
     bench::forEachLine(recipe, [&](qint64, int kind, qint64 number, const QByteArray &address) {
         if (kind != 0)
@@ -311,9 +349,10 @@ int main(int argc, char **argv)
         existsPerDomain[size_t(number % recipe.domains)].push_back(bench::exists(recipe, number));
         if (bench::exists(recipe, number)) {
             recipients << QString::fromUtf8(address);
-            existing.insert(QString::fromUtf8(address).toLower());
+            existing.add(QString::fromUtf8(address));
         }
     });
+    existing.seal();
     for (int d = 0; d < recipe.domains; ++d)
         domains << recipe.domainPattern.arg(d);
 
@@ -325,6 +364,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no private Postfix: %s\n", qPrintable(whyNot));
         return 3;
     }
+    // Postfix has its map: the list goes before any window is measured.
+    recipients = QStringList();
     // The exchangers' addresses: a block of 127.18.251-254 picked by the
     // process id; a block another benchmark holds is passed over.
     const qint64 pid = QCoreApplication::applicationPid();
