@@ -56,13 +56,26 @@ void DocumentState::Entry_Update(qint64 row, qint64 column, const QString &text)
     QueueListModel &list = *m_list;
     // A row whose texts Queue shares is shared again after the write, which
     // is the same as copying the one cell and keeps the texts in one block.
-    const bool shared = row >= 0 && row < list.count() && Queue.sharesRow(row, list.entry(row));
+    // Queue lets go of the block first, so that the list writes into it in
+    // place: a run writes a dozen cells a row, and copying the block for
+    // each write (and freeing the old one) churned the heap.
+    const bool shared = row >= 0 && row < list.count() && EntryCell::isCell(column)
+        && Queue.sharesRow(row, list.entry(row));
+    if (shared) {
+        Queue.releaseRow(row);
+        try {
+            list.setCell(row, column, text);
+        } catch (...) {
+            Queue.copyRow(row, list.entry(row));
+            throw;
+        }
+        Queue.resize(list.count());
+        Queue.copyRow(row, list.entry(row));
+        return;
+    }
     list.setCell(row, column, text);
     Queue.resize(list.count());
-    if (shared)
-        Queue.copyRow(row, list.entry(row));
-    else
-        Queue.copyCell(row, column, list.entry(row));
+    Queue.copyCell(row, column, list.entry(row));
 }
 
 bool DocumentState::Entry_Verified(const QString &address)

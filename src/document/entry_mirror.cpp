@@ -97,6 +97,12 @@ void EntryMirror::copyCell(qint64 row, qint64 column, const QueueEntry &entry)
     cells->setCell(int(column), text); // a block still shared with a list row is copied first
 }
 
+void EntryMirror::releaseRow(qint64 row)
+{
+    if (row >= 0 && row < rowCount())
+        m_rows[size_t(row)].reset();
+}
+
 bool EntryMirror::sharesRow(qint64 row, const QueueEntry &entry) const
 {
     if (row < 0 || row >= rowCount())

@@ -64,6 +64,11 @@ public:
     // Copies cell column of entry into (row, column). Throws
     // OutOfBoundsException for a row or column the mirror does not hold.
     void copyCell(qint64 row, qint64 column, const QueueEntry &entry);
+    // Lets go of the block of cell texts that row holds (the row then reads
+    // as empty until it is copied again), so that a list entry that shared
+    // it can write into it in place instead of copying it first. Nothing for
+    // a row the mirror does not hold.
+    void releaseRow(qint64 row);
 
     // Whether row holds exactly the cells of entry because it shares them
     // (false for a row the mirror does not hold).

@@ -171,6 +171,31 @@ TEST(DocumentStateTest, EntryUpdateKeepsListAndMirrorEqualThroughARun)
     EXPECT_TRUE(state.Queue.cell(4, EntryCell::kVerifierStatus) == QStringLiteral("[Locked]"));
 }
 
+TEST(DocumentStateTest, EntryUpdateWritesASharedRowInPlaceButNeverIntoAThirdHoldersTexts)
+{
+    DocumentState state;
+    addRows(state, kThree);
+    state.List_MirrorToArray(-1, -1);
+    QueueListModel &list = state.queueList();
+    // The list and Queue share row 0's block: the write goes into that block
+    // (no copy made for each write of a run) and both still share it.
+    const EntryCells *before = list.entry(0).cells().constData();
+    state.Entry_Update(0, EntryCell::kProgress, QStringLiteral("Scanning..."));
+    state.Entry_Update(0, EntryCell::kResultCode, QStringLiteral("2"));
+    EXPECT_EQ(list.entry(0).cells().constData(), before);
+    EXPECT_TRUE(state.Queue.sharesRow(0, list.entry(0)));
+
+    // A copy of the entry held elsewhere (a save's snapshot) keeps its texts:
+    // the list and Queue move to a new block together.
+    const QueueEntry held = list.entry(1);
+    state.Entry_Update(1, EntryCell::kProgress, QStringLiteral("Connecting..."));
+    EXPECT_TRUE(held.cell(EntryCell::kProgress).isEmpty());
+    EXPECT_EQ(held.cells().constData() == list.entry(1).cells().constData(), false);
+    EXPECT_TRUE(state.Queue.sharesRow(1, list.entry(1)));
+    EXPECT_EQ(state.Queue.cell(1, EntryCell::kProgress), QStringLiteral("Connecting..."));
+    expectMirrorEqualsList(state);
+}
+
 TEST(DocumentStateTest, EntryUpdateOutsideTheListChangesNothing)
 {
     DocumentState state;
