@@ -97,7 +97,9 @@ qsizetype AddressBase::remove(const QStringList &addresses)
 
 void AddressBase::clear()
 {
-    m_addresses.clear();
+    // The list's room goes too (QList::clear keeps it): a base emptied for
+    // good should not hold a million addresses' worth of memory.
+    m_addresses = QStringList();
     m_keys.clear();
 }
 

@@ -135,6 +135,7 @@ public:
     // removing many rows at once); returns how many left.
     qsizetype remove(const QStringList &addresses);
 
+    // Empties the base and hands its memory back.
     void clear();
     // Makes room for n addresses in all, for admitting many at once.
     void reserve(qsizetype n);

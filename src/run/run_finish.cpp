@@ -94,6 +94,10 @@ void Dlg_Main::Verify_Finish()
         else
             Interface_CountResults();
         Interface_UpdateResults(true);
+        // The addresses counted during the run serve that run alone (the
+        // figures after it come from the list; the next run's start counts
+        // afresh): a set as large as the list is not kept.
+        Address_Checked.clear();
         Toolbar_Main &toolbar = requireControl(ToolbarMain());
         toolbar.RunButton->setEnabled(true);
         toolbar.StopButton->setEnabled(false);

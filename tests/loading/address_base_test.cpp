@@ -73,6 +73,10 @@ TEST(AddressBase, RemoveAndClearKeepListAndKeysInStep)
     EXPECT_TRUE(base.isEmpty());
     EXPECT_FALSE(base.isDuplicate(QStringLiteral("c@x.com")));
     EXPECT_TRUE(base.knownKeys().isEmpty());
+    // An emptied base keeps no room for the addresses it held.
+    EXPECT_EQ(base.addresses().capacity(), 0);
+    EXPECT_TRUE(base.add(QStringLiteral("c@x.com")));
+    EXPECT_EQ(base.addresses(), QStringList({"c@x.com"}));
 }
 
 TEST(AddressBase, AFailedAdmissionLeavesTheAddressFree)

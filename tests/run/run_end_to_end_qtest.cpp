@@ -466,6 +466,43 @@ private Q_SLOTS:
         checkIdle();
     }
 
+    // The set of addresses a run counts is let go at the run's end and made
+    // again by the next run's start from the results the list holds: the
+    // rows kept from the first run are counted once, the rows tested again
+    // are counted when their new results come.
+    void theCountedAddressesAreReleasedAtTheEndAndMadeAgainAtTheNextStart()
+    {
+        const QStringList good = {"alice@good.test", "carol@good.test", "dan@also.test"};
+        const QStringList refused = {"ann@refuse.test", "ben@refuse.test"};
+        addAddresses(*window, good + refused + QStringList{QStringLiteral("bob@good.test")});
+        window->ToolbarMain()->RunButton->trigger();
+        QVERIFY(waitForTheEnd(60000));
+        QCOMPARE(window->Good_Count, 3);
+        QCOMPARE(window->Bad_Count, 1);
+        QCOMPARE(window->Error_Count, 2);
+        QVERIFY(window->Address_Checked.isEmpty());
+
+        const int refusingBefore = m_refusing.connections;
+        const qsizetype aliceAsked = serverCommandsFor(m_good, QStringLiteral("RCPT TO:<alice@good.test>")).size();
+        window->ToolbarMain()->RunButton->trigger();
+        // The start counted the four rows that keep their verdicts, once each.
+        QCOMPARE(window->Address_Checked.size(), 4);
+        QCOMPARE(window->Good_Count, 3);
+        QCOMPARE(window->Bad_Count, 1);
+        QCOMPARE(window->Status_Verified_Count, 4);
+        QVERIFY(waitForTheEnd(60000));
+        QCOMPARE(m_refusing.connections - refusingBefore, 1); // only the unable rows were tested again
+        QCOMPARE(serverCommandsFor(m_good, QStringLiteral("RCPT TO:<alice@good.test>")).size(), aliceAsked);
+        QCOMPARE(window->Good_Count, 3);
+        QCOMPARE(window->Bad_Count, 1);
+        QCOMPARE(window->Error_Count, 2);
+        QCOMPARE(window->Status_Verified_Count, 6);
+        checkCountersFollowTheList();
+        QVERIFY(window->statuses.contains(QStringLiteral("[Done] 6/6 e-mail(s) verified.")));
+        QVERIFY(window->Address_Checked.isEmpty());
+        checkIdle();
+    }
+
     // With two retries a time-out tries the exchanger again before the
     // rows of its batch end as timed out.
     void timeOutsInAListAreRetried()
