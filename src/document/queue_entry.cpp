@@ -4,7 +4,10 @@
 #include "app/named_pictures.h"
 #include "document/repeated_texts.h"
 
+#include <QHashFunctions>
 #include <QPixmap>
+
+#include <algorithm>
 
 namespace {
 
@@ -111,10 +114,92 @@ EntryPicture entryPictureForResultCode(qint64 code)
     }
 }
 
+namespace {
+
+// What a block's strings are told apart by: the string itself (its
+// characters' address and its length), any empty text alike.
+size_t stringIdentity(const QString &text, size_t seed)
+{
+    if (text.isEmpty())
+        return qHashMulti(seed, 0);
+    return qHashMulti(seed, quintptr(text.constData()), text.size());
+}
+
+bool sameString(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return a.isEmpty() && b.isEmpty();
+    return a.constData() == b.constData() && a.size() == b.size();
+}
+
+} // namespace
+
+// ---- The shared blocks ----------------------------------------------------------
+
+bool EntryRunTexts::isEmpty() const
+{
+    return std::all_of(texts.begin(), texts.end(), [](const QString &text) { return text.isEmpty(); });
+}
+
+bool EntryRunTexts::sameStrings(const EntryRunTexts &other) const
+{
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (!sameString(texts[i], other.texts[i]))
+            return false;
+    }
+    return true;
+}
+
+size_t EntryRunTexts::stringsHash() const
+{
+    size_t hash = 0;
+    for (const QString &text : texts)
+        hash = stringIdentity(text, hash);
+    return hash;
+}
+
+EntryTags::EntryTags(const EntryTags &other)
+    : QSharedData(other), detail(other.detail), server(other.server), others(cloneOf(other.others))
+{
+}
+
+bool EntryTags::isEmpty() const
+{
+    return detail.text.isEmpty() && server.text.isEmpty()
+        && (!others || std::all_of(others->begin(), others->end(), [](const QString &text) { return text.isEmpty(); }));
+}
+
+bool EntryTags::sameStrings(const EntryTags &other) const
+{
+    if (detail.addressMarked != other.detail.addressMarked || server.addressMarked != other.server.addressMarked
+        || !sameString(detail.text, other.detail.text) || !sameString(server.text, other.server.text)
+        || bool(others) != bool(other.others))
+        return false;
+    if (others) {
+        for (size_t i = 0; i < others->size(); ++i) {
+            if (!sameString((*others)[i], (*other.others)[i]))
+                return false;
+        }
+    }
+    return true;
+}
+
+size_t EntryTags::stringsHash() const
+{
+    size_t hash = qHashMulti(0, detail.addressMarked, server.addressMarked);
+    hash = stringIdentity(detail.text, hash);
+    hash = stringIdentity(server.text, hash);
+    if (others) {
+        for (const QString &text : *others)
+            hash = stringIdentity(text, hash);
+    }
+    return hash;
+}
+
 // ---- EntryCells ---------------------------------------------------------------
 
 EntryCells::EntryCells(const EntryCells &other)
-    : QSharedData(other), m_address(other.m_address), m_run(cloneOf(other.m_run)), m_spare(cloneOf(other.m_spare))
+    : QSharedData(other), m_address(other.m_address), m_run(other.m_run), m_spare(cloneOf(other.m_spare))
 {
 }
 
@@ -125,7 +210,7 @@ const QString &EntryCells::cell(int index) const
     case Part::Address:
         return m_address[place.index];
     case Part::Run:
-        return textIn(m_run, place.index);
+        return m_run ? m_run->texts[place.index] : emptyText();
     case Part::Spare:
         return textIn(m_spare, place.index);
     }
@@ -140,7 +225,17 @@ void EntryCells::setCell(int index, const QString &text)
         m_address[place.index] = text;
         break;
     case Part::Run:
-        writeIn(m_run, place.index, text);
+        if (!m_run) {
+            if (text.isEmpty())
+                break;
+            m_run = new EntryRunTexts;
+        } else {
+            m_run.detach(); // other rows keep their texts
+        }
+        m_run->texts[place.index] = text;
+        // A row whose run texts were all emptied (a reset) keeps no block.
+        if (text.isEmpty() && m_run->isEmpty())
+            m_run.reset();
         break;
     case Part::Spare:
         writeIn(m_spare, place.index, text);
@@ -154,27 +249,25 @@ void EntryCells::shareTexts(RepeatedTexts &texts)
     // each address once): only the type and the domain repeat.
     texts.share(m_address[2]);
     texts.share(m_address[3]);
-    if (m_run) {
-        for (QString &text : *m_run)
+    // A block other rows share is written into by no one.
+    if (m_run && m_run->ref.loadRelaxed() == 1) {
+        for (QString &text : m_run->texts)
             texts.share(text);
     }
     if (m_spare) {
         for (QString &text : *m_spare)
             texts.share(text);
     }
+    shareRunTexts(texts);
+}
+
+void EntryCells::shareRunTexts(RepeatedTexts &texts)
+{
+    if (m_run)
+        texts.shareBlock(m_run);
 }
 
 // ---- QueueEntry ---------------------------------------------------------------
-
-QueueEntry::QueueEntry(const QueueEntry &other) : m_cells(other.m_cells), m_picture(other.m_picture)
-{
-    if (other.m_tags) {
-        m_tags = std::make_unique<Tags>();
-        m_tags->detail = other.m_tags->detail;
-        m_tags->server = other.m_tags->server;
-        m_tags->others = cloneOf(other.m_tags->others);
-    }
-}
 
 const QString &QueueEntry::address() const
 {
@@ -215,21 +308,28 @@ QString QueueEntry::keptTagText(const KeptTag &kept) const
 
 void QueueEntry::unmarkTags()
 {
-    if (!m_tags)
+    if (!m_tags || (!m_tags->detail.addressMarked && !m_tags->server.addressMarked))
         return;
-    for (KeptTag *kept : {&m_tags->detail, &m_tags->server}) {
+    EntryTags &tags = ownTags();
+    for (KeptTag *kept : {&tags.detail, &tags.server}) {
         if (kept->addressMarked)
             *kept = KeptTag{keptTagText(*kept), false};
     }
 }
 
-QueueEntry &QueueEntry::operator=(const QueueEntry &other)
+EntryTags &QueueEntry::ownTags()
 {
-    if (this != &other) {
-        QueueEntry copy(other);
-        *this = std::move(copy);
-    }
-    return *this;
+    if (!m_tags)
+        m_tags = new EntryTags;
+    else
+        m_tags.detach(); // other rows keep their tags
+    return *m_tags;
+}
+
+void QueueEntry::dropEmptyTags()
+{
+    if (m_tags && m_tags->isEmpty())
+        m_tags.reset();
 }
 
 QueueEntry QueueEntry::makeNew(const QString &sourceRecord, const QString &address, const QString &type,
@@ -313,17 +413,17 @@ const QString &QueueEntry::cellText(int index) const
 void QueueEntry::setTag(qint64 index, const QString &text)
 {
     checkWritable(index);
-    if (!m_tags) {
-        if (text.isEmpty())
-            return;
-        m_tags = std::make_unique<Tags>();
-    }
+    if (!m_tags && text.isEmpty())
+        return;
+    EntryTags &tags = ownTags();
     if (index == EntryCell::kDetail)
-        keepTag(m_tags->detail, text);
+        keepTag(tags.detail, text);
     else if (index == EntryCell::kVerifierStatus)
-        keepTag(m_tags->server, text);
+        keepTag(tags.server, text);
     else
-        writeIn(m_tags->others, int(index), text);
+        writeIn(tags.others, int(index), text);
+    if (text.isEmpty())
+        dropEmptyTags();
 }
 
 void QueueEntry::shareTexts(RepeatedTexts &texts)
@@ -332,7 +432,9 @@ void QueueEntry::shareTexts(RepeatedTexts &texts)
     // that nothing is copied.
     if (m_cells.constData() && m_cells.constData()->ref.loadRelaxed() == 1)
         m_cells->shareTexts(texts);
-    if (m_tags) {
+    // Likewise a block of tags other rows share is left as it is (its texts
+    // went through here when it was made).
+    if (m_tags && m_tags->ref.loadRelaxed() == 1) {
         // A tag set before the address (as a document is read) takes the
         // address out now.
         for (KeptTag *kept : {&m_tags->detail, &m_tags->server}) {
@@ -345,18 +447,31 @@ void QueueEntry::shareTexts(RepeatedTexts &texts)
                 texts.share(text);
         }
     }
+    if (m_tags)
+        texts.shareBlock(m_tags);
 }
 
 void QueueEntry::shareTag(qint64 index, RepeatedTexts &texts)
 {
     if (!m_tags || !EntryCell::isCell(index))
         return;
-    if (index == EntryCell::kDetail)
-        texts.share(m_tags->detail.text);
-    else if (index == EntryCell::kVerifierStatus)
-        texts.share(m_tags->server.text);
-    else if (m_tags->others)
-        texts.share((*m_tags->others)[size_t(index)]);
+    if (m_tags->ref.loadRelaxed() == 1) {
+        if (index == EntryCell::kDetail)
+            texts.share(m_tags->detail.text);
+        else if (index == EntryCell::kVerifierStatus)
+            texts.share(m_tags->server.text);
+        else if (m_tags->others)
+            texts.share((*m_tags->others)[size_t(index)]);
+    }
+    texts.shareBlock(m_tags);
+}
+
+void QueueEntry::shareBlocks(RepeatedTexts &texts)
+{
+    if (m_cells.constData() && m_cells.constData()->ref.loadRelaxed() == 1)
+        m_cells->shareRunTexts(texts);
+    if (m_tags)
+        texts.shareBlock(m_tags);
 }
 
 void QueueEntry::reset()
@@ -375,7 +490,9 @@ void QueueEntry::reset()
             cells = m_cells.constData();
         }
     }
-    setTag(EntryCell::kDetail, QString());
-    setTag(EntryCell::kVerifierStatus, QString());
+    if (m_tags && (!m_tags->detail.text.isEmpty() || !m_tags->server.text.isEmpty())) {
+        setTag(EntryCell::kDetail, QString());
+        setTag(EntryCell::kVerifierStatus, QString());
+    }
     m_picture = EntryPicture::Icon_Recipient_Generic;
 }

@@ -25,13 +25,17 @@
 // block the cells of the address are held directly, the cells a run writes
 // and the rarely used cells in arrays made only when one of them gets a
 // non-empty text. Tags are made only when one is set. Texts are QStrings,
-// so equal texts copied from one another share their characters. A server
+// so equal texts copied from one another share their characters. The cells
+// a run writes and the tags are blocks of their own, copied on write: a run
+// gives most rows of a domain the same texts, and rows whose blocks hold
+// the same texts share one block (RepeatedTexts hands it out). A server
 // often names the address in its reply ("550 5.1.1 <address>: ..."): the
 // tags of cells 11 and 13 keep such a reply with the address taken out
 // (the same text for every row a server answered alike, so shared) and put
 // it back when read.
 
 #include <QSharedData>
+#include <QExplicitlySharedDataPointer>
 #include <QSharedDataPointer>
 #include <QString>
 #include <QStringView>
@@ -82,8 +86,24 @@ QPixmap entryPicturePixmap(EntryPicture picture);
 // anything else Icon_Recipient_Generic.
 EntryPicture entryPictureForResultCode(qint64 code);
 
+// The texts a run writes into an entry (cells 4, 5, 8, 10, 11, 12, 13 and
+// 15, in that order), shared by the entries that hold the same texts and
+// copied before one of them writes.
+class EntryRunTexts : public QSharedData {
+public:
+    std::array<QString, 8> texts;
+
+    // Whether every text is empty.
+    bool isEmpty() const;
+    // Whether both hold the very same strings (an equal text held in
+    // another string does not count): what RepeatedTexts compares blocks by.
+    bool sameStrings(const EntryRunTexts &other) const;
+    size_t stringsHash() const;
+};
+
 // The 21 cell texts of an entry, shared between the list and its mirror.
-// Copying a block copies its texts (each shared with the original).
+// Copying a block copies its texts (each shared with the original) and
+// shares the block of the run's texts.
 class EntryCells : public QSharedData {
 public:
     EntryCells() = default;
@@ -97,20 +117,56 @@ public:
     // whose array does not exist makes no array.
     void setCell(int index, const QString &text);
     // Lets the texts of the block that repeat from row to row (all but the
-    // source record and the address) share an equal text that texts holds.
+    // source record and the address) share an equal text that texts holds,
+    // then the run's texts share an equal block (shareRunTexts).
     void shareTexts(RepeatedTexts &texts);
+    // Lets the block of the run's texts be one that texts holds with the
+    // same strings.
+    void shareRunTexts(RepeatedTexts &texts);
+    // The block of the run's texts (null while they are all empty).
+    const EntryRunTexts *runTexts() const { return m_run.data(); }
 
 private:
-    std::array<QString, 4> m_address;                // cells 1, 2, 3, 9
-    std::unique_ptr<std::array<QString, 8>> m_run;   // cells 4, 5, 8, 10, 11, 12, 13, 15
-    std::unique_ptr<std::array<QString, 9>> m_spare; // cells 0, 6, 7, 14, 16 to 20
+    std::array<QString, 4> m_address;                      // cells 1, 2, 3, 9
+    QExplicitlySharedDataPointer<EntryRunTexts> m_run;     // cells 4, 5, 8, 10, 11, 12, 13, 15
+    std::unique_ptr<std::array<QString, 9>> m_spare;       // cells 0, 6, 7, 14, 16 to 20
+};
+
+// The tag of cell 11 or 13 of an entry as it is kept: the text, or with
+// the address marked, the text with its first occurrence of the row's
+// address replaced by the mark.
+struct EntryKeptTag {
+    QString text;
+    bool addressMarked = false;
+};
+
+// The tags of an entry: cells 11 and 13 directly, the other cells in an
+// array made when one of them is set. Shared by the entries that hold the
+// same tags (a tag kept with the address taken out is the same for every
+// row a server answered alike) and copied before one of them writes.
+class EntryTags : public QSharedData {
+public:
+    EntryTags() = default;
+    EntryTags(const EntryTags &other);
+    EntryTags &operator=(const EntryTags &) = delete;
+    ~EntryTags() = default;
+
+    EntryKeptTag detail; // cell 11
+    EntryKeptTag server; // cell 13
+    std::unique_ptr<std::array<QString, EntryCell::kCount>> others;
+
+    // Whether no tag holds a text.
+    bool isEmpty() const;
+    // As EntryRunTexts: the very same strings and marks.
+    bool sameStrings(const EntryTags &other) const;
+    size_t stringsHash() const;
 };
 
 class QueueEntry {
 public:
     QueueEntry() = default;
-    QueueEntry(const QueueEntry &other);
-    QueueEntry &operator=(const QueueEntry &other);
+    QueueEntry(const QueueEntry &other) = default;
+    QueueEntry &operator=(const QueueEntry &other) = default;
     QueueEntry(QueueEntry &&) noexcept = default;
     QueueEntry &operator=(QueueEntry &&) noexcept = default;
     ~QueueEntry() = default;
@@ -155,25 +211,19 @@ public:
     void shareTexts(RepeatedTexts &texts);
     // The same for the tag of cell index alone.
     void shareTag(qint64 index, RepeatedTexts &texts);
+    // Lets the blocks of the run's texts and of the tags be ones that texts
+    // holds with the same strings (after a write of a cell or a tag whose
+    // text was shared first). A block of cell texts that other entries or a
+    // mirror share is left alone.
+    void shareBlocks(RepeatedTexts &texts);
 
     // The shared block of the cell texts (null while every cell is empty).
     const QSharedDataPointer<EntryCells> &cells() const { return m_cells; }
+    // The shared block of the tags (null while no tag holds a text).
+    const EntryTags *tags() const { return m_tags.data(); }
 
 private:
-    // The tag of cell 11 or 13 as it is kept: the text, or with the
-    // address marked, the text with its first occurrence of the row's
-    // address replaced by the mark.
-    struct KeptTag {
-        QString text;
-        bool addressMarked = false;
-    };
-    // Tags of cells 11 and 13 directly, of the other cells in an array made
-    // when one of them is set.
-    struct Tags {
-        KeptTag detail; // cell 11
-        KeptTag server; // cell 13
-        std::unique_ptr<std::array<QString, EntryCell::kCount>> others;
-    };
+    using KeptTag = EntryKeptTag;
 
     static void checkWritable(qint64 index);
     static void checkReadable(qint64 index);
@@ -183,13 +233,18 @@ private:
     // Puts the address back into marked tags (before the address changes).
     void unmarkTags();
 
+    // Makes the tags this entry's own block (made when there is none).
+    EntryTags &ownTags();
+    // Lets go of a block of tags that holds no text.
+    void dropEmptyTags();
+
     QSharedDataPointer<EntryCells> m_cells;
-    std::unique_ptr<Tags> m_tags;
+    QExplicitlySharedDataPointer<EntryTags> m_tags;
     EntryPicture m_picture = EntryPicture::None;
 };
 
 // An entry is moved to another place in memory by copying its bytes (it
-// holds a shared pointer, an owning pointer and a number, none of which
-// points at the entry itself): the list puts a million entries in a new
+// holds two shared pointers and a number, none of which points at the
+// entry itself): the list puts a million entries in a new
 // order that way (QueueListModel::entriesInOrder).
 Q_DECLARE_TYPEINFO(QueueEntry, Q_RELOCATABLE_TYPE);

@@ -340,7 +340,9 @@ void QueueListModel::setCell(qint64 row, qint64 column, const QString &text)
 {
     checkRow(row);
     changing();
-    m_entries[size_t(row)].setCell(column, m_texts.shared(text));
+    QueueEntry &entry = m_entries[size_t(row)];
+    entry.setCell(column, m_texts.shared(text));
+    entry.shareBlocks(m_texts);
     cellChanged(row, column, {Qt::DisplayRole});
 }
 

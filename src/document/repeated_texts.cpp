@@ -1,6 +1,32 @@
 #include "document/repeated_texts.h"
 
+#include "document/queue_entry.h"
+
 #include <QHash>
+
+namespace {
+
+template <class Block>
+void shareIn(std::vector<QExplicitlySharedDataPointer<Block>> &slots, size_t count,
+             QExplicitlySharedDataPointer<Block> &block)
+{
+    if (!block)
+        return;
+    if (slots.empty())
+        slots.resize(count);
+    QExplicitlySharedDataPointer<Block> &slot = slots[block->stringsHash() & (count - 1)];
+    if (slot == block)
+        return; // the same block already
+    if (slot && slot->sameStrings(*block))
+        block = slot;
+    else
+        slot = block;
+}
+
+} // namespace
+
+RepeatedTexts::RepeatedTexts() = default;
+RepeatedTexts::~RepeatedTexts() = default;
 
 void RepeatedTexts::share(QString &text)
 {
@@ -17,8 +43,22 @@ void RepeatedTexts::share(QString &text)
         slot = text;
 }
 
+void RepeatedTexts::shareBlock(QExplicitlySharedDataPointer<EntryRunTexts> &block)
+{
+    shareIn(m_runBlocks, kBlockSlots, block);
+}
+
+void RepeatedTexts::shareBlock(QExplicitlySharedDataPointer<EntryTags> &block)
+{
+    shareIn(m_tagBlocks, kBlockSlots, block);
+}
+
 void RepeatedTexts::clear()
 {
     m_slots.clear();
     m_slots.shrink_to_fit();
+    m_runBlocks.clear();
+    m_runBlocks.shrink_to_fit();
+    m_tagBlocks.clear();
+    m_tagBlocks.shrink_to_fit();
 }

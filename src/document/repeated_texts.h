@@ -18,11 +18,22 @@
 // What a row shows or a document saves never changes: a text is only ever
 // replaced by an equal one.
 //
+// The same is done for whole blocks of a row's texts (the texts a run wrote,
+// the tags), which rows share as long as none of them writes: a block comes
+// back as the one held lately with the very same strings. Strings count as
+// the same only when they are one string (texts shared through share()
+// are), so the comparison takes a pointer per text, and a block is never
+// replaced by one with other texts.
+//
 // Main thread only, like the list it serves.
 
+#include <QExplicitlySharedDataPointer>
 #include <QString>
 
 #include <vector>
+
+class EntryRunTexts;
+class EntryTags;
 
 class RepeatedTexts {
 public:
@@ -41,9 +52,23 @@ public:
         return copy;
     }
 
-    // Forgets every text held.
+    // Makes block the one held lately with the same strings; otherwise
+    // remembers block for the next time.
+    void shareBlock(QExplicitlySharedDataPointer<EntryRunTexts> &block);
+    void shareBlock(QExplicitlySharedDataPointer<EntryTags> &block);
+
+    // Forgets every text and block held.
     void clear();
 
+    RepeatedTexts();
+    ~RepeatedTexts();
+    RepeatedTexts(const RepeatedTexts &) = delete;
+    RepeatedTexts &operator=(const RepeatedTexts &) = delete;
+
 private:
+    static constexpr size_t kBlockSlots = 4096;
+
     std::vector<QString> m_slots; // made at the first text
+    std::vector<QExplicitlySharedDataPointer<EntryRunTexts>> m_runBlocks; // made at the first block
+    std::vector<QExplicitlySharedDataPointer<EntryTags>> m_tagBlocks;
 };

@@ -175,6 +175,74 @@ TEST(QueueEntryTest, ATagSetBeforeItsAddressReadsBackExactly)
     EXPECT_TRUE(entry.tag(EntryCell::kVerifierStatus).isEmpty());
 }
 
+TEST(QueueEntryTest, RowsWithTheSameResultsShareBlocksAndEachWriteChangesItsOwnRowOnly)
+{
+    RepeatedTexts texts;
+    std::vector<QueueEntry> rows;
+    const auto reply = [](const QString &address) { return QStringLiteral("250 2.1.5 <%1>: Recipient ok").arg(address); };
+    for (int i = 0; i < 3; ++i) {
+        const QString address = QStringLiteral("user%1@example.com").arg(i);
+        QueueEntry entry = QueueEntry::makeNew(QStringLiteral("c3JjJTE=%1").arg(i), address, QStringLiteral("--"),
+                                               QStringLiteral("example.com"));
+        // Each row's texts are strings of their own, as a run's handlers
+        // and a document's reader give them.
+        entry.setCell(EntryCell::kLookupOutcome, QString::fromLatin1("Found"));
+        entry.setCell(EntryCell::kProgress, QString::fromLatin1("Valid"));
+        entry.setCell(EntryCell::kResultCode, QString::fromLatin1("2"));
+        entry.setTag(EntryCell::kDetail, QString::fromLatin1("OyA8PD4gRGlHIE1Y"));
+        entry.setTag(EntryCell::kVerifierStatus, reply(address));
+        entry.shareTexts(texts);
+        rows.push_back(entry);
+    }
+    ASSERT_NE(rows[0].cells()->runTexts(), nullptr);
+    ASSERT_NE(rows[0].tags(), nullptr);
+    for (int i : {1, 2}) {
+        EXPECT_EQ(rows[i].cells()->runTexts(), rows[0].cells()->runTexts()) << i;
+        EXPECT_EQ(rows[i].tags(), rows[0].tags()) << i;
+        // The shared reply gives each row its own address back.
+        EXPECT_EQ(rows[i].tag(EntryCell::kVerifierStatus), reply(QStringLiteral("user%1@example.com").arg(i)));
+    }
+
+    // One row's new result: its texts alone change.
+    rows[1].setCell(EntryCell::kProgress, QStringLiteral("Bad"));
+    rows[1].setTag(EntryCell::kVerifierStatus, QStringLiteral("550 5.1.1 unknown"));
+    for (int i : {0, 2}) {
+        EXPECT_EQ(rows[i].cell(EntryCell::kProgress), QStringLiteral("Valid")) << i;
+        EXPECT_EQ(rows[i].tag(EntryCell::kVerifierStatus), reply(QStringLiteral("user%1@example.com").arg(i))) << i;
+    }
+    EXPECT_EQ(rows[1].cell(EntryCell::kProgress), QStringLiteral("Bad"));
+    EXPECT_EQ(rows[1].cell(EntryCell::kLookupOutcome), QStringLiteral("Found"));
+    EXPECT_EQ(rows[1].tag(EntryCell::kVerifierStatus), QStringLiteral("550 5.1.1 unknown"));
+    EXPECT_EQ(rows[1].tag(EntryCell::kDetail), QStringLiteral("OyA8PD4gRGlHIE1Y"));
+    EXPECT_EQ(rows[2].cells()->runTexts(), rows[0].cells()->runTexts());
+
+    // A row's new address: its reply keeps the address it named, the other
+    // rows' replies name theirs.
+    rows[2].setCell(EntryCell::kAddress, QStringLiteral("new@example.com"));
+    EXPECT_EQ(rows[2].tag(EntryCell::kVerifierStatus), reply(QStringLiteral("user2@example.com")));
+    EXPECT_EQ(rows[0].tag(EntryCell::kVerifierStatus), reply(QStringLiteral("user0@example.com")));
+
+    // A reset row keeps no blocks; the others keep their results.
+    rows[0].reset();
+    EXPECT_EQ(rows[0].cells()->runTexts(), nullptr);
+    EXPECT_EQ(rows[0].tags(), nullptr);
+    EXPECT_TRUE(rows[0].tag(EntryCell::kVerifierStatus).isEmpty());
+    EXPECT_EQ(rows[2].cell(EntryCell::kProgress), QStringLiteral("Valid"));
+    EXPECT_EQ(rows[2].tag(EntryCell::kDetail), QStringLiteral("OyA8PD4gRGlHIE1Y"));
+
+    // Equal texts in strings of their own are never taken for the same
+    // block's: a block is only ever replaced by one with the very texts.
+    QueueEntry other = QueueEntry::makeNew(QString(), QStringLiteral("z@example.com"), QString(), QString());
+    other.setCell(EntryCell::kProgress, QString::fromLatin1("Valid"));
+    other.setCell(EntryCell::kLookupOutcome, QString::fromLatin1("Found"));
+    other.setCell(EntryCell::kResultCode, QString::fromLatin1("2"));
+    other.shareBlocks(texts);
+    EXPECT_NE(other.cells()->runTexts(), rows[2].cells()->runTexts());
+    EXPECT_EQ(other.cell(EntryCell::kProgress), QStringLiteral("Valid"));
+    EXPECT_EQ(other.cell(EntryCell::kResultCode), QStringLiteral("2"));
+    EXPECT_EQ(rows[2].cell(EntryCell::kProgress), QStringLiteral("Valid"));
+}
+
 TEST(QueueEntryTest, SharingTextsChangesNoTextAndCopiesNoSharedBlock)
 {
     RepeatedTexts texts;

@@ -358,6 +358,51 @@ TEST(QueueListModelTest, TextsManyRowsHoldAlikeAreOneString)
     EXPECT_EQ(copies.entry(1).cells().constData(), one.cells().constData());
 }
 
+TEST(QueueListModelTest, RowsGivenTheSameResultsShareOneBlockUntilOneOfThemChanges)
+{
+    QueueListModel model;
+    std::vector<QueueEntry> added;
+    for (int i = 0; i < 4; ++i)
+        added.push_back(entryFor(QStringLiteral("u%1@shop.test").arg(i)));
+    model.appendEntries(std::move(added));
+    const auto writeResult = [&](qint64 row, const char *progress, const char *code) {
+        model.setCell(row, EntryCell::kLookupOutcome, QString::fromLatin1("Found"));
+        model.setCell(row, EntryCell::kExchangers, QString::fromLatin1("mx1.shop.test,mx2.shop.test"));
+        model.setCell(row, EntryCell::kProgress, QString::fromLatin1(progress));
+        model.setCell(row, EntryCell::kResultCode, QString::fromLatin1(code));
+        model.setTag(row, EntryCell::kVerifierStatus,
+                     QStringLiteral("250 2.1.5 <%1>: Recipient ok").arg(model.cell(row, EntryCell::kAddress)));
+    };
+    for (qint64 row = 0; row < 4; ++row)
+        writeResult(row, "Valid", "2");
+    for (qint64 row = 1; row < 4; ++row) {
+        EXPECT_EQ(model.entry(row).cells()->runTexts(), model.entry(0).cells()->runTexts()) << row;
+        EXPECT_EQ(model.entry(row).tags(), model.entry(0).tags()) << row;
+    }
+    // A row that changes takes a block of its own; the others still read
+    // their results; a row given the same results again shares once more.
+    writeResult(2, "Bad", "-2");
+    EXPECT_NE(model.entry(2).cells()->runTexts(), model.entry(0).cells()->runTexts());
+    for (qint64 row : {0, 1, 3}) {
+        EXPECT_EQ(model.cell(row, EntryCell::kProgress), QStringLiteral("Valid")) << row;
+        EXPECT_EQ(model.cell(row, EntryCell::kResultCode), QStringLiteral("2")) << row;
+        EXPECT_EQ(model.tag(row, EntryCell::kVerifierStatus),
+                  QStringLiteral("250 2.1.5 <u%1@shop.test>: Recipient ok").arg(row));
+    }
+    EXPECT_EQ(model.cell(2, EntryCell::kProgress), QStringLiteral("Bad"));
+    EXPECT_EQ(model.cell(2, EntryCell::kExchangers), QStringLiteral("mx1.shop.test,mx2.shop.test"));
+    writeResult(3, "Bad", "-2");
+    EXPECT_EQ(model.entry(3).cells()->runTexts(), model.entry(2).cells()->runTexts());
+    // A reset lets go of the results of the rows it resets only.
+    model.resetEntries([](const QueueEntry &entry) { return entry.cell(EntryCell::kResultCode) == u"-2"; });
+    for (qint64 row : {2, 3}) {
+        EXPECT_EQ(model.entry(row).cells()->runTexts(), nullptr) << row;
+        EXPECT_TRUE(model.cell(row, EntryCell::kExchangers).isEmpty()) << row;
+        EXPECT_TRUE(model.tag(row, EntryCell::kVerifierStatus).isEmpty()) << row;
+    }
+    EXPECT_EQ(model.cell(1, EntryCell::kExchangers), QStringLiteral("mx1.shop.test,mx2.shop.test"));
+}
+
 TEST(QueueListModelTest, EveryChangeOfTheRowsIsAnnouncedBeforeItIsMade)
 {
     // A reader of the rows on another thread stops when told: the model
