@@ -416,9 +416,17 @@ void Dlg_Main::Interface_UpdateStatus(const QString &text, bool isError)
         QLabel &status = requireControl(ST_Status());
         if (isError)
             platform::beep();
-        QPalette palette = status.palette();
-        palette.setColor(QPalette::WindowText, QColor::fromRgb(isError ? kStatusErrorColor : kStatusColor));
-        status.setPalette(palette);
+        // The colour is set where the line does not have it of its own yet (a
+        // run sets the line once an address: resolving a palette again
+        // costs more than the text).
+        const QColor color = QColor::fromRgb(isError ? kStatusErrorColor : kStatusColor);
+        if (!status.testAttribute(Qt::WA_SetPalette)
+            || !status.palette().isBrushSet(QPalette::Active, QPalette::WindowText)
+            || status.palette().color(QPalette::WindowText) != color) {
+            QPalette palette = status.palette();
+            palette.setColor(QPalette::WindowText, color);
+            status.setPalette(palette);
+        }
         if (text.compare(gCurrentStatusString, Qt::CaseInsensitive) != 0) {
             gCurrentStatusString = text;
             status.setText(text);

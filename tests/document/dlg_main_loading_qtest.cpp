@@ -1025,6 +1025,20 @@ private Q_SLOTS:
         QCOMPARE(window->ST_Status()->text(), QStringLiteral("Done"));
         QCOMPARE(window->ST_Status()->palette().color(QPalette::WindowText), QColor::fromRgb(0x3E3E3E));
         QCOMPARE(beeps, 1);
+        // The colour follows every call, also where the line's palette was
+        // replaced meanwhile, and the line's other colours are kept.
+        QPalette other = window->ST_Status()->palette();
+        other.setColor(QPalette::WindowText, Qt::blue);
+        other.setColor(QPalette::Window, Qt::yellow);
+        window->ST_Status()->setPalette(other);
+        window->Interface_UpdateStatus(QStringLiteral("Again"), false);
+        QCOMPARE(window->ST_Status()->palette().color(QPalette::WindowText), QColor::fromRgb(0x3E3E3E));
+        QCOMPARE(window->ST_Status()->palette().color(QPalette::Window), QColor(Qt::yellow));
+        window->Interface_UpdateStatus(QStringLiteral("Again"), true);
+        QCOMPARE(window->ST_Status()->palette().color(QPalette::WindowText), QColor::fromRgb(0xC83400));
+        window->Interface_UpdateStatus(QStringLiteral("Again"), false);
+        QCOMPARE(window->ST_Status()->palette().color(QPalette::WindowText), QColor::fromRgb(0x3E3E3E));
+        QCOMPARE(beeps, 2);
         platform::setBeeper({});
     }
 
