@@ -23,6 +23,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -30,18 +31,6 @@
 #include <optional>
 
 namespace {
-
-// Sets a flag for as long as it lives, whatever ends its scope.
-class FlagScope {
-public:
-    explicit FlagScope(bool &flag) : m_flag(flag) { m_flag = true; }
-    ~FlagScope() { m_flag = false; }
-    FlagScope(const FlagScope &) = delete;
-    FlagScope &operator=(const FlagScope &) = delete;
-
-private:
-    bool &m_flag;
-};
 
 void refreshMenus()
 {
@@ -353,9 +342,9 @@ bool Dlg_Main::EditSelectAllMenu_Action()
     {
         // The list's selection changes in one go: its handler only counts
         // rows meanwhile; the guard goes whatever ends the select-all.
-        std::optional<FlagScope> guard;
+        std::optional<QScopedValueRollback<bool>> guard;
         if (listRecorded)
-            guard.emplace(isControlLocked);
+            guard.emplace(isControlLocked, true);
         reDevuvod::Interface_Control_SelectAll(focusWidget());
     }
     // Then once for the whole new selection: details, commands, menus.

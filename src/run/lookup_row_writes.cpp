@@ -1,25 +1,10 @@
 #include "run/lookup_row_writes.h"
 
 #include <QElapsedTimer>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <limits>
-
-namespace {
-
-// Holds the writing flag for as long as it lives, whatever ends its scope.
-class WritingScope {
-public:
-    explicit WritingScope(bool &flag) : m_flag(flag) { m_flag = true; }
-    ~WritingScope() { m_flag = false; }
-    WritingScope(const WritingScope &) = delete;
-    WritingScope &operator=(const WritingScope &) = delete;
-
-private:
-    bool &m_flag;
-};
-
-} // namespace
 
 void LookupRowWrites::add(qint64 first, qint64 end, Result result)
 {
@@ -61,7 +46,7 @@ void LookupRowWrites::writeThrough(qint64 row, const Write &write)
     // A write that reads a row (the rules) asks for nothing more here.
     if (m_writing || m_waiting.empty())
         return;
-    const WritingScope scope(m_writing);
+    const QScopedValueRollback<bool> scope(m_writing, true);
     // Results in the order they came, each up to the row: for any row, an
     // earlier result is written before a later one, as when each result was
     // written whole on its arrival.
@@ -76,7 +61,7 @@ bool LookupRowWrites::writeSome(int least, int budgetMs, int limit, const Write 
 {
     if (m_writing)
         return !m_waiting.empty();
-    const WritingScope scope(m_writing);
+    const QScopedValueRollback<bool> scope(m_writing, true);
     QElapsedTimer clock;
     clock.start();
     int written = 0;

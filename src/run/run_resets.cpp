@@ -10,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QStackedWidget>
 
 #include <algorithm>
@@ -27,18 +28,6 @@ bool isGoodResult(const QString &code)
 {
     return code == QLatin1String("2") || code == QLatin1String("1");
 }
-
-// Holds a flag set for as long as it lives, whatever ends its scope.
-class FlagHold {
-public:
-    explicit FlagHold(bool &flag) : m_flag(flag) { m_flag = true; }
-    ~FlagHold() { m_flag = false; }
-    FlagHold(const FlagHold &) = delete;
-    FlagHold &operator=(const FlagHold &) = delete;
-
-private:
-    bool &m_flag;
-};
 
 } // namespace
 
@@ -99,7 +88,7 @@ void Dlg_Main::Entry_Remove(qint64 row)
     Workers_DeliverLateReports();
     QueueListModel &list = queueList();
     if (row == -1) {
-        const FlagHold locked(isControlLocked);
+        const QScopedValueRollback<bool> locked(isControlLocked, true);
         std::vector<qint64> rows;
         QStringList addresses;
         if (const QItemSelectionModel *selection = requireControl(LB_Queue()).selectionModel()) {
