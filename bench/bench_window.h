@@ -73,6 +73,9 @@ public:
         }
         s_longestNs = 0;
         s_lastReturnNs = 0;
+        s_longestCpuNs = 0;
+        s_lastReturnCpuNs = 0;
+        s_stepsOver100 = 0;
         s_active = true;
     }
     qint64 stop()
@@ -81,10 +84,16 @@ public:
             return m_fallback.stop();
         s_active = false;
         if (s_lastReturnNs != 0)
-            s_longestNs = std::max(s_longestNs, nowNs() - s_lastReturnNs);
+            noteStep(nowNs() - s_lastReturnNs, cpuNowNs() - s_lastReturnCpuNs);
         s_setPoll(s_context, s_originalPoll);
         return s_longestNs / 1000000;
     }
+    // After stop: the most processor time the main thread spent in one step
+    // (its own, CLOCK_THREAD_CPUTIME_ID: on a busy machine a step's wall
+    // time holds the waits for a processor as well), and the steps whose
+    // wall time was over 100 ms.
+    static qint64 longestCpuMs() { return s_longestCpuNs / 1000000; }
+    static qint64 stepsOver100Ms() { return s_stepsOver100; }
 
 private:
     struct PollFd {
@@ -101,16 +110,31 @@ private:
         return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
     }
 
+    static qint64 cpuNowNs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
+
+    static void noteStep(qint64 pause, qint64 cpu)
+    {
+        if (s_print && pause > 50 * 1000000)
+            std::printf("pause %lld ms (%lld ms processor)\n", static_cast<long long>(pause / 1000000),
+                        static_cast<long long>(cpu / 1000000));
+        s_longestNs = std::max(s_longestNs, pause);
+        s_longestCpuNs = std::max(s_longestCpuNs, cpu);
+        if (pause > 100 * 1000000)
+            ++s_stepsOver100;
+    }
+
     static int poll(PollFd *fds, unsigned count, int timeout)
     {
-        if (s_active && s_lastReturnNs != 0) {
-            const qint64 pause = nowNs() - s_lastReturnNs;
-            if (s_print && pause > 50 * 1000000)
-                std::printf("pause %lld ms\n", static_cast<long long>(pause / 1000000));
-            s_longestNs = std::max(s_longestNs, pause);
-        }
+        if (s_active && s_lastReturnNs != 0)
+            noteStep(nowNs() - s_lastReturnNs, cpuNowNs() - s_lastReturnCpuNs);
         const int result = s_originalPoll(fds, count, timeout);
         s_lastReturnNs = nowNs();
+        s_lastReturnCpuNs = cpuNowNs();
         return result;
     }
 
@@ -146,6 +170,9 @@ private:
     static inline bool s_print = false;
     static inline qint64 s_lastReturnNs = 0;
     static inline qint64 s_longestNs = 0;
+    static inline qint64 s_lastReturnCpuNs = 0;
+    static inline qint64 s_longestCpuNs = 0;
+    static inline qint64 s_stepsOver100 = 0;
 };
 
 // Lets the event loop run until the window's list is no longer being

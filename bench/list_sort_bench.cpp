@@ -4,11 +4,14 @@
 // after each sort; with the longest pause of the event loop meanwhile (a long
 // list sorts on a thread of its own).
 //
-//   list_sort_bench [--run-start] [--restart]
+//   list_sort_bench [--run-start] [--restart] [--rows N]
 //
 // --run-start: instead, a run's start on those lists (its sort by domain).
 // --restart: a run's start on those lists with their results (a run started
 // again: the rows without a final result are reset, the others counted).
+// Both print the start's longest step of the event loop, its wall time and
+// the main thread's own processor time (the most of either in one step).
+// --rows N: a list of N rows only (instead of 100,000 and 1,000,000).
 //
 // Only measures; the order itself is checked by the document tests.
 
@@ -95,20 +98,27 @@ void runStart(qint64 rows, bool atOnce, bool withResults = false)
         window->List_SortInBackgroundFrom = rows + 1;
     QCoreApplication::processEvents();
     window->RunControl.page = 0;
-    bench::PauseWatch pauses;
+    // The start is called from the event loop, so that its own first step
+    // is one of the steps watched.
+    bench::LoopPauseWatch pauses;
     QElapsedTimer clock;
-    clock.start();
     pauses.start();
-    window->Verify_File();
-    while (!window->Status_Processing)
+    QTimer::singleShot(0, window, [&] {
+        clock.start();
+        window->Verify_File();
+    });
+    while (!clock.isValid() || !window->Status_Processing)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     // No lookup or connection is ever started: the pacing stops here.
     window->Timer1()->stop();
     const qint64 ms = clock.elapsed();
-    std::printf("  %lld rows: run %s (sort by domain%s) %6lld ms, longest pause %lld ms\n",
+    const qint64 longest = pauses.stop();
+    std::printf("  %lld rows: run %s (sort by domain%s) %6lld ms, longest step %lld ms (%lld ms processor), "
+                "steps over 100 ms: %lld\n",
                 static_cast<long long>(rows), withResults ? "restart" : "start", atOnce ? ", at once" : "",
-                static_cast<long long>(ms),
-                static_cast<long long>(pauses.stop()));
+                static_cast<long long>(ms), static_cast<long long>(longest),
+                static_cast<long long>(bench::LoopPauseWatch::longestCpuMs()),
+                static_cast<long long>(bench::LoopPauseWatch::stepsOver100Ms()));
     std::fflush(stdout);
     window->Status_Processing = false;
     window->Document_HasChanged(false);
@@ -125,13 +135,17 @@ int main(int argc, char **argv)
     testenv::isolateHome();
     Main app(argc, argv);
     app.Document_GetTLDList();
+    // --rows N: that list size alone.
+    std::vector<qint64> sizes = {100'000, 1'000'000};
+    if (const qsizetype at = app.arguments().indexOf(QStringLiteral("--rows")); at >= 0 && at + 1 < app.arguments().size())
+        sizes = {app.arguments().at(at + 1).toLongLong()};
     if (app.arguments().contains(QStringLiteral("--restart"))) {
-        for (const qint64 rows : {qint64(100'000), qint64(1'000'000)})
+        for (const qint64 rows : sizes)
             runStart(rows, false, true);
         return 0;
     }
     if (app.arguments().contains(QStringLiteral("--run-start"))) {
-        for (const qint64 rows : {qint64(100'000), qint64(1'000'000)}) {
+        for (const qint64 rows : sizes) {
             runStart(rows, true);
             runStart(rows, false);
         }

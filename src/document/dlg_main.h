@@ -552,6 +552,15 @@ public:
     void Verify_SetDeliveryLimits(int budgetMs, int records);
     int Verify_DeliveryBudgetMs() const { return m_runDeliveryBudgetMs; }
     int Verify_DeliveryLimit() const { return m_runDeliveryLimit; }
+    // The most time in milliseconds (> 0) that one share of the reset at a
+    // run's start takes, and the most rows it reads (0: no limit; a row is
+    // read twice, once to count the kept results, once to reset or count
+    // it). Without a limit of rows, a share reads at least 4,096 rows, so
+    // a short list is reset at once.
+    void Verify_SetResetLimits(int budgetMs, qint64 rows);
+    // The shares that the last reset at a run's start took (the first,
+    // made by the start itself, included).
+    qint64 Verify_ResetShares() const { return m_runReset.shares; }
 
     // ---- What a run shows (dlg_main_status.cpp) ---------------------------------------------
     // Display batches. While one is open (the replay of a worker's records,
@@ -775,6 +784,31 @@ private:
     void Verify_FileSorted();
     // The run's start waits for its sort by domain.
     bool m_runSortAtWork = false;
+    // The reset at a run's start (Verify_Reset_Errors) goes in shares over
+    // turns of the event loop: first every row is read for the kept
+    // results (room is made for their addresses), then from the last row
+    // up the kept ones are counted and the others reset. The window shows
+    // the start meanwhile (Status_Sorting), as it does while the rows are
+    // sorted; the sort follows the last share.
+    struct RunReset {
+        bool atWork = false;
+        bool counting = true; // the first pass
+        qint64 next = 0;      // counting: the next row; then: the rows below it are left
+        qsizetype kept = 0;
+        qint64 shares = 0;
+        int budgetMs = 20;
+        qint64 rowLimit = 0;
+    };
+    RunReset m_runReset;
+    QTimer *m_runResetTimer = nullptr;
+    void Verify_ResetErrorsBegin();
+    // One share within the limits (none with budgetMs <= 0): true once the
+    // reset is done (the mirror copied again).
+    bool Verify_ResetErrorsShare(int budgetMs, qint64 rowLimit);
+    // The next share at the next turn of the event loop.
+    void Verify_ResetErrorsLater();
+    // The rest of Verify_File after the reset: the sort by domain.
+    void Verify_FileReset();
     // The sort being computed on the sorter's thread.
     ListSortRequest m_sortAtWork;
     // Counts the sorts asked for: a sort to be made again gives way to a

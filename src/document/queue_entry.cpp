@@ -243,6 +243,12 @@ void EntryCells::setCell(int index, const QString &text)
     }
 }
 
+void EntryCells::clearResults()
+{
+    m_run.reset();
+    writeIn(m_spare, kPlaces[14].index, QString());
+}
+
 void EntryCells::shareTexts(RepeatedTexts &texts)
 {
     // The source record and the address are a row's own (the list holds
@@ -476,23 +482,24 @@ void QueueEntry::shareBlocks(RepeatedTexts &texts)
 
 void QueueEntry::reset()
 {
-    static constexpr std::array kResultCells = {
-        EntryCell::kLookupOutcome, EntryCell::kProgress, EntryCell::kRetries, EntryCell::kLookupDone,
-        EntryCell::kDetail,        EntryCell::kExchangers, EntryCell::kVerifierStatus, 14,
-        EntryCell::kResultCode,
-    };
-    // Only cells that hold a text are written, so a reset of an untouched
-    // entry keeps its block shared.
-    const EntryCells *cells = m_cells.constData();
-    for (int index : kResultCells) {
-        if (cells && !cells->cell(index).isEmpty()) {
-            m_cells->setCell(index, QString());
-            cells = m_cells.constData();
-        }
-    }
+    // The cells emptied are the run's texts and cell 14: a row that holds
+    // none of them keeps its block as it is (shared with the mirror), and
+    // one that does lets go of the run's block, shared with other rows,
+    // instead of copying it to clear it.
+    if (const EntryCells *cells = m_cells.constData();
+        cells && (cells->runTexts() || !cells->cell(14).isEmpty()))
+        m_cells->clearResults(); // a block someone else holds is copied first
     if (m_tags && (!m_tags->detail.text.isEmpty() || !m_tags->server.text.isEmpty())) {
-        setTag(EntryCell::kDetail, QString());
-        setTag(EntryCell::kVerifierStatus, QString());
+        const bool othersEmpty = !m_tags->others
+            || std::all_of(m_tags->others->begin(), m_tags->others->end(),
+                           [](const QString &text) { return text.isEmpty(); });
+        if (othersEmpty) {
+            m_tags.reset(); // no tag would be left
+        } else {
+            EntryTags &tags = ownTags();
+            tags.detail = KeptTag{};
+            tags.server = KeptTag{};
+        }
     }
     m_picture = EntryPicture::Icon_Recipient_Generic;
 }

@@ -125,6 +125,9 @@ public:
     void shareRunTexts(RepeatedTexts &texts);
     // The block of the run's texts (null while they are all empty).
     const EntryRunTexts *runTexts() const { return m_run.data(); }
+    // Empties the cells a reset empties (the run's texts and cell 14): the
+    // block of the run's texts is let go of, not copied and cleared.
+    void clearResults();
 
 private:
     std::array<QString, 4> m_address;                      // cells 1, 2, 3, 9

@@ -1,6 +1,7 @@
 #include "document/queue_model.h"
 
 #include "app/core/failures.h"
+#include "document/entry_mirror.h"
 #include "document/row_order.h"
 #include "texts/catalogue.h"
 
@@ -395,14 +396,45 @@ qint64 QueueListModel::updateEntries(const std::function<bool(qint64 row, QueueE
     return changed;
 }
 
-qint64 QueueListModel::resetEntries(const std::function<bool(const QueueEntry &entry)> &which)
+qint64 QueueListModel::resetEntries(const std::function<bool(const QueueEntry &entry)> &which, EntryMirror *mirror)
 {
-    return updateEntries([&which](qint64, QueueEntry &entry) {
+    return resetEntriesIn(0, count(), which, mirror);
+}
+
+qint64 QueueListModel::resetEntriesIn(qint64 first, qint64 end, const std::function<bool(const QueueEntry &entry)> &which,
+                                      EntryMirror *mirror)
+{
+    first = std::max<qint64>(first, 0);
+    end = std::min<qint64>(end, count());
+    if (first >= end)
+        return 0;
+    announceRows();
+    changing();
+    qint64 firstReset = -1;
+    qint64 lastReset = -1;
+    qint64 reset = 0;
+    for (qint64 row = first; row < end; ++row) {
+        QueueEntry &entry = m_entries[size_t(row)];
         if (which && !which(entry))
-            return false;
+            continue;
+        const bool mirrored = mirror && mirror->sharesRow(row, entry);
+        if (mirrored)
+            mirror->releaseRow(row);
         entry.reset();
-        return true;
-    });
+        // A reset writes no text: only a block of tags that kept other
+        // cells' tags may now equal one the list holds.
+        if (entry.tags())
+            entry.shareBlocks(m_texts);
+        if (mirrored)
+            mirror->copyRow(row, entry);
+        if (firstReset < 0)
+            firstReset = row;
+        lastReset = row;
+        ++reset;
+    }
+    if (reset > 0)
+        Q_EMIT dataChanged(index(int(firstReset), 0), index(int(lastReset), kColumnCount - 1));
+    return reset;
 }
 
 void QueueListModel::sortRows(const std::function<bool(const QueueEntry &a, const QueueEntry &b)> &less)

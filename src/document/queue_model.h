@@ -46,6 +46,8 @@
 #include <functional>
 #include <vector>
 
+class EntryMirror;
+
 // The entries of a list in a new order, as copies of their bytes
 // (QueueEntry moves that way): they own nothing until the list takes them in
 // place of its own entries (QueueListModel::applyOrder), and are dropped
@@ -159,7 +161,15 @@ public:
     qint64 updateEntries(const std::function<bool(qint64 row, QueueEntry &entry)> &change);
     // Returns the entries that which selects to their first state
     // (QueueEntry::reset); every entry when which is empty. Returns how many.
-    qint64 resetEntries(const std::function<bool(const QueueEntry &entry)> &which = {});
+    // mirror: the window's mirror of the list; a row it shares lets go of
+    // its cells for the reset (which then clears them in place instead of
+    // copying them) and shares the row's cells again after.
+    qint64 resetEntries(const std::function<bool(const QueueEntry &entry)> &which = {},
+                        EntryMirror *mirror = nullptr);
+    // The same for the rows first to end - 1 alone (one dataChanged for the
+    // rows reset among them).
+    qint64 resetEntriesIn(qint64 first, qint64 end, const std::function<bool(const QueueEntry &entry)> &which = {},
+                          EntryMirror *mirror = nullptr);
 
     // Puts the rows in a new order in one layout change: rowAt[i] is the
     // row (as it stands now) that comes i-th, placeOf its inverse; both hold

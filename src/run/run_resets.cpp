@@ -7,6 +7,7 @@
 #include "document/list_box.h"
 #include "run/run_support.h"
 
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -14,6 +15,7 @@
 #include <QStackedWidget>
 
 #include <algorithm>
+#include <limits>
 
 
 namespace {
@@ -35,7 +37,7 @@ void Dlg_Main::Verify_Reset_Full()
 {
     QueueListModel &list = queueList();
     if (requireControl(PagePanel_Input()).currentIndex() == 0 && list.count() > 0)
-        list.resetEntries();
+        list.resetEntries({}, &Queue);
     List_MirrorToArray(-1, -1);
     requireControl(ED_Log()).clear();
     requireControl(ED_ServerResponse()).clear();
@@ -57,25 +59,116 @@ void Dlg_Main::Verify_Reset_Full()
 
 void Dlg_Main::Verify_Reset_Errors()
 {
-    QueueListModel &list = queueList();
-    // Room for every kept result's address first: the set does not grow
-    // step by step.
-    qsizetype kept = 0;
-    for (qint64 row = 0; row < list.count(); ++row)
-        kept += isFinalResult(list.cell(row, EntryCell::kResultCode)) ? 1 : 0;
-    Address_Checked.reserve(Address_Checked.size() + kept);
-    for (qint64 row = list.count() - 1; row >= 0; --row) {
-        const QString code = list.cell(row, EntryCell::kResultCode);
-        if (!isFinalResult(code))
-            continue;
-        if (!Entry_Verified(list.cell(row, EntryCell::kAddress))) {
-            (isGoodResult(code) ? Good_Count : Bad_Count) += 1;
-            Status_Verified_Count += 1;
-        }
-        Status_Lookup_Count += 1;
+    Verify_ResetErrorsBegin();
+    while (!Verify_ResetErrorsShare(0, 0)) {
     }
-    list.resetEntries([](const QueueEntry &entry) { return !isFinalResult(entry.cell(EntryCell::kResultCode)); });
+}
+
+void Dlg_Main::Verify_SetResetLimits(int budgetMs, qint64 rows)
+{
+    m_runReset.budgetMs = std::max(budgetMs, 1);
+    m_runReset.rowLimit = std::max<qint64>(rows, 0);
+}
+
+void Dlg_Main::Verify_ResetErrorsBegin()
+{
+    m_runReset.atWork = true;
+    m_runReset.counting = true;
+    m_runReset.next = 0;
+    m_runReset.kept = 0;
+    m_runReset.shares = 0;
+}
+
+bool Dlg_Main::Verify_ResetErrorsShare(int budgetMs, qint64 rowLimit)
+{
+    if (!m_runReset.atWork)
+        return true;
+    ++m_runReset.shares;
+    QueueListModel &list = queueList();
+    const std::vector<QueueEntry> &entries = list.entries();
+    // The clock is read every so many rows; without a limit of rows a share
+    // reads at least that many.
+    constexpr qint64 kStride = 4096;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 left = rowLimit > 0 ? rowLimit : std::numeric_limits<qint64>::max();
+    const auto spent = [&] { return budgetMs > 0 && clock.elapsed() >= budgetMs; };
+    const qint64 rows = qint64(entries.size());
+    if (m_runReset.counting) {
+        while (m_runReset.next < rows && left > 0) {
+            const qint64 end = std::min(rows, m_runReset.next + std::min(kStride, left));
+            for (qint64 row = m_runReset.next; row < end; ++row)
+                m_runReset.kept += isFinalResult(entries[size_t(row)].cellText(EntryCell::kResultCode)) ? 1 : 0;
+            left -= end - m_runReset.next;
+            m_runReset.next = end;
+            if (spent())
+                left = 0;
+        }
+        if (m_runReset.next < rows)
+            return false;
+        // Room for every kept result's address first: the set does not
+        // grow step by step.
+        Address_Checked.reserve(Address_Checked.size() + m_runReset.kept);
+        m_runReset.counting = false;
+        m_runReset.next = rows;
+    }
+    const auto resetsRow = [](const QueueEntry &entry) { return !isFinalResult(entry.cellText(EntryCell::kResultCode)); };
+    while (m_runReset.next > 0 && left > 0) {
+        const qint64 end = m_runReset.next;
+        const qint64 first = std::max(qint64(0), end - std::min(kStride, left));
+        // The kept results from the last row up (of two rows with one
+        // address the later one is counted), then the others reset.
+        for (qint64 row = end - 1; row >= first; --row) {
+            const QueueEntry &entry = entries[size_t(row)];
+            const QString &code = entry.cellText(EntryCell::kResultCode);
+            if (!isFinalResult(code))
+                continue;
+            if (!Entry_Verified(entry.cellText(EntryCell::kAddress))) {
+                (isGoodResult(code) ? Good_Count : Bad_Count) += 1;
+                Status_Verified_Count += 1;
+            }
+            Status_Lookup_Count += 1;
+        }
+        list.resetEntriesIn(first, end, resetsRow, &Queue);
+        left -= end - first;
+        m_runReset.next = first;
+        if (spent())
+            left = 0;
+    }
+    if (m_runReset.next > 0)
+        return false;
+    m_runReset.atWork = false;
     List_MirrorToArray(-1, -1);
+    return true;
+}
+
+void Dlg_Main::Verify_ResetErrorsLater()
+{
+    if (!m_runResetTimer) {
+        m_runResetTimer = new QTimer(this);
+        m_runResetTimer->setSingleShot(true);
+        m_runResetTimer->setInterval(1);
+        connect(m_runResetTimer, &QTimer::timeout, this, [this] {
+            if (!m_runReset.atWork)
+                return;
+            bool done = false;
+            const bool shared = runsupport::completesOrLogs(QStringLiteral("[Dlg_Main] Verify_File (method)"),
+                                                            CatchKinds::Common, [&] {
+                done = Verify_ResetErrorsShare(m_runReset.budgetMs, m_runReset.rowLimit);
+            });
+            if (!shared) {
+                m_runReset.atWork = false;
+                Status_Sorting = false;
+                Verify_Finish();
+                return;
+            }
+            if (done)
+                Verify_FileReset();
+            else
+                Verify_ResetErrorsLater();
+        });
+    }
+    m_runResetTimer->start();
 }
 
 // Rows are never removed while a run, a load, the sort of a run or a save is

@@ -231,9 +231,30 @@ void Dlg_Main::Verify_File()
         LookupRunning = false;
         VerifierRunning = false;
         Interface_UpdateResults(false);
-        Verify_Reset_Errors();
+        // The rows without a final result go back to untested and the kept
+        // ones are counted, in shares over turns of the event loop where a
+        // long list takes longer than one share; the window shows the start
+        // meanwhile, as while the rows are sorted.
         Status_Processing = false;
         Status_Sorting = true;
+        Verify_ResetErrorsBegin();
+        if (!Verify_ResetErrorsShare(m_runReset.budgetMs, m_runReset.rowLimit)) {
+            Verify_ResetErrorsLater();
+            return;
+        }
+        Verify_FileReset();
+    });
+    if (!ready) {
+        m_runReset.atWork = false;
+        m_runSortAtWork = false;
+        Status_Sorting = false;
+        Verify_Finish();
+    }
+}
+
+void Dlg_Main::Verify_FileReset()
+{
+    const bool ready = runsupport::completesOrLogs(QStringLiteral("[Dlg_Main] Verify_File (method)"), CatchKinds::Common, [&] {
         Verify_Sort();
         // A long list's sort goes on while the window stays live: the run
         // is set up once the rows are in order.
@@ -318,6 +339,22 @@ void Dlg_Main::Verify_RunSorted(ListSorter::Sorted &sorted)
 
 void Dlg_Main::Verify_FinishStartNow()
 {
+    if (m_runReset.atWork) {
+        // The rest of the reset here and now, then the sort (made now below).
+        if (m_runResetTimer)
+            m_runResetTimer->stop();
+        bool done = false;
+        const bool shared = runsupport::completesOrLogs(QStringLiteral("[Dlg_Main] Verify_File (method)"),
+                                                        CatchKinds::Common, [&] {
+            while (!(done = Verify_ResetErrorsShare(0, 0))) {
+            }
+        });
+        m_runReset.atWork = false;
+        if (shared)
+            Verify_FileReset();
+        else
+            Status_Sorting = false;
+    }
     if (!m_runSortAtWork)
         return;
     ListSorter &sorter = listSorter();

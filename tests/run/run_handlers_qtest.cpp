@@ -58,6 +58,52 @@ class RunHandlersTest : public QObject {
         return shelltest::errorLogLines().filter(text);
     }
 
+    // A list that holds results from an earlier run: final ones, unfinished
+    // ones, two rows of one address with different results (the later row
+    // is the one counted); each row with
+    // its cells, tags and picture.
+    static void addEarlierResults(RunWindow &target)
+    {
+        const QStringList addresses = {"a@x.test", "b@y.test", "c@x.test", "d@z.test", "e@y.test",
+                                       "A@x.test", "f@z.test", "g@x.test", "B@y.test"};
+        const QStringList codes = {"2", "-1", "3", "", "Retry [1]", "-1", "-2", "3", "-2"};
+        addAddresses(target, addresses);
+        for (int row = 0; row < addresses.size(); ++row) {
+            target.Entry_Update(row, EntryCell::kResultCode, codes.at(row));
+            target.Entry_Update(row, EntryCell::kLookupOutcome, QStringLiteral("Found"));
+            target.Entry_Update(row, EntryCell::kProgress, QStringLiteral("something"));
+            target.Entry_Update(row, EntryCell::kExchangers, QStringLiteral("mx.test"));
+            target.queueList().setTag(row, EntryCell::kVerifierStatus, QStringLiteral("550 <%1> unknown").arg(addresses.at(row)));
+            target.queueList().setPicture(row, EntryPicture::IconAlert);
+        }
+    }
+
+    // What a window's start left: every row's cells, tags and picture, the
+    // mirror, the counters, the counted addresses and the statuses shown.
+    static QStringList startState(RunWindow &target)
+    {
+        QStringList state;
+        const QueueListModel &rows = target.queueList();
+        for (qint64 row = 0; row < rows.count(); ++row) {
+            QStringList line;
+            for (int cell = 0; cell < EntryCell::kCount; ++cell)
+                line << rows.cell(row, cell) << rows.tag(row, cell) << target.Queue.cell(row, cell);
+            line << QString::number(int(rows.picture(row)));
+            line << (target.Address_Checked.contains(AddressBase::keyOf(rows.cell(row, EntryCell::kAddress)))
+                         ? QStringLiteral("counted")
+                         : QStringLiteral("not counted"));
+            state << line.join(u'|');
+        }
+        state << QStringLiteral("good %1 bad %2 verified %3 looked up %4 counted %5")
+                     .arg(target.Good_Count)
+                     .arg(target.Bad_Count)
+                     .arg(target.Status_Verified_Count)
+                     .arg(target.Status_Lookup_Count)
+                     .arg(target.Address_Checked.size());
+        state << target.statuses;
+        return state;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -954,6 +1000,87 @@ private Q_SLOTS:
         QCOMPARE(window->Status_Verified_Count, 0);
         QVERIFY(window->ED_Log()->toPlainText().isEmpty());
         QVERIFY(!window->Entry_Verified(QStringLiteral("a@x.test")));
+    }
+
+    // A run's start resets the rows in shares over turns of the event loop
+    // (here two rows read a share): the rows, the mirror, the counters and
+    // the counted addresses, the statuses and the order end as after a
+    // reset made at once, and nothing else starts meanwhile.
+    void theResetAtARunsStartInSharesEndsAsOneMadeAtOnce()
+    {
+        app().Prefs_LookupType = 2;
+        app().Prefs_Bandwidth = 600000; // no pacing tick during the test
+        QPointer<RunWindow> atOnce = newWindow();
+        addEarlierResults(*atOnce);
+        atOnce->Verify_Start();
+        QVERIFY(atOnce->Status_Processing);
+        QCOMPARE(atOnce->Verify_ResetShares(), 1);
+        const QStringList expected = startState(*atOnce);
+        QVERIFY(expected.contains(QStringLiteral("good 0 bad 3 verified 3 looked up 5 counted 3")));
+        atOnce->Verify_Cancel();
+        closeWindow(atOnce);
+
+        window->Verify_SetResetLimits(20, 2);
+        addEarlierResults(*window);
+        window->Verify_Start();
+        QVERIFY(window->Status_Sorting);
+        QVERIFY(!window->Status_Processing);
+        QCOMPARE(window->Verify_ResetShares(), 1);
+        // The first share only counts the results that stay.
+        QCOMPARE(list().cell(2, EntryCell::kResultCode), QStringLiteral("3"));
+        QVERIFY(window->List_RefusesChange(Dlg_Main::ListChange::Run));
+        QVERIFY(window->List_RefusesChange(Dlg_Main::ListChange::Remove));
+        QVERIFY(!window->Timer1()->isActive());
+        QTRY_VERIFY(window->Status_Processing);
+        QCOMPARE(window->Verify_ResetShares(), 9); // nine rows read twice
+        QVERIFY(!window->Status_Sorting);
+        QVERIFY(window->Timer1()->isActive());
+        QCOMPARE(startState(*window), expected);
+        window->Verify_Cancel();
+    }
+
+    // A stop or a close while the start still resets the rows finds the run
+    // set up (the rest of the reset and the sort made then), as a start made
+    // at once would have left it.
+    void aStopOrACloseDuringTheStartsResetFindsTheRunSetUp()
+    {
+        app().Prefs_LookupType = 2;
+        window->Verify_SetResetLimits(20, 1);
+        addEarlierResults(*window);
+        window->Verify_Start();
+        QVERIFY(window->Status_Sorting);
+        QCOMPARE(window->Verify_ResetShares(), 1);
+        window->ToolbarMain()->StopButton->trigger();
+        QCOMPARE(window->Verify_ResetShares(), 2); // the rest in one
+        QVERIFY(!window->Status_Sorting);
+        QVERIFY(!window->Status_Processing);
+        QVERIFY(!window->Timer1()->isActive());
+        QCOMPARE(window->statuses.last(), QStringLiteral("Operation cancelled by user!"));
+        // Sorted by domain; the kept results as they were, the others reset
+        // and then cancelled by the stop.
+        QCOMPARE(listAddresses(), QStringList({"a@x.test", "c@x.test", "A@x.test", "g@x.test", "b@y.test", "e@y.test",
+                                               "B@y.test", "d@z.test", "f@z.test"}));
+        const QStringList codes = {"2", "3", "-1", "3", "-1", "3", "-2", "3", "-2"};
+        for (qint64 row = 0; row < list().count(); ++row) {
+            QCOMPARE(list().cell(row, EntryCell::kResultCode), codes.at(row));
+            const bool kept = codes.at(row) != u"3";
+            QCOMPARE(list().cell(row, EntryCell::kProgress),
+                     kept ? QStringLiteral("something") : QStringLiteral("Cancelled"));
+            QCOMPARE(list().tag(row, EntryCell::kVerifierStatus).isEmpty(), !kept);
+        }
+        QCoreApplication::processEvents(); // no share comes later
+        QCOMPARE(window->Verify_ResetShares(), 2);
+        QVERIFY(!window->Status_Processing);
+
+        // Close while it resets: the run is stopped, the window goes.
+        window->Verify_Reset_Full();
+        addEarlierResults(*window);
+        window->Verify_Start();
+        QVERIFY(window->Status_Sorting);
+        window->Document_HasChanged(false);
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!window);
     }
 
     void rowsAreNotRemovedDuringARun()
