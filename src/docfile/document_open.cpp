@@ -6,7 +6,6 @@
 #include "smtp/worker_queue.h"
 
 #include <QFile>
-#include <QThread>
 
 #include <utility>
 
@@ -67,14 +66,6 @@ QByteArray cOpenDocument::takeLines()
     return lines;
 }
 
-void cOpenDocument::waitForWindow()
-{
-    if (m_queue->pendingCount() <= kMostQueued)
-        return;
-    while (m_queue->pendingCount() > kMostQueued / 2 && !m_thread.stopRequested())
-        QThread::usleep(250);
-}
-
 void cOpenDocument::Event_Run()
 {
     m_queue->InterfaceHandlerTimer_Create();
@@ -93,7 +84,7 @@ void cOpenDocument::Event_Run()
                 m_batches.push_back(std::move(lines));
             }
             m_queue->append(kLinesRead);
-            waitForWindow();
+            m_thread.waitForWindow(*m_queue, kMostQueued);
         };
         sinks.stopRequested = [this] { return m_thread.stopRequested(); };
         failed = !docfile::readDocumentLines(file, sinks, kBatchBytes, kReadBytes);

@@ -78,7 +78,6 @@ Q_SIGNALS:
 
 private:
     void Event_Run();
-    void waitForWindow();
     void deliver(const WorkerRecord &record);
 
     // Set by Init, read by the thread.

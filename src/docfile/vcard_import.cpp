@@ -7,7 +7,6 @@
 #include "texts/address_syntax.h"
 
 #include <QFile>
-#include <QThread>
 
 #include <utility>
 
@@ -117,7 +116,7 @@ void cImportVCF::readCards(const vcard::VCardData &data)
                                             vcard::VCardData::sourceRecord(card, address), typeOf(address), number,
                                             cardCount});
         }
-        waitForWindow();
+        m_thread.waitForWindow(*m_queue, kMostQueued);
     }
 }
 
@@ -128,14 +127,6 @@ QString cImportVCF::typeOf(const QString &address)
     if (known == m_typeByDomain.cend())
         known = m_typeByDomain.insert(key, addressType(address, m_typeLookup));
     return *known;
-}
-
-void cImportVCF::waitForWindow()
-{
-    if (m_queue->pendingCount() <= kMostQueued)
-        return;
-    while (m_queue->pendingCount() > kMostQueued / 2 && !m_thread.stopRequested())
-        QThread::usleep(250);
 }
 
 void cImportVCF::deliver(const WorkerRecord &record)

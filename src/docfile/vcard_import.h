@@ -104,7 +104,6 @@ private:
     void Event_Run();
     void readCards(const vcard::VCardData &data);
     QString typeOf(const QString &address);
-    void waitForWindow();
     void deliver(const WorkerRecord &record);
 
     // Set by Init, read by the thread.

@@ -2,6 +2,7 @@
 
 #include "app/core/failures.h"
 #include "platform/thread_sync.h"
+#include "smtp/worker_queue.h"
 
 #include <QThread>
 
@@ -33,4 +34,12 @@ bool LoaderThread::wait(QDeadlineTimer deadline)
     if (ended)
         threadsync::takeOver(this);
     return ended;
+}
+
+void LoaderThread::waitForWindow(const WorkerQueue &queue, int mostQueued) const
+{
+    if (queue.pendingCount() <= mostQueued)
+        return;
+    while (queue.pendingCount() > mostQueued / 2 && !stopRequested())
+        QThread::usleep(250);
 }

@@ -18,6 +18,7 @@
 #include <memory>
 
 class QThread;
+class WorkerQueue;
 
 class LoaderThread {
 public:
@@ -42,6 +43,13 @@ public:
     bool isRunning() const { return m_isRunning.load(); }
     // The work is done reporting (its thread).
     void setDone() { m_isRunning = false; }
+
+    // The work's own thread, after queueing reports: when more than
+    // mostQueued reports of the queue wait for the window, waits until no
+    // more than half of that wait, or a stop is asked. So a huge file is
+    // never held whole in the queue, and the window is not handed one report
+    // at a time.
+    void waitForWindow(const WorkerQueue &queue, int mostQueued) const;
 
 private:
     std::unique_ptr<QThread> m_thread;
