@@ -33,6 +33,7 @@
 #include "bench_support.h"
 
 #include "bench_window.h"
+#include "exchanger_addresses.h"
 #include "pacing_bound.h"
 #include "app/main_app.h"
 #include "document/dlg_main.h"
@@ -366,18 +367,20 @@ int main(int argc, char **argv)
     }
     // Postfix has its map: the list goes before any window is measured.
     recipients = QStringList();
-    // The exchangers' addresses: a block of 127.18.251-254 picked by the
-    // process id; a block another benchmark holds is passed over.
-    const qint64 pid = QCoreApplication::applicationPid();
+    // The exchangers' addresses: a run of loopback addresses at a random
+    // place; where another benchmark holds one of them, the proxy cannot
+    // listen and another place is tried.
+    QRandomGenerator places(quint32(QCoreApplication::applicationPid()) ^ QRandomGenerator::system()->generate());
     QProcess proxy;
     QStringList records;
     bool proxyReady = false;
-    for (int attempt = 0; attempt < 4 && !proxyReady; ++attempt) {
+    for (int attempt = 0; attempt < 8 && !proxyReady; ++attempt) {
         QStringList proxyArguments{QStringLiteral("--delay"), QString::number(delayMs), QStringLiteral("--to"),
                                    postfix.address() + QStringLiteral(":25")};
         records.clear();
+        const qint64 first = bench::pickExchangerPlaces(recipe.domains, places);
         for (int d = 0; d < recipe.domains; ++d) {
-            const QString exchanger = QStringLiteral("127.18.%1.%2").arg(251 + (pid + attempt) % 4).arg(1 + d);
+            const QString exchanger = bench::exchangerAddress(first + d);
             proxyArguments << QStringLiteral("--listen") << exchanger + QStringLiteral(":25");
             // The exchanger by its address: the program resolves exchanger
             // names through the system's resolver, which knows no test domain.
