@@ -21,6 +21,14 @@
 
 namespace bench {
 
+// The calling thread's processor time in nanoseconds.
+inline qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 // A 5 ms timer: the longest time between two of its ticks is the longest
 // the event loop was held up.
 class PauseWatch {
@@ -110,12 +118,7 @@ private:
         return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
     }
 
-    static qint64 cpuNowNs()
-    {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-    }
+    static qint64 cpuNowNs() { return threadCpuNs(); }
 
     static void noteStep(qint64 pause, qint64 cpu)
     {

@@ -24,6 +24,8 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -121,6 +123,26 @@ void runStart(qint64 rows, bool atOnce, bool withResults = false)
                 static_cast<long long>(bench::LoopPauseWatch::stepsOver100Ms()));
     std::fflush(stdout);
     window->Status_Processing = false;
+    if (withResults) {
+        // The toolbar's Reset on the same list: every row back to untested,
+        // in one step. (The set of counted addresses goes at a run's end.)
+        window->Address_Checked.clear();
+        window->queueList().replaceEntries(entries(rows, true));
+        window->List_MirrorToArray(-1, -1);
+        // The million blocks of the list replaced wait in the allocator's
+        // small bins; the next larger request (whatever makes it) merges
+        // them all, for a second or more. Done here, so that the reset is
+        // measured alone.
+        malloc_trim(0);
+        QElapsedTimer reset;
+        reset.start();
+        const qint64 cpuBefore = bench::threadCpuNs();
+        window->Verify_Reset_Full();
+        std::printf("  %lld rows: full reset %lld ms (%lld ms processor)\n", static_cast<long long>(rows),
+                    static_cast<long long>(reset.elapsed()),
+                    static_cast<long long>((bench::threadCpuNs() - cpuBefore) / 1000000));
+        std::fflush(stdout);
+    }
     window->Document_HasChanged(false);
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
