@@ -64,44 +64,63 @@ private:
     qint64 m_longest = 0;
 };
 
-// The longest time the main thread's event loop went without looking for
-// new events: the time between a return of its poll for events and the
-// next one, measured in the GLib main loop's own poll call. Unlike the 5 ms
-// timer of PauseWatch it adds no wake-ups of its own, so the processor time
-// of the step watched is the program's alone (a run of 5,000 addresses
-// woke the loop 1,100 times more with the timer). Where the event loop is
-// not GLib's, it falls back to PauseWatch.
+// What LoopPauseWatch counts over a watch.
+struct LoopStepFigures {
+    qint64 longestMs = 0;    // longest step, wall time
+    qint64 longestCpuMs = 0; // most processor time of the main thread in one step
+    qint64 over100 = 0, over250 = 0, over500 = 0; // steps over 100, 250, 500 ms (wall)
+    qint64 cpuOver50 = 0, cpuOver100 = 0;         // steps over 50, 100 ms of own processor time
+    bool counted = false;    // false: the fallback timer (longest pause only)
+};
+
+// The steps of the main thread's event loop: the time between a return of
+// its poll for events and the next poll, measured in the GLib main loop's own
+// poll call. Unlike the 5 ms timer of PauseWatch it adds no wake-ups of its
+// own, so the processor time of the step watched is the program's alone (a
+// run of 5,000 addresses woke the loop 1,100 times more with the timer).
+//
+// Each step's wall time is a pause of the window; the main thread's own
+// processor time over the step (CLOCK_THREAD_CPUTIME_ID) tells a step that
+// worked that long from one that waited for a processor on a busy machine.
+// The watch counts the steps over the limits below and keeps the longest of
+// both; CORVANE_BENCH_PAUSES=1 prints every step over either limit as it
+// ends, with its place in the run and its bounds on CLOCK_MONOTONIC (the
+// clock of `perf record -k mono`, so that bench/pause_stacks.py can tell
+// what ran in it). Where the event loop is not GLib's, it falls back to
+// PauseWatch (wall pauses only, no counts).
 class LoopPauseWatch {
 public:
+    static constexpr qint64 kLongWallNs = 100 * 1000000; // a pause the window must not make
+    static constexpr qint64 kLongCpuNs = 50 * 1000000;   // a step that works that long by itself
+
+    using Figures = LoopStepFigures;
+
     void start()
     {
         if (!install()) {
             m_fallback.start();
             return;
         }
-        s_longestNs = 0;
+        s_figures = Figures{};
+        s_figures.counted = true;
         s_lastReturnNs = 0;
-        s_longestCpuNs = 0;
-        s_lastReturnCpuNs = 0;
-        s_stepsOver100 = 0;
+        s_startNs = nowNs(CLOCK_MONOTONIC);
         s_active = true;
     }
-    qint64 stop()
+    Figures stop()
     {
-        if (!s_active)
-            return m_fallback.stop();
-        s_active = false;
+        if (!s_active) {
+            Figures f;
+            f.longestMs = m_fallback.stop();
+            return f;
+        }
+        // The step in progress (the one that ended the run) counts too.
         if (s_lastReturnNs != 0)
-            noteStep(nowNs() - s_lastReturnNs, cpuNowNs() - s_lastReturnCpuNs);
+            endStep();
+        s_active = false;
         s_setPoll(s_context, s_originalPoll);
-        return s_longestNs / 1000000;
+        return s_figures;
     }
-    // After stop: the most processor time the main thread spent in one step
-    // (its own, CLOCK_THREAD_CPUTIME_ID: on a busy machine a step's wall
-    // time holds the waits for a processor as well), and the steps whose
-    // wall time was over 100 ms.
-    static qint64 longestCpuMs() { return s_longestCpuNs / 1000000; }
-    static qint64 stepsOver100Ms() { return s_stepsOver100; }
 
 private:
     struct PollFd {
@@ -111,33 +130,41 @@ private:
     };
     using PollFunc = int (*)(PollFd *, unsigned, int);
 
-    static qint64 nowNs()
+    static qint64 nowNs(clockid_t clock)
     {
         timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
+        clock_gettime(clock, &now);
         return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
     }
 
-    static qint64 cpuNowNs() { return threadCpuNs(); }
-
-    static void noteStep(qint64 pause, qint64 cpu)
+    static void endStep()
     {
-        if (s_print && pause > 50 * 1000000)
-            std::printf("pause %lld ms (%lld ms processor)\n", static_cast<long long>(pause / 1000000),
-                        static_cast<long long>(cpu / 1000000));
-        s_longestNs = std::max(s_longestNs, pause);
-        s_longestCpuNs = std::max(s_longestCpuNs, cpu);
-        if (pause > 100 * 1000000)
-            ++s_stepsOver100;
+        const qint64 endNs = nowNs(CLOCK_MONOTONIC);
+        const qint64 wall = endNs - s_lastReturnNs;
+        const qint64 cpu = threadCpuNs() - s_lastReturnCpuNs;
+        Figures &f = s_figures;
+        f.longestMs = std::max(f.longestMs, wall / 1000000);
+        f.longestCpuMs = std::max(f.longestCpuMs, cpu / 1000000);
+        f.over100 += wall > 100 * 1000000;
+        f.over250 += wall > 250 * 1000000;
+        f.over500 += wall > 500 * 1000000;
+        f.cpuOver50 += cpu > 50 * 1000000;
+        f.cpuOver100 += cpu > 100 * 1000000;
+        if (s_print && (wall > kLongWallNs || cpu > kLongCpuNs))
+            std::printf("  step at %.3f s: %lld ms, own processor time %lld ms (monotonic %lld.%09lld-%lld.%09lld)\n",
+                        double(s_lastReturnNs - s_startNs) / 1e9, static_cast<long long>(wall / 1000000),
+                        static_cast<long long>(cpu / 1000000), static_cast<long long>(s_lastReturnNs / 1000000000),
+                        static_cast<long long>(s_lastReturnNs % 1000000000), static_cast<long long>(endNs / 1000000000),
+                        static_cast<long long>(endNs % 1000000000));
     }
 
     static int poll(PollFd *fds, unsigned count, int timeout)
     {
         if (s_active && s_lastReturnNs != 0)
-            noteStep(nowNs() - s_lastReturnNs, cpuNowNs() - s_lastReturnCpuNs);
+            endStep();
         const int result = s_originalPoll(fds, count, timeout);
-        s_lastReturnNs = nowNs();
-        s_lastReturnCpuNs = cpuNowNs();
+        s_lastReturnNs = nowNs(CLOCK_MONOTONIC);
+        s_lastReturnCpuNs = threadCpuNs();
         return result;
     }
 
@@ -171,11 +198,10 @@ private:
     static inline void (*s_setPoll)(void *, PollFunc) = nullptr;
     static inline bool s_active = false;
     static inline bool s_print = false;
+    static inline qint64 s_startNs = 0;
     static inline qint64 s_lastReturnNs = 0;
-    static inline qint64 s_longestNs = 0;
     static inline qint64 s_lastReturnCpuNs = 0;
-    static inline qint64 s_longestCpuNs = 0;
-    static inline qint64 s_stepsOver100 = 0;
+    static inline Figures s_figures;
 };
 
 // Lets the event loop run until the window's list is no longer being

@@ -114,13 +114,12 @@ void runStart(qint64 rows, bool atOnce, bool withResults = false)
     // No lookup or connection is ever started: the pacing stops here.
     window->Timer1()->stop();
     const qint64 ms = clock.elapsed();
-    const qint64 longest = pauses.stop();
+    const bench::LoopStepFigures steps = pauses.stop();
     std::printf("  %lld rows: run %s (sort by domain%s) %6lld ms, longest step %lld ms (%lld ms processor), "
                 "steps over 100 ms: %lld\n",
                 static_cast<long long>(rows), withResults ? "restart" : "start", atOnce ? ", at once" : "",
-                static_cast<long long>(ms), static_cast<long long>(longest),
-                static_cast<long long>(bench::LoopPauseWatch::longestCpuMs()),
-                static_cast<long long>(bench::LoopPauseWatch::stepsOver100Ms()));
+                static_cast<long long>(ms), static_cast<long long>(steps.longestMs),
+                static_cast<long long>(steps.longestCpuMs), static_cast<long long>(steps.over100));
     std::fflush(stdout);
     window->Status_Processing = false;
     if (withResults) {

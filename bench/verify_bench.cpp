@@ -157,6 +157,7 @@ private:
 struct Outcome {
     double seconds = 0;
     qint64 rows = 0, right = 0, wrong = 0, unable = 0, untested = 0, cpuMs = 0, longestPauseMs = 0, rssMb = 0;
+    bench::LoopPauseWatch::Figures steps;
     bool finished = false;
 };
 
@@ -224,7 +225,8 @@ Outcome runOnce(const QString &listPath, const KnownAddresses &existing, double 
     o.finished = !running();
     o.seconds = clock.elapsed() / 1000.0;
     bench::profile(false);
-    o.longestPauseMs = pauses.stop();
+    o.steps = pauses.stop();
+    o.longestPauseMs = o.steps.longestMs;
     o.cpuMs = cpuMs() - cpuBefore;
     if (!o.finished)
         window->ToolbarMain()->StopButton->trigger();
@@ -438,6 +440,17 @@ int main(int argc, char **argv)
         bench::report(key + QStringLiteral("unable"), double(o.unable));
         bench::report(key + QStringLiteral("untested"), double(o.untested));
         bench::report(key + QStringLiteral("cpu_ms_per_address"), double(o.cpuMs) / double(std::max<qint64>(1, o.rows)));
+        if (o.steps.counted) {
+            std::printf("  %-10s pauses over 100 ms: %lld (over 250: %lld, over 500: %lld), longest %lld ms; steps over "
+                        "50 ms of the main thread's own processor time: %lld (over 100: %lld), longest %lld ms\n",
+                        qPrintable(config.name), static_cast<long long>(o.steps.over100),
+                        static_cast<long long>(o.steps.over250), static_cast<long long>(o.steps.over500),
+                        static_cast<long long>(o.steps.longestMs), static_cast<long long>(o.steps.cpuOver50),
+                        static_cast<long long>(o.steps.cpuOver100), static_cast<long long>(o.steps.longestCpuMs));
+            bench::report(key + QStringLiteral("pauses_over_100ms"), double(o.steps.over100));
+            bench::report(key + QStringLiteral("step_cpu_ms"), double(o.steps.longestCpuMs));
+            bench::report(key + QStringLiteral("steps_cpu_over_50ms"), double(o.steps.cpuOver50));
+        }
         bench::report(key + QStringLiteral("pause_ms"), double(o.longestPauseMs));
         bench::report(key + QStringLiteral("rss_mb"), double(o.rssMb));
         std::fflush(stdout);
