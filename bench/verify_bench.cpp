@@ -218,8 +218,11 @@ Outcome runOnce(const QString &listPath, const KnownAddresses &existing, double 
         ? qEnvironmentVariableIntValue("VERIFY_BENCH_LIMIT_S") * qint64(1000)
         : qint64(boundS * 4000) + 60000;
     // A long list is sorted by domain first, on the sorter's threads; the
-    // run goes on from there.
-    const auto running = [&] { return window->Status_Processing || window->Status_Sorting; };
+    // run goes on from there, and its end's figures are counted a share at
+    // a time.
+    const auto running = [&] {
+        return window->Status_Processing || window->Status_Sorting || window->Verify_CountingEnd();
+    };
     while (running() && clock.elapsed() < limitMs)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     o.finished = !running();

@@ -516,7 +516,18 @@ public:
     // the run as a start that sorted at once would have left it.
     void Verify_FinishStartNow();
     // Ends the run (or does the idle state's part again when none runs).
+    // The figures of a list run's end are counted from the rows a share at
+    // a time, within the run's delivery limits: on a long list the rest of
+    // the end (the counters and charts, the toolbar, the idle status) comes
+    // at a later turn of the event loop, once every row is counted
+    // (Verify_CountingEnd meanwhile).
     virtual void Verify_Finish();
+    // The end of the last run is still being counted.
+    bool Verify_CountingEnd() const { return m_endCountAtWork; }
+    // The rows its shares have counted so far.
+    qint64 Verify_EndRowsCounted() const { return m_endCount.counted(); }
+    // Counts what is left of the end's figures now and ends the run.
+    void Verify_FinishCountNow();
     // The user's stop: marks the unfinished rows cancelled, finishes the
     // slots (no new connection or lookup starts afterwards), then Verify_Finish.
     virtual void Verify_Cancel();
@@ -828,6 +839,15 @@ private:
     // event loop.
     void Verify_DeliverSlotRecords();
     QTimer *m_slotDeliveryTimer = nullptr;
+    // The end of a list run: its figures counted a share at a time, then
+    // the rest of the end (Verify_Ended), whose status line is kept after a
+    // stop.
+    void Verify_CountEndShare();
+    void Verify_Ended(bool keepStatus);
+    listdisplay::ResultCountInShares m_endCount;
+    bool m_endCountAtWork = false;
+    bool m_endKeepsStatus = false;
+    QTimer *m_endCountTimer = nullptr;
     void listLookupResult(qint64 row, const QString &hosts, qint64 code, const QString &raw);
     void writeLookupResult(qint64 row, const QString &hosts, qint64 code, const QString &rawTag);
     // A domain's lookup result reaches its rows a share at a time during a

@@ -4,6 +4,7 @@
 
 #include "texts/catalogue.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 
 #include <algorithm>
@@ -197,32 +198,74 @@ void countResult(const QueueEntry &entry, ResultCounts &counts)
 
 ResultCounts countResults(const QueueListModel &list, bool distinctAddresses)
 {
+    if (!distinctAddresses) {
+        ResultCountInShares count;
+        count.countSome(list, 0, 0, 0);
+        return count.counts();
+    }
     ResultCounts counts;
     const QString cancelled = kStatus::kStatus_Cancelled();
-    QSet<QString> counted;
-    // Made when the first result is found: a list without any (a list just
-    // loaded) needs no set.
-    bool countedMade = distinctAddresses;
     for (const QueueEntry &entry : list.entries()) {
-        qint64 *kind = counterOf(entry, counts, cancelled);
-        if (!kind)
-            continue;
-        ++counts.verified;
-        if (distinctAddresses) {
+        if (qint64 *kind = counterOf(entry, counts, cancelled)) {
+            ++counts.verified;
             ++*kind;
-            continue;
         }
-        if (!countedMade) {
-            counted.reserve(qsizetype(list.entries().size()));
-            countedMade = true;
-        }
-        // One look-up a row: the set grows only for an address not yet counted.
-        const qsizetype before = counted.size();
-        counted.insert(entry.cell(EntryCell::kAddress).toCaseFolded());
-        if (counted.size() != before)
-            ++*kind;
     }
     return counts;
+}
+
+void ResultCountInShares::restart()
+{
+    m_counts = {};
+    m_addresses.clear();
+    m_addressesMade = false;
+    m_next = 0;
+}
+
+bool ResultCountInShares::countSome(const QueueListModel &list, qint64 leastRows, int budgetMs, qint64 limit)
+{
+    if (m_next > 0 && list.changeCount() != m_changeCount)
+        restart();
+    m_changeCount = list.changeCount();
+    const std::vector<QueueEntry> &entries = list.entries();
+    const qint64 rows = qint64(entries.size());
+    const QString cancelled = kStatus::kStatus_Cancelled();
+    QElapsedTimer clock;
+    if (budgetMs > 0)
+        clock.start();
+    // The clock is read every few hundred rows: reading it costs more than
+    // counting a row.
+    constexpr qint64 kRowsBetweenClockReads = 256;
+    const qint64 first = m_next;
+    while (m_next < rows) {
+        const qint64 done = m_next - first;
+        if (limit > 0 && done >= limit && done >= leastRows)
+            break;
+        if (budgetMs > 0 && done >= leastRows && done > 0 && done % kRowsBetweenClockReads == 0
+            && clock.elapsed() >= budgetMs)
+            break;
+        const QueueEntry &entry = entries[size_t(m_next++)];
+        qint64 *kind = counterOf(entry, m_counts, cancelled);
+        if (!kind)
+            continue;
+        ++m_counts.verified;
+        // Made when the first result is found: a list without any (a list
+        // just loaded) needs no set.
+        if (!m_addressesMade) {
+            m_addresses.reserve(qsizetype(rows));
+            m_addressesMade = true;
+        }
+        // One look-up a row: the set grows only for an address not yet counted.
+        const qsizetype before = m_addresses.size();
+        m_addresses.insert(entry.cell(EntryCell::kAddress).toCaseFolded());
+        if (m_addresses.size() != before)
+            ++*kind;
+    }
+    if (m_next < rows)
+        return false;
+    // The set is not kept once the figures are made: it is as large as the list.
+    m_addresses = QSet<QString>();
+    return true;
 }
 
 // ---- Counter texts --------------------------------------------------------------------

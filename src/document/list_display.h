@@ -11,6 +11,7 @@
 #include "document/queue_model.h"
 
 #include <QRgb>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -112,6 +113,32 @@ ResultCounts countResults(const QueueListModel &list, bool distinctAddresses = f
 // Adds one row to counts as countResults counts a row of a list whose
 // addresses are distinct.
 void countResult(const QueueEntry &entry, ResultCounts &counts);
+
+// countResults a share of the rows at a time, for a list too long to count
+// in one step of the event loop: what the rows counted so far gave is kept
+// between shares, and a change of the rows between two shares (the list's
+// changeCount) starts the count again from the first row, so the figures
+// are always those of the rows as they stand at the end.
+class ResultCountInShares {
+public:
+    // Forgets what was counted: the next share starts at the first row.
+    void restart();
+    // Counts on from where the last share stopped: at least leastRows rows,
+    // then until budgetMs is spent (0: no time limit) or limit rows are
+    // counted in this share (0: no limit). True when every row is counted.
+    bool countSome(const QueueListModel &list, qint64 leastRows, int budgetMs, qint64 limit);
+    // The figures once countSome has given true.
+    const ResultCounts &counts() const { return m_counts; }
+    // The rows counted by the shares so far (since the last start again).
+    qint64 counted() const { return m_next; }
+
+private:
+    ResultCounts m_counts;
+    QSet<QString> m_addresses;
+    bool m_addressesMade = false;
+    qint64 m_next = 0;
+    quint64 m_changeCount = 0;
+};
 
 // ---- Counter texts ------------------------------------------------------------------
 struct CounterInputs {

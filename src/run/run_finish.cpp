@@ -14,6 +14,7 @@
 
 #include <QLabel>
 #include <QStackedWidget>
+#include <QTimer>
 
 
 namespace {
@@ -88,37 +89,108 @@ void Dlg_Main::Verify_Finish()
         Status_Processing = false;
         requireControl(ED_EmailAddress()).setReadOnly(false);
         // The figures of the finished run are those its page keeps: the
-        // results the list holds, or the typed address's own.
-        if (RunControl.page == 1)
+        // results the list holds, or the typed address's own. A long list
+        // is counted a share at a time, and the run ends once it is.
+        if (RunControl.page == 1) {
             Interface_KeepSingleCounts();
-        else
+        } else if (requireControl(PagePanel_Input()).currentIndex() == 0) {
+            m_endCount.restart();
+            m_endCountAtWork = true;
+            m_endKeepsStatus = m_finishKeepsStatus;
+            Verify_CountEndShare();
+            return;
+        } else {
             Interface_CountResults();
-        Interface_UpdateResults(true);
-        // The addresses counted during the run serve that run alone (the
-        // figures after it come from the list; the next run's start counts
-        // afresh): a set as large as the list is not kept.
-        Address_Checked.clear();
-        Toolbar_Main &toolbar = requireControl(ToolbarMain());
-        toolbar.RunButton->setEnabled(true);
-        toolbar.StopButton->setEnabled(false);
-        Interface_EnableVerifyButton();
-        toolbar.ImportButton->setEnabled(true);
-        toolbar.PreferencesButton->setEnabled(true);
-        Interface_UpdatePlugStatus(false);
-        Entry_ShowResultDetails();
-        requireApp().Interface_RefreshMenus();
-        if (!requireApp().Activated)
-            moNotifierModule::NewNotifier(QString(), true, true, true, kRunEndedIconID);
-        // After the user's stop the line keeps saying so.
-        if (!m_finishKeepsStatus)
-            Interface_UpdateStatus(GenericStatus::kStatus_Idle(), false);
-        reDevuvod::Application_SetAppNapStatus(true, gProcess_Activity, gProcess_Info);
-        ConnectionLog_Flush();
+        }
+        Verify_Ended(m_finishKeepsStatus);
     });
+}
+
+void Dlg_Main::Verify_CountEndShare()
+{
+    // The first share counts a short list whole, so that its run ends as it
+    // always did, in the step that ended it.
+    constexpr qint64 kLeastRows = 32768;
+    const bool counted = m_endCount.countSome(queueList(), m_runDeliveryLimit > 0 ? 1 : kLeastRows,
+                                              m_runDeliveryBudgetMs, m_runDeliveryLimit);
+    if (!counted) {
+        if (!m_endCountTimer) {
+            m_endCountTimer = new QTimer(this);
+            m_endCountTimer->setSingleShot(true);
+            m_endCountTimer->setInterval(1);
+            connect(m_endCountTimer, &QTimer::timeout, this, [this] {
+                if (!m_endCountAtWork)
+                    return;
+                const DisplayBatch batch(*this);
+                catchAndLog(QStringLiteral("[Dlg_Main] Verify_Finish (method)"), CatchKinds::Common,
+                            [&] { Verify_CountEndShare(); });
+            });
+        }
+        m_endCountTimer->start();
+        return;
+    }
+    m_endCountAtWork = false;
+    if (m_endCountTimer)
+        m_endCountTimer->stop();
+    // The page shown may have changed meanwhile: the typed address's page
+    // shows its own figures.
+    if (requireControl(PagePanel_Input()).currentIndex() == 0) {
+        const listdisplay::ResultCounts &counts = m_endCount.counts();
+        Good_Count = counts.good;
+        Bad_Count = counts.bad;
+        Error_Count = counts.unable;
+        Status_Verified_Count = counts.verified;
+    } else {
+        Interface_CountResults();
+    }
+    m_endCount.restart();
+    Verify_Ended(m_endKeepsStatus);
+}
+
+void Dlg_Main::Verify_FinishCountNow()
+{
+    if (!m_endCountAtWork)
+        return;
+    catchAndLog(QStringLiteral("[Dlg_Main] Verify_Finish (method)"), CatchKinds::Common, [&] {
+        m_endCount.countSome(queueList(), 0, 0, 0);
+        Verify_CountEndShare();
+    });
+}
+
+// The rest of a run's end, once its figures are counted.
+void Dlg_Main::Verify_Ended(bool keepStatus)
+{
+    Interface_UpdateResults(true);
+    // The addresses counted during the run serve that run alone (the
+    // figures after it come from the list; the next run's start counts
+    // afresh): a set as large as the list is not kept.
+    Address_Checked.clear();
+    Toolbar_Main &toolbar = requireControl(ToolbarMain());
+    toolbar.RunButton->setEnabled(true);
+    toolbar.StopButton->setEnabled(false);
+    Interface_EnableVerifyButton();
+    toolbar.ImportButton->setEnabled(true);
+    toolbar.PreferencesButton->setEnabled(true);
+    Interface_UpdatePlugStatus(false);
+    Entry_ShowResultDetails();
+    requireApp().Interface_RefreshMenus();
+    if (!requireApp().Activated)
+        moNotifierModule::NewNotifier(QString(), true, true, true, kRunEndedIconID);
+    // After the user's stop the line keeps saying so.
+    if (!keepStatus)
+        Interface_UpdateStatus(GenericStatus::kStatus_Idle(), false);
+    reDevuvod::Application_SetAppNapStatus(true, gProcess_Activity, gProcess_Info);
+    ConnectionLog_Flush();
 }
 
 void Dlg_Main::Verify_Cancel()
 {
+    // A run whose end is being counted has ended: a stop only hurries the
+    // count.
+    if (m_endCountAtWork) {
+        Verify_FinishCountNow();
+        return;
+    }
     Verify_FinishStartNow();
     writeAllLookupRows();
     Status_Processing = false;

@@ -127,6 +127,8 @@ std::unique_ptr<cLookUp> Dlg_Main::Verify_NewLookupSlot()
 
 void Dlg_Main::Verify_Start()
 {
+    // The last run ends first (its end may still be counted).
+    Verify_FinishCountNow();
     if (List_RefusesChange(ListChange::Run))
         return;
     const bool started = runsupport::runGuarded(QStringLiteral("[Dlg_Main] Verify_Start (method)"), CatchKinds::Common, [&] {

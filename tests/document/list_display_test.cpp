@@ -5,6 +5,7 @@
 #include "document/list_display.h"
 
 #include <QLocale>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -228,6 +229,116 @@ TEST(ListDisplayTest, ResultCountsOfTheList)
     expected.verified = 6;
     EXPECT_EQ(countResults(list), expected);
     EXPECT_EQ(countResults(QueueListModel()), ResultCounts());
+}
+
+namespace {
+
+// A list of n rows with every kind of result, an address again in other
+// letters every seventh row, and rows a stopped run marked cancelled.
+std::unique_ptr<QueueListModel> mixedList(int n)
+{
+    std::vector<Row> rows;
+    for (int i = 0; i < n; ++i) {
+        const QString address =
+            i % 7 == 6 ? QStringLiteral("U%1@X.TEST").arg(i - 3) : QStringLiteral("u%1@x.test").arg(i);
+        switch (i % 6) {
+        case 0: rows.push_back({address, "Found", "Valid", "2"}); break;
+        case 1: rows.push_back({address, "Found", "Looks Bad", "-1"}); break;
+        case 2: rows.push_back({address, "Not found", "Unable to test", "3"}); break;
+        case 3: rows.push_back({address, "Cancelled", "Cancelled", "3"}); break;
+        case 4: rows.push_back({address, "", "", ""}); break;
+        default: rows.push_back({address, "Found", "Looks valid", "1"}); break;
+        }
+    }
+    return listOf(rows);
+}
+
+} // namespace
+
+TEST(ListDisplayTest, ACountInSharesCountsWhatAWholeCountDoes)
+{
+    constexpr int kRows = 500;
+    const auto owned = mixedList(kRows);
+    const QueueListModel &list = *owned;
+    const ResultCounts whole = countResults(list);
+    ASSERT_GT(whole.verified, 0);
+    // Against a plain count with a set of folded addresses.
+    ResultCounts plain;
+    QSet<QString> seen;
+    for (qint64 row = 0; row < list.count(); ++row) {
+        const QString code = list.cell(row, EntryCell::kResultCode);
+        qint64 *kind = nullptr;
+        if (code == u"2" || code == u"1")
+            kind = &plain.good;
+        else if (code == u"-1" || code == u"-2")
+            kind = &plain.bad;
+        else if (code == u"3" && list.cell(row, EntryCell::kProgress) != u"Cancelled")
+            kind = &plain.unable;
+        if (!kind)
+            continue;
+        ++plain.verified;
+        if (!seen.contains(list.cell(row, EntryCell::kAddress).toCaseFolded())) {
+            seen.insert(list.cell(row, EntryCell::kAddress).toCaseFolded());
+            ++*kind;
+        }
+    }
+    EXPECT_EQ(whole, plain);
+
+    for (const qint64 limit : {qint64(1), qint64(7), qint64(64), qint64(kRows - 1), qint64(kRows), qint64(0)}) {
+        ResultCountInShares count;
+        int shares = 0;
+        bool done = false;
+        while (!done) {
+            ASSERT_LE(++shares, kRows + 1) << limit;
+            done = count.countSome(list, 0, 0, limit);
+            if (!done)
+                EXPECT_EQ(count.counted(), shares * limit) << limit;
+        }
+        EXPECT_EQ(shares, limit == 0 ? 1 : (kRows + limit - 1) / limit) << limit;
+        EXPECT_EQ(count.counts(), whole) << limit;
+        // Counted: a later call counts nothing again.
+        EXPECT_TRUE(count.countSome(list, 0, 0, limit));
+        EXPECT_EQ(count.counts(), whole) << limit;
+    }
+
+    // At least leastRows rows a share, whatever the limit.
+    ResultCountInShares count;
+    EXPECT_FALSE(count.countSome(list, 100, 0, 7));
+    EXPECT_EQ(count.counted(), 100);
+    EXPECT_FALSE(count.countSome(list, 1, 0, 7));
+    EXPECT_EQ(count.counted(), 107);
+}
+
+TEST(ListDisplayTest, ACountInSharesStartsAgainWhenTheRowsChange)
+{
+    constexpr int kRows = 300;
+    auto owned = mixedList(kRows);
+    QueueListModel &list = *owned;
+    ResultCountInShares count;
+    EXPECT_FALSE(count.countSome(list, 0, 0, 50));
+    EXPECT_FALSE(count.countSome(list, 0, 0, 50));
+    // Row 0 was counted as valid; it is bad now, and one row more counts.
+    ASSERT_EQ(list.cell(0, EntryCell::kResultCode), QStringLiteral("2"));
+    const ResultCounts before = countResults(list);
+    list.setCell(0, EntryCell::kResultCode, QStringLiteral("-2"));
+    list.setCell(4, EntryCell::kResultCode, QStringLiteral("2"));
+    const ResultCounts after = countResults(list);
+    ASSERT_NE(before, after);
+    EXPECT_FALSE(count.countSome(list, 0, 0, 50));
+    EXPECT_EQ(count.counted(), 50); // from the first row again
+    while (!count.countSome(list, 0, 0, 50)) {
+    }
+    EXPECT_EQ(count.counts(), after);
+
+    // Rows added after the count: counted again with them.
+    std::vector<QueueEntry> more;
+    more.push_back(QueueEntry::makeNew(QString(), QStringLiteral("late@x.test"), QStringLiteral("--"),
+                                       domainField(QStringLiteral("late@x.test"))));
+    list.appendEntries(std::move(more));
+    list.setCell(kRows, EntryCell::kResultCode, QStringLiteral("-1"));
+    EXPECT_TRUE(count.countSome(list, 0, 0, 0));
+    EXPECT_EQ(count.counts(), countResults(list));
+    EXPECT_EQ(count.counts().bad, after.bad + 1);
 }
 
 TEST(ListDisplayTest, CounterTextsInEachState)

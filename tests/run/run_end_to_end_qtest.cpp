@@ -111,7 +111,10 @@ class RunEndToEndTest : public QObject {
     Main &app() { return *App(); }
     QString logFolder() const { return m_dir.filePath(QStringLiteral("Connection Logs")); }
 
-    bool waitForTheEnd(int ms) { return spinUntil([&] { return !window->Status_Processing; }, ms); }
+    bool waitForTheEnd(int ms)
+    {
+        return spinUntil([&] { return !window->Status_Processing && !window->Verify_CountingEnd(); }, ms);
+    }
 
     void checkRow(const QString &address, const Expected &e)
     {

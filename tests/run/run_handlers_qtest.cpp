@@ -883,6 +883,90 @@ private Q_SLOTS:
         QCOMPARE(window->menuBarOfWindow()->item(QStringLiteral("VerifyVerify"))->text(), QStringLiteral("Start"));
     }
 
+    // The figures of a list run's end are counted from the rows a share at
+    // a time, within the run's delivery limits: the rest of the end waits
+    // for the last share, a row changed meanwhile is counted as it stands,
+    // and a stop meanwhile counts the rest at once.
+    void theEndIsCountedAShareAtATime_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<bool>("change");
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("shares of 7") << 7 << false << false;
+        QTest::newRow("shares of 1") << 1 << false << false;
+        QTest::newRow("a counted row changed meanwhile") << 7 << true << false;
+        QTest::newRow("stopped meanwhile") << 7 << false << true;
+    }
+
+    void theEndIsCountedAShareAtATime()
+    {
+        QFETCH(int, limit);
+        QFETCH(bool, change);
+        QFETCH(bool, stop);
+        QStringList addresses;
+        for (int i = 0; i < 50; ++i)
+            addresses << QStringLiteral("u%1@x.test").arg(i);
+        pretendListRun(addresses);
+        const QStringList texts{QStringLiteral("Valid"), QStringLiteral("Bad"), QStringLiteral("Unable to test")};
+        const QStringList codes{QStringLiteral("2"), QStringLiteral("-2"), QStringLiteral("3")};
+        for (int row = 0; row < 50; ++row) {
+            window->Entry_Update(row, EntryCell::kProgress, texts[row % 3]);
+            window->Entry_Update(row, EntryCell::kResultCode, codes[row % 3]);
+        }
+        window->Status_Verified_Count = 50;
+        // The toolbar as a started run leaves it.
+        window->ToolbarMain()->RunButton->setEnabled(false);
+        window->ToolbarMain()->StopButton->setEnabled(true);
+        // The run's own figures, which the end's count replaces.
+        window->Good_Count = 0;
+        window->Bad_Count = 0;
+        window->Error_Count = 0;
+        window->Verify_SetDeliveryLimits(60000, limit);
+        const qsizetype statusesBefore = window->statuses.size();
+        window->Verify_Finish();
+        QVERIFY(!window->Status_Processing);
+        QVERIFY(window->Verify_CountingEnd());
+        QCOMPARE(window->Verify_EndRowsCounted(), qint64(limit));
+        QCOMPARE(window->Good_Count, 0);
+        QVERIFY(!window->ToolbarMain()->RunButton->isEnabled());
+        QCOMPARE(window->statuses.mid(statusesBefore).count(QStringLiteral("Idle...")), 0);
+
+        if (change) {
+            window->Entry_Update(0, EntryCell::kProgress, QStringLiteral("Bad"));
+            window->Entry_Update(0, EntryCell::kResultCode, QStringLiteral("-2"));
+        }
+        if (stop) {
+            window->Verify_Cancel();
+            QVERIFY(!window->Verify_CountingEnd());
+        }
+        // Every share but the last counts the limit's rows.
+        QList<qint64> countedBetweenShares;
+        QVERIFY(spinUntil(
+            [&] {
+                if (window->Verify_CountingEnd())
+                    countedBetweenShares << window->Verify_EndRowsCounted();
+                return !window->Verify_CountingEnd();
+            },
+            30000));
+        for (const qint64 counted : countedBetweenShares)
+            QCOMPARE(counted % limit, 0);
+        const listdisplay::ResultCounts counts = listdisplay::countResults(list());
+        QCOMPARE(counts.good, change ? 16 : 17);
+        QCOMPARE(counts.bad, change ? 18 : 17);
+        QCOMPARE(counts.unable, 16);
+        QCOMPARE(window->Good_Count, counts.good);
+        QCOMPARE(window->Bad_Count, counts.bad);
+        QCOMPARE(window->Error_Count, counts.unable);
+        QCOMPARE(window->Status_Verified_Count, 50);
+        QVERIFY(window->ToolbarMain()->RunButton->isEnabled());
+        QVERIFY(!window->ToolbarMain()->StopButton->isEnabled());
+        QCOMPARE(window->ST_Tested()->text(), QStringLiteral("50/50"));
+        // A stop after the run's own end leaves the line as the end does.
+        QCOMPARE(window->statuses.last(), QStringLiteral("Idle..."));
+        // The last share ends the run once.
+        QCOMPARE(window->statuses.mid(statusesBefore).count(QStringLiteral("Idle...")), 1);
+    }
+
     void stopMarksTheUnfinishedRowsAndStartsNothingMore()
     {
         pretendListRun(kThree);
