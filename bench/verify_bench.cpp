@@ -38,6 +38,7 @@
 #include "app/main_app.h"
 #include "document/dlg_main.h"
 #include "document/toolbar_main.h"
+#include "platform/heap_release.h"
 #include "platform/process_activity.h"
 #include "smtp/verifier.h"
 #include "support/dnsmasq_fixture.h"
@@ -51,6 +52,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <malloc.h>
@@ -233,8 +235,14 @@ Outcome runOnce(const QString &listPath, const KnownAddresses &existing, double 
     o.cpuMs = cpuMs() - cpuBefore;
     if (!o.finished)
         window->ToolbarMain()->StopButton->trigger();
-    // The window's memory with the run's results in every row.
+    // The window's memory with the run's results in every row, once the
+    // freed memory the run's end hands back (a moment later, on a thread of
+    // its own) has gone.
     QCoreApplication::processEvents();
+    while (platform::heapReleasePending()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
     o.rssMb = bench::statusKb("VmRSS") / 1024;
     if (qEnvironmentVariableIsSet("VERIFY_BENCH_HEAP")) {
         const struct mallinfo2 heap = mallinfo2();

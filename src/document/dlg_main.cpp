@@ -13,6 +13,7 @@
 #include "document/window_splitter.h"
 #include "loading/load_file_interface.h"
 #include "lookup/lookup_interface.h"
+#include "platform/heap_release.h"
 #include "smtp/verifier_interface.h"
 #include "texts/catalogue.h"
 #include "texts/gui/email_field.h"
@@ -60,6 +61,9 @@ Dlg_Main::Dlg_Main(QWidget *parent) : QMainWindow(parent)
     AddMenuHandlers();
     // From now on each input page shows its own counters and commands.
     connect(PagePanel_Input(), &QStackedWidget::currentChanged, this, [this] { Interface_PageChanged(); });
+    // A closed document's rows, results and controls go back to the system,
+    // not only to the allocator, once the whole window is gone.
+    connect(this, &QObject::destroyed, [] { platform::releaseFreedHeapSoon(); });
 }
 
 // The workers read and write the window's state from their own threads and

@@ -6,6 +6,7 @@
 #include "document/graffiti_html_label.h"
 #include "document/toolbar_main.h"
 #include "lookup/lookup_slot.h"
+#include "platform/heap_release.h"
 #include "platform/process_activity.h"
 #include "run/run_support.h"
 #include "smtp/verifier.h"
@@ -104,6 +105,10 @@ void Dlg_Main::Verify_Finish()
         }
         Verify_Ended(m_finishKeepsStatus);
     });
+    // What the run let go of (its copies of the rows' texts, the set of
+    // addresses it counted, its records) goes back to the system, not only
+    // to the allocator: once a run, a moment after its end is shown.
+    platform::releaseFreedHeapSoon();
 }
 
 void Dlg_Main::Verify_CountEndShare()
