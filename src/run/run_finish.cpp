@@ -105,10 +105,6 @@ void Dlg_Main::Verify_Finish()
         }
         Verify_Ended(m_finishKeepsStatus);
     });
-    // What the run let go of (its copies of the rows' texts, the set of
-    // addresses it counted, its records) goes back to the system, not only
-    // to the allocator: once a run, a moment after its end is shown.
-    platform::releaseFreedHeapSoon();
 }
 
 void Dlg_Main::Verify_CountEndShare()
@@ -186,6 +182,10 @@ void Dlg_Main::Verify_Ended(bool keepStatus)
         Interface_UpdateStatus(GenericStatus::kStatus_Idle(), false);
     reDevuvod::Application_SetAppNapStatus(true, gProcess_Activity, gProcess_Info);
     ConnectionLog_Flush();
+    // What the run let go of (its copies of the rows' texts, the set of
+    // addresses it counted, its records) goes back to the system, not only
+    // to the allocator: once a run, a moment after its end is shown.
+    platform::releaseFreedHeapSoon();
 }
 
 void Dlg_Main::Verify_Cancel()
