@@ -141,6 +141,23 @@ void runStart(qint64 rows, bool atOnce, bool withResults = false)
                     static_cast<long long>(reset.elapsed()),
                     static_cast<long long>((bench::threadCpuNs() - cpuBefore) / 1000000));
         std::fflush(stdout);
+
+        // A stop while the start still resets the rows: the rest of the
+        // reset, the sort and the stop's marks, in the stop's one step.
+        window->queueList().replaceEntries(entries(rows, true));
+        window->List_MirrorToArray(-1, -1);
+        malloc_trim(0);
+        window->Verify_File();
+        if (window->Status_Sorting && !window->Status_Processing) {
+            QElapsedTimer stop;
+            stop.start();
+            const qint64 stopCpu = bench::threadCpuNs();
+            window->Verify_Cancel();
+            std::printf("  %lld rows: stop during the start %lld ms (%lld ms processor)\n", static_cast<long long>(rows),
+                        static_cast<long long>(stop.elapsed()),
+                        static_cast<long long>((bench::threadCpuNs() - stopCpu) / 1000000));
+            std::fflush(stdout);
+        }
     }
     window->Document_HasChanged(false);
     window->close();

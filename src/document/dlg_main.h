@@ -511,9 +511,11 @@ public:
     // goes on once the rows are in order (Verify_RunSorted), as it goes on
     // at once after a short list's sort.
     virtual void Verify_Sort();
-    // A run whose start still sorts its rows takes the order now (waiting
-    // for the sort's thread) and is set up, so that a stop or a close finds
-    // the run as a start that sorted at once would have left it.
+    // A run whose start still resets or sorts its rows makes the rest of
+    // the reset and takes the order now (waiting for the sort's thread) and
+    // is set up, so that a stop or a close finds the run as a start made at
+    // once would have left it. The caller ends the run next (its end counts
+    // the results from the list): the rest of the reset counts nothing.
     void Verify_FinishStartNow();
     // Ends the run (or does the idle state's part again when none runs).
     // The figures of a list run's end are counted from the rows a share at
@@ -806,6 +808,10 @@ private:
         bool counting = true; // the first pass
         qint64 next = 0;      // counting: the next row; then: the rows below it are left
         qsizetype kept = 0;
+        // Whether the kept results' addresses are counted (the set of
+        // counted addresses, good, bad, verified); a stop's end counts the
+        // results from the list again.
+        bool counts = true;
         qint64 shares = 0;
         int budgetMs = 20;
         qint64 rowLimit = 0;

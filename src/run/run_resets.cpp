@@ -76,6 +76,7 @@ void Dlg_Main::Verify_ResetErrorsBegin()
     m_runReset.counting = true;
     m_runReset.next = 0;
     m_runReset.kept = 0;
+    m_runReset.counts = true;
     m_runReset.shares = 0;
 }
 
@@ -94,6 +95,10 @@ bool Dlg_Main::Verify_ResetErrorsShare(int budgetMs, qint64 rowLimit)
     qint64 left = rowLimit > 0 ? rowLimit : std::numeric_limits<qint64>::max();
     const auto spent = [&] { return budgetMs > 0 && clock.elapsed() >= budgetMs; };
     const qint64 rows = qint64(entries.size());
+    if (m_runReset.counting && !m_runReset.counts) {
+        m_runReset.counting = false;
+        m_runReset.next = rows;
+    }
     if (m_runReset.counting) {
         while (m_runReset.next < rows && left > 0) {
             const qint64 end = std::min(rows, m_runReset.next + std::min(kStride, left));
@@ -123,7 +128,7 @@ bool Dlg_Main::Verify_ResetErrorsShare(int budgetMs, qint64 rowLimit)
             const QString &code = entry.cellText(EntryCell::kResultCode);
             if (!isFinalResult(code))
                 continue;
-            if (!Entry_Verified(entry.cellText(EntryCell::kAddress))) {
+            if (m_runReset.counts && !Entry_Verified(entry.cellText(EntryCell::kAddress))) {
                 (isGoodResult(code) ? Good_Count : Bad_Count) += 1;
                 Status_Verified_Count += 1;
             }

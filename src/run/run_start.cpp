@@ -343,8 +343,12 @@ void Dlg_Main::Verify_FinishStartNow()
 {
     if (m_runReset.atWork) {
         // The rest of the reset here and now, then the sort (made now below).
+        // Every caller ends the run next, and the end counts the results
+        // from the list again and lets go of the counted addresses: the
+        // kept results are not counted any more.
         if (m_runResetTimer)
             m_runResetTimer->stop();
+        m_runReset.counts = false;
         bool done = false;
         const bool shared = runsupport::completesOrLogs(QStringLiteral("[Dlg_Main] Verify_File (method)"),
                                                         CatchKinds::Common, [&] {

@@ -1129,6 +1129,15 @@ private Q_SLOTS:
     void aStopOrACloseDuringTheStartsResetFindsTheRunSetUp()
     {
         app().Prefs_LookupType = 2;
+        // The same stop after a start made at once, for comparison.
+        QPointer<RunWindow> atOnce = newWindow();
+        addEarlierResults(*atOnce);
+        atOnce->Verify_Start();
+        QVERIFY(atOnce->Status_Processing);
+        atOnce->ToolbarMain()->StopButton->trigger();
+        const QStringList expected = startState(*atOnce);
+        closeWindow(atOnce);
+
         window->Verify_SetResetLimits(20, 1);
         addEarlierResults(*window);
         window->Verify_Start();
@@ -1140,6 +1149,7 @@ private Q_SLOTS:
         QVERIFY(!window->Status_Processing);
         QVERIFY(!window->Timer1()->isActive());
         QCOMPARE(window->statuses.last(), QStringLiteral("Operation cancelled by user!"));
+        QCOMPARE(startState(*window), expected); // rows, mirror, counters, statuses
         // Sorted by domain; the kept results as they were, the others reset
         // and then cancelled by the stop.
         QCOMPARE(listAddresses(), QStringList({"a@x.test", "c@x.test", "A@x.test", "g@x.test", "b@y.test", "e@y.test",
