@@ -10,7 +10,9 @@
 // Each size runs four exports on fresh lists: columns as CSV and source
 // lines as text, each once without and once with removal. The filter takes
 // half of the classes (valid, looks valid, bad), about half the rows.
-// --removal runs only the two exports with removal.
+// --removal runs only the two exports with removal. With a perf control FIFO
+// in CORVANE_BENCH_PERF_CTL the profiler sees only the exports (see
+// bench_support.h).
 
 #include "bench_support.h"
 #include "bench_window.h"
@@ -91,12 +93,14 @@ Result exportOnce(int rows, qint64 filter, const QString &delimiter, const QStri
         answer.stop();
         clock.start();
         cpuAtOk = bench::processCpuMs();
+        bench::profile(true);
         dialog->PB_Ok()->click();
     });
     answer.start(1);
     window->File_Save();
     r.ms = clock.elapsed();
     r.cpuMs = bench::processCpuMs() - cpuAtOk;
+    bench::profile(false);
     r.rowsAfter = window->queueList().count();
     r.bytes = QFileInfo(target).size();
     bench::discardWindow(window);

@@ -80,18 +80,76 @@ bool AddressBase::remove(const QString &address)
     return true;
 }
 
+namespace {
+
+// The texts of the addresses that left the base, by identity: where their
+// characters are and how many there are. A flat open-addressing table, so
+// that a look-up reads one slot and never the text itself.
+class TextIdentities {
+public:
+    explicit TextIdentities(qsizetype n) : m_slots(std::bit_ceil(size_t(std::max<qsizetype>(n, 4)) * 2)) {}
+
+    void insert(const QString &text)
+    {
+        Slot &slot = slotOf(text.constData(), text.size());
+        slot = Slot{text.constData(), text.size()};
+    }
+    bool contains(const QString &text) const
+    {
+        return const_cast<TextIdentities *>(this)->slotOf(text.constData(), text.size()).data != nullptr;
+    }
+
+private:
+    struct Slot {
+        const QChar *data = nullptr;
+        qsizetype size = 0;
+    };
+    // The slot of the text, or the empty one where it would go.
+    Slot &slotOf(const QChar *data, qsizetype size)
+    {
+        const size_t mask = m_slots.size() - 1;
+        const auto mixed = quint64(quintptr(data)) * 0x9E3779B97F4A7C15ULL;
+        for (size_t i = size_t(mixed >> 32) & mask;; i = (i + 1) & mask) {
+            Slot &slot = m_slots[i];
+            if (slot.data == nullptr || (slot.data == data && slot.size == size))
+                return slot;
+        }
+    }
+
+    std::vector<Slot> m_slots; // at most half used
+};
+
+} // namespace
+
 qsizetype AddressBase::remove(const QStringList &addresses)
 {
     // Each key stands for exactly one address of the list: once the keys
     // are out, the addresses to drop are those whose key is gone.
     qsizetype removed = 0;
+    TextIdentities gone(addresses.size());
     for (const QString &address : addresses) {
-        if (m_keys.remove(keyOf(address)))
+        if (m_keys.remove(keyOf(address))) {
             ++removed;
+            gone.insert(address);
+        }
     }
     if (removed == 0)
         return 0;
-    m_addresses.removeIf([this](const QString &kept) { return !m_keys.contains(keyOf(kept)); });
+    // The rows hand over the very texts the base holds (a row and the base
+    // share an address's text), so those are found by identity, without
+    // reading a character: the same text has the same key, and the key of
+    // each is gone. The same address in a text of its own (another copy,
+    // other letter case) is found by its key, in a second pass that only
+    // runs when the first has not found them all.
+    qsizetype dropped = 0;
+    m_addresses.removeIf([&](const QString &kept) {
+        if (!gone.contains(kept))
+            return false;
+        ++dropped;
+        return true;
+    });
+    if (dropped < removed)
+        m_addresses.removeIf([this](const QString &kept) { return !m_keys.contains(keyOf(kept)); });
     return removed;
 }
 

@@ -54,6 +54,55 @@ TEST(AddressBase, RemovingManyAtOnceLeavesExactlyTheOthers)
     EXPECT_EQ(base.addresses().constLast(), leaving.constFirst());
 }
 
+// The rows hand the base the very texts it holds: removing those leaves the
+// base as removing equal texts of their own (other letter case, other
+// copies) leaves it, also when only some are its own; a text over the same
+// characters that is shorter is another address.
+TEST(AddressBase, RemovingTheBasesOwnTextsLeavesWhatEqualTextsLeave)
+{
+    QStringList all;
+    for (int i = 0; i < 3000; ++i)
+        all << QStringLiteral("User%1@D%2.example").arg(i).arg(i % 7);
+    enum Given { kOwn, kCopies, kMixed };
+    for (const Given given : {kOwn, kCopies, kMixed}) {
+        AddressBase base;
+        for (const QString &address : all)
+            ASSERT_TRUE(base.add(address));
+        QStringList kept;
+        QStringList leaving;
+        for (int i = 0; i < all.size(); ++i) {
+            const QString &address = all.at(i);
+            if (i % 3 != 1 && i % 11 != 0) {
+                kept << address;
+                continue;
+            }
+            const bool own = given == kOwn || (given == kMixed && i % 2 == 0);
+            // A copy of its own: the same letters in other characters.
+            leaving << (own ? address : QString(address.constData(), address.size()).toUpper());
+        }
+        // An address that is the first letters of a kept one, over its very
+        // characters, leaves; the kept one stays.
+        const QString &someKept = kept.at(5);
+        const QString prefix = QString::fromRawData(someKept.constData(), someKept.size() - 1);
+        ASSERT_TRUE(base.add(prefix));
+        leaving << prefix;
+        const qsizetype leavingCount = leaving.size();
+        // Unknown ones, and one twice.
+        leaving << QStringLiteral("nobody@nowhere.example") << leaving.constFirst();
+        EXPECT_EQ(base.remove(leaving), leavingCount) << given;
+        EXPECT_EQ(base.addresses(), kept) << given;
+        EXPECT_EQ(base.size(), kept.size()) << given;
+        for (const QString &address : kept)
+            EXPECT_TRUE(base.isDuplicate(address)) << given << address.toStdString();
+        for (qsizetype i = 0; i < leavingCount; ++i)
+            EXPECT_FALSE(base.isDuplicate(leaving.at(i))) << given << leaving.at(i).toStdString();
+        // The base goes on as it did.
+        EXPECT_FALSE(base.add(someKept.toLower()));
+        EXPECT_TRUE(base.add(leaving.constFirst()));
+        EXPECT_EQ(base.addresses().constLast(), leaving.constFirst());
+    }
+}
+
 TEST(AddressBase, RemoveAndClearKeepListAndKeysInStep)
 {
     AddressBase base;
