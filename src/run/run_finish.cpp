@@ -111,7 +111,7 @@ void Dlg_Main::Verify_CountEndShare()
 {
     // The first share counts a short list whole, so that its run ends as it
     // always did, in the step that ended it.
-    constexpr qint64 kLeastRows = 32768;
+    constexpr qint64 kLeastRows = 4096;
     const bool counted = m_endCount.countSome(queueList(), m_runDeliveryLimit > 0 ? 1 : kLeastRows,
                                               m_runDeliveryBudgetMs, m_runDeliveryLimit);
     if (!counted) {
