@@ -19,5 +19,5 @@ mkfifo "$out/ctl"
 CORVANE_BENCH_PAUSES=1 CORVANE_BENCH_PERF_CTL="$out/ctl" \
   perf record -o "$out/perf.data" -k mono -F "${PERF_FREQ:-250}" --call-graph dwarf,16384 -D -1 \
   --control "fifo:$out/ctl" -- "$root/build/bench/verify_bench" "$@" | tee "$out/steps.txt"
-perf script -i "$out/perf.data" -F pid,tid,time,ip,sym > "$out/samples.txt" 2>/dev/null
+perf script -i "$out/perf.data" -F comm,pid,tid,time,ip,sym > "$out/samples.txt" 2>/dev/null
 python3 "$root/bench/pause_stacks.py" "$out/steps.txt" "$out/samples.txt" | tee "$out/report.txt"

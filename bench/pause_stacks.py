@@ -3,7 +3,7 @@
 
 Reads the step lines that a window benchmark prints with CORVANE_BENCH_PAUSES=1
 ("step at ... (monotonic A-B)") and the samples of `perf record -k mono
---call-graph dwarf` as `perf script -F pid,tid,time,ip,sym` prints them, and
+--call-graph dwarf` as `perf script -F comm,pid,tid,time,ip,sym` prints them, and
 for each step over the limits tells the main thread's samples in it: the
 outermost frames of the program under the event loop's own (what the step
 was: a timer's delivery, a pacing tick, a draw) and the functions most of
@@ -21,7 +21,7 @@ import sys
 
 STEP = re.compile(r"step at ([\d.]+) s: (\d+) ms, own processor time (\d+) ms "
                   r"\(monotonic (\d+)\.(\d+)-(\d+)\.(\d+)\)")
-HEADER = re.compile(r"^\s*(\d+)/(\d+)\s+([\d.]+):")
+HEADER = re.compile(r"^(\S.*?)\s+(\d+)/(\d+)\s+([\d.]+):")
 FRAME = re.compile(r"^\s+[0-9a-f]+\s+(.*?)(?:\s+\(inlined\))?$")
 
 # The event loop's own frames, and the frames that every step passes through
@@ -57,8 +57,10 @@ def read_steps(path):
     return steps
 
 
-def read_samples(path, steps):
-    """Assigns each main-thread sample (tid == pid) to the step it falls in."""
+def read_samples(path, steps, comm):
+    """Assigns each sample of the program's main thread (its command name,
+    tid == pid; perf also samples the mail server's processes) to the step
+    it falls in."""
     bounds = sorted(steps, key=lambda s: s["begin"])
     starts = [s["begin"] for s in bounds]
     import bisect
@@ -75,7 +77,8 @@ def read_samples(path, steps):
             if h:
                 if time is not None and main:
                     place(time, frames)
-                time, main, frames = float(h.group(3)), h.group(1) == h.group(2), []
+                time, frames = float(h.group(4)), []
+                main = h.group(1) == comm and h.group(2) == h.group(3)
                 continue
             m = FRAME.match(line)
             if m and time is not None:
@@ -111,13 +114,14 @@ def main():
     parser.add_argument("--wall-ms", type=int, default=100)
     parser.add_argument("--top", type=int, default=12)
     parser.add_argument("--depth", type=int, default=3)
+    parser.add_argument("--comm", default="verify_bench", help="the program's command name in perf's samples")
     args = parser.parse_args()
 
     steps = read_steps(args.steps)
     if not steps:
         print("no step lines (run the benchmark with CORVANE_BENCH_PAUSES=1)")
         return 1
-    read_samples(args.samples, steps)
+    read_samples(args.samples, steps, args.comm)
     long_steps = [s for s in steps if s["cpu"] > args.cpu_ms or s["wall"] > args.wall_ms]
     print(f"{len(long_steps)} steps over {args.cpu_ms} ms of own processor time or {args.wall_ms} ms wall")
 

@@ -6,11 +6,14 @@
 
 #include <QElapsedTimer>
 #include <QSet>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numeric>
+#include <utility>
 
 namespace listdisplay {
 
@@ -214,10 +217,33 @@ ResultCounts countResults(const QueueListModel &list, bool distinctAddresses)
     return counts;
 }
 
+namespace {
+
+// Lets go of a set of counted addresses. A large one is freed on a thread of
+// the application's pool: freeing 700,000 strings scattered over the heap
+// held the window's step 150 ms.
+void letGo(QSet<QString> &addresses)
+{
+    constexpr qsizetype kFreedHereUpTo = 4096;
+    if (addresses.size() <= kFreedHereUpTo) {
+        addresses = QSet<QString>();
+        return;
+    }
+    auto doomed = std::make_shared<QSet<QString>>(std::exchange(addresses, QSet<QString>()));
+    QThreadPool::globalInstance()->start([doomed] { doomed->clear(); });
+}
+
+} // namespace
+
+ResultCountInShares::~ResultCountInShares()
+{
+    letGo(m_addresses);
+}
+
 void ResultCountInShares::restart()
 {
     m_counts = {};
-    m_addresses.clear();
+    letGo(m_addresses);
     m_addressesMade = false;
     m_next = 0;
 }
@@ -264,7 +290,7 @@ bool ResultCountInShares::countSome(const QueueListModel &list, qint64 leastRows
     if (m_next < rows)
         return false;
     // The set is not kept once the figures are made: it is as large as the list.
-    m_addresses = QSet<QString>();
+    letGo(m_addresses);
     return true;
 }
 

@@ -121,6 +121,10 @@ void countResult(const QueueEntry &entry, ResultCounts &counts);
 // are always those of the rows as they stand at the end.
 class ResultCountInShares {
 public:
+    ResultCountInShares() = default;
+    ~ResultCountInShares();
+    ResultCountInShares(const ResultCountInShares &) = delete;
+    ResultCountInShares &operator=(const ResultCountInShares &) = delete;
     // Forgets what was counted: the next share starts at the first row.
     void restart();
     // Counts on from where the last share stopped: at least leastRows rows,

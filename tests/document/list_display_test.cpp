@@ -341,6 +341,24 @@ TEST(ListDisplayTest, ACountInSharesStartsAgainWhenTheRowsChange)
     EXPECT_EQ(count.counts().bad, after.bad + 1);
 }
 
+// A long list's set of counted addresses is let go on another thread, at
+// the end of the count and when a change starts it again: the figures are
+// those of a whole count (the sanitizers' runs check the freeing).
+TEST(ListDisplayTest, ALongListsCountInSharesLetsGoOfItsSet)
+{
+    constexpr int kRows = 12000;
+    auto owned = mixedList(kRows);
+    QueueListModel &list = *owned;
+    ResultCountInShares count;
+    EXPECT_FALSE(count.countSome(list, 0, 0, 9000));
+    list.setCell(1, EntryCell::kResultCode, QStringLiteral("2"));
+    EXPECT_FALSE(count.countSome(list, 0, 0, 9000));
+    EXPECT_EQ(count.counted(), 9000);
+    EXPECT_TRUE(count.countSome(list, 0, 0, 9000));
+    EXPECT_EQ(count.counts(), countResults(list));
+    EXPECT_EQ(count.counts().good, countResults(*mixedList(kRows)).good + 1);
+}
+
 TEST(ListDisplayTest, CounterTextsInEachState)
 {
     const QString idle = QStringLiteral("Idle...");
