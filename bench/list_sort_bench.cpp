@@ -4,13 +4,16 @@
 // after each sort; with the longest pause of the event loop meanwhile (a long
 // list sorts on a thread of its own).
 //
-//   list_sort_bench [--run-start] [--restart] [--rows N]
+//   list_sort_bench [--run-start] [--restart] [--stop] [--rows N]
 //
 // --run-start: instead, a run's start on those lists (its sort by domain).
 // --restart: a run's start on those lists with their results (a run started
 // again: the rows without a final result are reset, the others counted).
 // Both print the start's longest step of the event loop, its wall time and
 // the main thread's own processor time (the most of either in one step).
+// --stop: the user's stop of a run just started on those lists (no row has
+// an outcome yet: every row is marked cancelled, then counted), from the
+// stop until the window is idle again, with its longest event-loop step.
 // --rows N: a list of N rows only (instead of 100,000 and 1,000,000).
 //
 // Only measures; the order itself is checked by the document tests.
@@ -164,6 +167,43 @@ void runStart(qint64 rows, bool atOnce, bool withResults = false)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The user's stop of a run over a fresh list, once the run is set up: every
+// row is still open, so the stop marks every row and the end counts them.
+void runStop(qint64 rows)
+{
+    auto *window = new Dlg_Main();
+    window->show();
+    window->queueList().appendEntries(entries(rows, false));
+    window->List_MirrorToArray(-1, -1);
+    QCoreApplication::processEvents();
+    window->RunControl.page = 0;
+    window->Verify_File();
+    while (!window->Status_Processing)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // No lookup or connection is ever started.
+    window->Timer1()->stop();
+    malloc_trim(0);
+    bench::LoopPauseWatch pauses;
+    QElapsedTimer clock;
+    pauses.start();
+    QTimer::singleShot(0, window, [&] {
+        clock.start();
+        window->Verify_Cancel();
+    });
+    while (!clock.isValid() || window->Verify_Stopping() || window->Verify_CountingEnd())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const qint64 ms = clock.elapsed();
+    const bench::LoopStepFigures steps = pauses.stop();
+    std::printf("  %lld rows: stop of a run %6lld ms until idle, longest step %lld ms (%lld ms processor), "
+                "steps over 100 ms: %lld\n",
+                static_cast<long long>(rows), static_cast<long long>(ms), static_cast<long long>(steps.longestMs),
+                static_cast<long long>(steps.longestCpuMs), static_cast<long long>(steps.over100));
+    std::fflush(stdout);
+    window->Document_HasChanged(false);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -180,6 +220,11 @@ int main(int argc, char **argv)
     if (app.arguments().contains(QStringLiteral("--restart"))) {
         for (const qint64 rows : sizes)
             runStart(rows, false, true);
+        return 0;
+    }
+    if (app.arguments().contains(QStringLiteral("--stop"))) {
+        for (const qint64 rows : sizes)
+            runStop(rows);
         return 0;
     }
     if (app.arguments().contains(QStringLiteral("--run-start"))) {

@@ -513,6 +513,7 @@ bool Dlg_Main::Event_CancelClosing()
     if (Status_Saving_Document)
         return true;
     Verify_FinishStartNow();
+    Verify_FinishCancelNow();
     if (Status_Processing)
         Verify_Cancel();
     if (!isWindowModified())

@@ -533,6 +533,13 @@ public:
     // The user's stop: marks the unfinished rows cancelled, finishes the
     // slots (no new connection or lookup starts afterwards), then Verify_Finish.
     virtual void Verify_Cancel();
+    // The user's stop still marks its rows (a long list's, a share at a time).
+    // Meanwhile a change of the list is refused; a start or a close marks
+    // the rest and ends the run at once (Verify_FinishCancelNow).
+    bool Verify_Stopping() const { return m_cancelAtWork; }
+    // The shares the last stop's marking took.
+    qint64 Verify_StopShares() const { return m_cancelShares; }
+    void Verify_FinishCancelNow();
     // Every row back to untested, logs and counters cleared.
     virtual void Verify_Reset_Full();
     // The rows without a final result back to untested; the kept ones counted.
@@ -854,6 +861,21 @@ private:
     bool m_endCountAtWork = false;
     bool m_endKeepsStatus = false;
     QTimer *m_endCountTimer = nullptr;
+    // The user's stop on a long list marks its rows a share at a time
+    // within the run's delivery limits (the row limit, then the budget, the
+    // first share at least 4,096 rows), then ends the run.
+    bool m_cancelAtWork = false;
+    qint64 m_cancelNext = 0;
+    qint64 m_cancelShares = 0;
+    // The marked rows' second pass (the open ones closed, as the end does)
+    // is under way; done, the end leaves them as they are.
+    bool m_cancelClosing = false;
+    bool m_cancelRowsClosed = false;
+    void Verify_StopWorkers();
+    bool Verify_CloseOpenRow(QueueEntry &entry);
+    QTimer *m_cancelTimer = nullptr;
+    void Verify_CancelShare();
+    void Verify_CancelMarked();
     void listLookupResult(qint64 row, const QString &hosts, qint64 code, const QString &raw);
     void writeLookupResult(qint64 row, const QString &hosts, qint64 code, const QString &rawTag);
     // A domain's lookup result reaches its rows a share at a time during a

@@ -15,7 +15,8 @@
 
 bool Dlg_Main::List_RefusesChange(ListChange change) const
 {
-    const bool running = Status_Processing || Status_Sorting;
+    // A stop that still marks its rows is part of the run.
+    const bool running = Status_Processing || Status_Sorting || m_cancelAtWork;
     const bool saving = Status_Saving_Document;
     const bool loading = Status_LoadingDocument || Loading_isRunning();
     switch (change) {
@@ -34,7 +35,7 @@ bool Dlg_Main::List_RefusesChange(ListChange change) const
 
 void Dlg_Main::Workers_DeliverLateReports()
 {
-    if (Status_Processing || Status_Sorting)
+    if (Status_Processing || Status_Sorting || m_cancelAtWork)
         return;
     for (const std::unique_ptr<cLookUp> &slot : Lookup) {
         if (slot)

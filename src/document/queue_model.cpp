@@ -377,18 +377,26 @@ void QueueListModel::setPicture(qint64 row, EntryPicture picture)
 
 qint64 QueueListModel::updateEntries(const std::function<bool(qint64 row, QueueEntry &entry)> &change)
 {
+    return updateEntriesIn(0, count(), change);
+}
+
+qint64 QueueListModel::updateEntriesIn(qint64 from, qint64 end,
+                                       const std::function<bool(qint64 row, QueueEntry &entry)> &change)
+{
     announceRows();
     changing();
+    from = std::max<qint64>(from, 0);
+    end = std::min<qint64>(end, count());
     qint64 first = -1;
     qint64 last = -1;
     qint64 changed = 0;
-    for (size_t row = 0; row < m_entries.size(); ++row) {
-        if (!change(qint64(row), m_entries[row]))
+    for (qint64 row = from; row < end; ++row) {
+        if (!change(row, m_entries[size_t(row)]))
             continue;
-        m_entries[row].shareTexts(m_texts);
+        m_entries[size_t(row)].shareTexts(m_texts);
         if (first < 0)
-            first = qint64(row);
-        last = qint64(row);
+            first = row;
+        last = row;
         ++changed;
     }
     if (changed > 0)

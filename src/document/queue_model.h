@@ -159,6 +159,8 @@ public:
     // entry in place and returns whether it changed anything. One dataChanged
     // covers the rows changed. Returns how many rows changed.
     qint64 updateEntries(const std::function<bool(qint64 row, QueueEntry &entry)> &change);
+    // The same for the rows from first up to (not including) end.
+    qint64 updateEntriesIn(qint64 first, qint64 end, const std::function<bool(qint64 row, QueueEntry &entry)> &change);
     // Returns the entries that which selects to their first state
     // (QueueEntry::reset); every entry when which is empty. Returns how many.
     // mirror: the window's mirror of the list; a row it shares lets go of

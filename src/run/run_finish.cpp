@@ -13,9 +13,13 @@
 #include "texts/gui/email_field.h"
 #include "texts/gui/notifier.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTimer>
+
+#include <algorithm>
+#include <limits>
 
 
 namespace {
@@ -38,45 +42,62 @@ void Dlg_Main::finishVerifierSlots()
     }
 }
 
+// The run's workers stop: timers off, what a held slot holds delivered, no
+// lookup reports any more, and on a list with open rows every connection
+// slot is finished.
+void Dlg_Main::Verify_StopWorkers()
+{
+    runsupport::setOff(requireControl(Timer1()));
+    runsupport::setOff(requireControl(VerifierTimeout()));
+    // Without the pacing tick nothing takes what a slot holds: its last
+    // records come with one more delivery.
+    for (const std::unique_ptr<cVerifier> &slot : MailVerifier) {
+        if (slot && slot->queue().timerMode() == WorkerQueue::TimerMode::Held)
+            slot->queue().InterfaceHandlerTimer_Flush();
+    }
+    // A lookup still at work reports nothing more: its answer would
+    // otherwise come after the run, onto rows the user may have replaced,
+    // sorted or removed by then.
+    for (const std::unique_ptr<cLookUp> &slot : Lookup) {
+        if (slot)
+            slot->requestStop();
+    }
+    if (RunControl.page == 0 && Status_Verified_Count < queueList().count())
+        finishVerifierSlots();
+}
+
+// A row left open at the run's end ends unable to test.
+bool Dlg_Main::Verify_CloseOpenRow(QueueEntry &entry)
+{
+    if (!runsupport::isOpen(entry.cell(EntryCell::kProgress)))
+        return false;
+    entry.setPicture(EntryPicture::IconAlert);
+    entry.setCell(EntryCell::kProgress, Multilingua::kUnableToTest());
+    entry.setCell(EntryCell::kDetail, Multilingua::kTestAgain());
+    if (entry.cell(EntryCell::kResultCode).isEmpty()) {
+        if (!Entry_Verified(entry.cell(EntryCell::kAddress)))
+            Error_Count += 1;
+        entry.setCell(EntryCell::kResultCode, QStringLiteral("3"));
+    }
+    return true;
+}
+
 void Dlg_Main::Verify_Finish()
 {
     Verify_FinishStartNow();
     // The lookup results that arrived reach all their rows, as they would
     // have had each been written whole on its arrival.
     writeAllLookupRows();
+    // A stop has already stopped the workers and closed the open rows, a
+    // share at a time.
+    const bool rowsClosed = m_cancelRowsClosed;
+    m_cancelRowsClosed = false;
     catchAndLog(QStringLiteral("[Dlg_Main] Verify_Finish (method)"), CatchKinds::Common, [&] {
-        runsupport::setOff(requireControl(Timer1()));
-        runsupport::setOff(requireControl(VerifierTimeout()));
-        // Without the pacing tick nothing takes what a slot holds: its last
-        // records come with one more delivery.
-        for (const std::unique_ptr<cVerifier> &slot : MailVerifier) {
-            if (slot && slot->queue().timerMode() == WorkerQueue::TimerMode::Held)
-                slot->queue().InterfaceHandlerTimer_Flush();
-        }
-        // A lookup still at work reports nothing more: its answer would
-        // otherwise come after the run, onto rows the user may have replaced,
-        // sorted or removed by then.
-        for (const std::unique_ptr<cLookUp> &slot : Lookup) {
-            if (slot)
-                slot->requestStop();
-        }
         QueueListModel &list = queueList();
-        if (RunControl.page == 0 && Status_Verified_Count < list.count()) {
-            finishVerifierSlots();
-            // The rows left open end unable to test.
-            list.updateEntries([&](qint64, QueueEntry &entry) {
-                if (!runsupport::isOpen(entry.cell(EntryCell::kProgress)))
-                    return false;
-                entry.setPicture(EntryPicture::IconAlert);
-                entry.setCell(EntryCell::kProgress, Multilingua::kUnableToTest());
-                entry.setCell(EntryCell::kDetail, Multilingua::kTestAgain());
-                if (entry.cell(EntryCell::kResultCode).isEmpty()) {
-                    if (!Entry_Verified(entry.cell(EntryCell::kAddress)))
-                        Error_Count += 1;
-                    entry.setCell(EntryCell::kResultCode, QStringLiteral("3"));
-                }
-                return true;
-            });
+        if (!rowsClosed) {
+            Verify_StopWorkers();
+            if (RunControl.page == 0 && Status_Verified_Count < list.count())
+                list.updateEntries([&](qint64, QueueEntry &entry) { return Verify_CloseOpenRow(entry); });
         }
         if (Status_Processing)
             List_MirrorToArray(-1, -1);
@@ -190,6 +211,11 @@ void Dlg_Main::Verify_Ended(bool keepStatus)
 
 void Dlg_Main::Verify_Cancel()
 {
+    // A stop whose rows are still being marked: the rest now.
+    if (m_cancelAtWork) {
+        Verify_FinishCancelNow();
+        return;
+    }
     // A run whose end is being counted has ended: a stop only hurries the
     // count.
     if (m_endCountAtWork) {
@@ -201,41 +227,173 @@ void Dlg_Main::Verify_Cancel()
     Status_Processing = false;
     ConnectionLog_Flush();
     Toolbar_Main &toolbar = requireControl(ToolbarMain());
+    if (RunControl.page != 0) {
+        toolbar.RunButton->setEnabled(true);
+        toolbar.StopButton->setEnabled(false);
+        toolbar.ImportButton->setEnabled(true);
+        toolbar.PreferencesButton->setEnabled(true);
+        Interface_EnableVerifyButton();
+    } else {
+        // No second stop; the idle toolbar comes once the rows are marked.
+        toolbar.StopButton->setEnabled(false);
+    }
+    Interface_UpdateStatus(kStatus::kStatus_OperationCancelled(), true);
+    runsupport::setOff(requireControl(Timer1()));
+    runsupport::setOff(requireControl(VerifierTimeout()));
+    if (RunControl.page == 0) {
+        // A lookup still at work reports nothing more (as the run's end
+        // asks it too): no answer reaches the rows while they are marked.
+        for (const std::unique_ptr<cLookUp> &slot : Lookup) {
+            if (slot)
+                slot->requestStop();
+        }
+        m_cancelAtWork = true;
+        m_cancelClosing = false;
+        m_cancelRowsClosed = false;
+        m_cancelNext = 0;
+        m_cancelShares = 0;
+        Verify_CancelShare();
+        return;
+    }
+    // The typed address's connection ends here too: Stop opens no further
+    // attempt.
+    if (MailVerifier.size() > 1 && MailVerifier[1]) {
+        MailVerifier[1]->Finish();
+        if (MailVerifier[1]->IsConnected())
+            MailVerifier[1]->Disconnect();
+    }
+    {
+        const FinishKeepsStatus keep(m_finishKeepsStatus);
+        Verify_Finish();
+    }
+    requireApp().Interface_RefreshMenus();
+}
+
+// Marks a share of the rows without a lookup outcome or with an open
+// progress "Cancelled"; once every row is marked, the workers stop and the
+// rows still open are closed as the run's end closes them, in shares too
+// (a share goes on with that pass while its limits allow); then the end.
+void Dlg_Main::Verify_CancelShare()
+{
+    if (!m_cancelAtWork)
+        return;
+    // Marked over several turns: the end comes at a turn of its own.
+    if (m_cancelRowsClosed) {
+        Verify_CancelMarked();
+        return;
+    }
+    bool rowsLeft = false;
+    const bool shared = runsupport::completesOrLogs(QStringLiteral("[Dlg_Main] Verify_Cancel (method)"),
+                                                    CatchKinds::Common, [&] {
+        ++m_cancelShares;
+        QueueListModel &list = queueList();
+        const QString cancelled = kStatus::kStatus_Cancelled();
+        const QString done = Multilingua::kDone();
+        const QString unableCode = QStringLiteral("3");
+        const auto mark = [&](qint64, QueueEntry &entry) {
+            if (m_cancelClosing)
+                return Verify_CloseOpenRow(entry);
+            bool changed = false;
+            if (entry.cell(EntryCell::kLookupOutcome).isEmpty()) {
+                entry.setCell(EntryCell::kLookupOutcome, cancelled);
+                entry.setCell(EntryCell::kLookupDone, done);
+                entry.setCell(EntryCell::kExchangers, QString());
+                entry.setCell(EntryCell::kResultCode, unableCode);
+                changed = true;
+            }
+            if (runsupport::isOpen(entry.cell(EntryCell::kProgress))) {
+                entry.setCell(EntryCell::kProgress, cancelled);
+                entry.setCell(EntryCell::kResultCode, unableCode);
+                changed = true;
+            }
+            return changed;
+        };
+        // The clock is read every so many rows: a list of that many is
+        // marked whole in the stop's own step.
+        constexpr qint64 kStride = 4096;
+        QElapsedTimer clock;
+        clock.start();
+        qint64 left = m_runDeliveryLimit > 0 ? qint64(m_runDeliveryLimit) : std::numeric_limits<qint64>::max();
+        for (;;) {
+            const qint64 rows = list.count();
+            while (m_cancelNext < rows && left > 0) {
+                const qint64 end = std::min(rows, m_cancelNext + std::min(kStride, left));
+                list.updateEntriesIn(m_cancelNext, end, mark);
+                left -= end - m_cancelNext;
+                m_cancelNext = end;
+                if (clock.elapsed() >= m_runDeliveryBudgetMs)
+                    left = 0;
+            }
+            if (m_cancelNext < rows) {
+                rowsLeft = true;
+                return;
+            }
+            if (m_cancelClosing) {
+                m_cancelClosing = false;
+                m_cancelRowsClosed = true;
+                return;
+            }
+            // Every row marked: the workers stop as at the run's end.
+            Verify_StopWorkers();
+            m_cancelRowsClosed = true;
+            if (RunControl.page != 0 || Status_Verified_Count >= rows)
+                return;
+            m_cancelRowsClosed = false;
+            m_cancelClosing = true;
+            m_cancelNext = 0;
+        }
+    });
+    if (shared && (rowsLeft || m_cancelShares > 1)) {
+        if (!m_cancelTimer) {
+            m_cancelTimer = new QTimer(this);
+            m_cancelTimer->setSingleShot(true);
+            m_cancelTimer->setInterval(1);
+            connect(m_cancelTimer, &QTimer::timeout, this, [this] {
+                const DisplayBatch batch(*this);
+                Verify_CancelShare();
+            });
+        }
+        m_cancelTimer->start();
+        return;
+    }
+    // Done (or a share failed, which was logged, and the end makes what
+    // is left of its part): the run ends.
+    if (!shared)
+        m_cancelRowsClosed = false;
+    Verify_CancelMarked();
+}
+
+void Dlg_Main::Verify_FinishCancelNow()
+{
+    if (!m_cancelAtWork)
+        return;
+    if (m_cancelTimer)
+        m_cancelTimer->stop();
+    const int budget = m_runDeliveryBudgetMs;
+    const int limit = m_runDeliveryLimit;
+    m_runDeliveryBudgetMs = std::numeric_limits<int>::max();
+    m_runDeliveryLimit = 0;
+    Verify_CancelShare();
+    // Its end too, now.
+    if (m_cancelAtWork)
+        Verify_CancelShare();
+    m_runDeliveryBudgetMs = budget;
+    m_runDeliveryLimit = limit;
+}
+
+// The rest of the user's stop of a list run, once its rows are marked.
+void Dlg_Main::Verify_CancelMarked()
+{
+    m_cancelAtWork = false;
+    m_cancelClosing = false;
+    if (m_cancelTimer)
+        m_cancelTimer->stop();
+    Toolbar_Main &toolbar = requireControl(ToolbarMain());
     toolbar.RunButton->setEnabled(true);
     toolbar.StopButton->setEnabled(false);
     toolbar.ImportButton->setEnabled(true);
     toolbar.PreferencesButton->setEnabled(true);
     Interface_EnableVerifyButton();
-    Interface_UpdateStatus(kStatus::kStatus_OperationCancelled(), true);
-    runsupport::setOff(requireControl(Timer1()));
-    runsupport::setOff(requireControl(VerifierTimeout()));
-    if (RunControl.page == 0) {
-        const QString cancelled = kStatus::kStatus_Cancelled();
-        queueList().updateEntries([&](qint64, QueueEntry &entry) {
-            bool changed = false;
-            if (entry.cell(EntryCell::kLookupOutcome).isEmpty()) {
-                entry.setCell(EntryCell::kLookupOutcome, cancelled);
-                entry.setCell(EntryCell::kLookupDone, Multilingua::kDone());
-                entry.setCell(EntryCell::kExchangers, QString());
-                entry.setCell(EntryCell::kResultCode, QStringLiteral("3"));
-                changed = true;
-            }
-            if (runsupport::isOpen(entry.cell(EntryCell::kProgress))) {
-                entry.setCell(EntryCell::kProgress, cancelled);
-                entry.setCell(EntryCell::kResultCode, QStringLiteral("3"));
-                changed = true;
-            }
-            return changed;
-        });
-    } else {
-        // The typed address's connection ends here too: Stop opens no
-        // further attempt.
-        if (MailVerifier.size() > 1 && MailVerifier[1]) {
-            MailVerifier[1]->Finish();
-            if (MailVerifier[1]->IsConnected())
-                MailVerifier[1]->Disconnect();
-        }
-    }
     {
         const FinishKeepsStatus keep(m_finishKeepsStatus);
         Verify_Finish();

@@ -35,6 +35,8 @@ bool isGoodResult(const QString &code)
 
 void Dlg_Main::Verify_Reset_Full()
 {
+    // A stop still marking its rows marks the rest and ends the run first.
+    Verify_FinishCancelNow();
     QueueListModel &list = queueList();
     if (requireControl(PagePanel_Input()).currentIndex() == 0 && list.count() > 0)
         list.resetEntries({}, &Queue);

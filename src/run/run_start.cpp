@@ -127,7 +127,9 @@ std::unique_ptr<cLookUp> Dlg_Main::Verify_NewLookupSlot()
 
 void Dlg_Main::Verify_Start()
 {
-    // The last run ends first (its end may still be counted).
+    // The last run ends first (its rows may still be marked after a stop,
+    // its end still counted).
+    Verify_FinishCancelNow();
     Verify_FinishCountNow();
     if (List_RefusesChange(ListChange::Run))
         return;

@@ -317,6 +317,8 @@ private Q_SLOTS:
 
         if (stop) {
             window->Verify_Cancel();
+            // Its rows are marked within the same limits.
+            QVERIFY(spinUntil([&] { return !window->Verify_Stopping(); }, 30000));
         } else {
             // The rest comes a share at a time; the pass's records that the
             // event loop delivers meanwhile open no connection.
@@ -965,6 +967,173 @@ private Q_SLOTS:
         QCOMPARE(window->statuses.last(), QStringLiteral("Idle..."));
         // The last share ends the run once.
         QCOMPARE(window->statuses.mid(statusesBefore).count(QStringLiteral("Idle...")), 1);
+    }
+
+    // A list run stopped with rows in every state: not looked up, looked up
+    // and untested, in a connection, with a result; addresses repeated.
+    static void pretendStoppableRun(RunWindow &target)
+    {
+        QStringList addresses;
+        for (int i = 0; i < 30; ++i)
+            addresses << QStringLiteral("u%1@x.test").arg(i % 24);
+        addAddresses(target, addresses);
+        for (int row = 0; row < 30; ++row) {
+            switch (row % 5) {
+            case 1:
+                target.Entry_Update(row, EntryCell::kLookupOutcome, QStringLiteral("Found"));
+                target.Entry_Update(row, EntryCell::kExchangers, QStringLiteral("127.26.255.7"));
+                target.Entry_Update(row, EntryCell::kProgress, QStringLiteral("Connecting..."));
+                break;
+            case 2:
+                target.Entry_Update(row, EntryCell::kLookupOutcome, QStringLiteral("Found"));
+                target.Entry_Update(row, EntryCell::kProgress, QStringLiteral("Valid"));
+                target.Entry_Update(row, EntryCell::kResultCode, QStringLiteral("2"));
+                break;
+            case 3:
+                target.Entry_Update(row, EntryCell::kLookupOutcome, QStringLiteral("Found"));
+                break;
+            case 4:
+                target.Entry_Update(row, EntryCell::kProgress, QStringLiteral("Bad"));
+                target.Entry_Update(row, EntryCell::kResultCode, QStringLiteral("-2"));
+                break;
+            default:
+                break;
+            }
+        }
+        target.RunControl.page = 0;
+        target.Status_Processing = true;
+        target.Status_Verified_Count = 12;
+        target.Good_Count = 6;
+        target.Bad_Count = 6;
+        target.ToolbarMain()->RunButton->setEnabled(false);
+        target.ToolbarMain()->StopButton->setEnabled(true);
+        target.ToolbarMain()->ImportButton->setEnabled(false);
+        target.Timer1()->start(60000);
+    }
+
+    static QStringList stoppedState(RunWindow &target)
+    {
+        QStringList state = startState(target);
+        state << QStringLiteral("errors %1").arg(target.Error_Count) << target.ST_Tested()->text()
+              << target.ST_Status()->text();
+        Toolbar_Main &toolbar = *target.ToolbarMain();
+        for (const QAction *button : {toolbar.RunButton, toolbar.StopButton, toolbar.ImportButton,
+                                      toolbar.PreferencesButton})
+            state << QString::number(int(button->isEnabled()));
+        return state;
+    }
+
+    // The user's stop marks a long list's rows a share at a time within the
+    // run's delivery limits (every row read twice: marked, then closed as the
+    // run's end closes them): it ends in the rows, counters, status line and
+    // toolbar of a stop made in one step; meanwhile the list is not changed,
+    // and the toolbar stays as the run left it but for Stop.
+    void aStopMarksTheRowsAShareAtATime_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("shares");
+        QTest::newRow("shares of 7") << 7 << 9;
+        QTest::newRow("shares of 1") << 1 << 60;
+    }
+
+    void aStopMarksTheRowsAShareAtATime()
+    {
+        QFETCH(int, limit);
+        QFETCH(int, shares);
+        QPointer<RunWindow> atOnce = newWindow();
+        pretendStoppableRun(*atOnce);
+        atOnce->Verify_Cancel();
+        QVERIFY(!atOnce->Verify_Stopping());
+        QCOMPARE(atOnce->Verify_StopShares(), 1);
+        QVERIFY(!atOnce->Verify_CountingEnd());
+        const QStringList expected = stoppedState(*atOnce);
+        QCOMPARE(atOnce->queueList().cell(0, EntryCell::kLookupOutcome), QStringLiteral("Cancelled"));
+        QCOMPARE(atOnce->queueList().cell(1, EntryCell::kProgress), QStringLiteral("Cancelled"));
+        QCOMPARE(atOnce->queueList().cell(2, EntryCell::kProgress), QStringLiteral("Valid"));
+        QCOMPARE(expected.last(4), QStringList({"1", "0", "1", "1"}));
+        closeWindow(atOnce);
+
+        pretendStoppableRun(*window);
+        window->Verify_SetDeliveryLimits(60000, limit);
+        window->Verify_Cancel();
+        // At once: no pacing, no second stop, the line says so.
+        QVERIFY(window->Verify_Stopping());
+        QVERIFY(!window->Status_Processing);
+        QVERIFY(!window->Timer1()->isActive());
+        QVERIFY(!window->ToolbarMain()->StopButton->isEnabled());
+        QVERIFY(!window->ToolbarMain()->RunButton->isEnabled());
+        QCOMPARE(window->statuses.last(), QStringLiteral("Operation cancelled by user!"));
+        QCOMPARE(window->Verify_StopShares(), 1);
+        // The first share's rows only.
+        QCOMPARE(list().cell(limit == 1 ? 0 : 5, EntryCell::kLookupOutcome), QStringLiteral("Cancelled"));
+        QCOMPARE(list().cell(10, EntryCell::kLookupOutcome), QString());
+        for (const auto change : {Dlg_Main::ListChange::Run, Dlg_Main::ListChange::Reorder, Dlg_Main::ListChange::Remove,
+                                  Dlg_Main::ListChange::Add, Dlg_Main::ListChange::Replace})
+            QVERIFY(window->List_RefusesChange(change));
+        QVERIFY(spinUntil([&] { return !window->Verify_Stopping() && !window->Verify_CountingEnd(); }, 30000));
+        QCOMPARE(window->Verify_StopShares(), qint64(shares));
+        QCOMPARE(stoppedState(*window), expected);
+        QVERIFY(!window->List_RefusesChange(Dlg_Main::ListChange::Reorder));
+    }
+
+    // A start, a reset or a close while the stop marks its rows marks the
+    // rest in one share first, ending as a stop made at once.
+    void aStartResetOrCloseDuringTheStopsSharesMarksTheRestAtOnce()
+    {
+        QPointer<RunWindow> atOnce = newWindow();
+        pretendStoppableRun(*atOnce);
+        atOnce->Verify_Cancel();
+        QVERIFY(spinUntil([&] { return !atOnce->Verify_CountingEnd(); }, 30000));
+        const QStringList expected = stoppedState(*atOnce);
+        closeWindow(atOnce);
+
+        // Close (the document unchanged: no question).
+        pretendStoppableRun(*window);
+        window->Verify_SetDeliveryLimits(60000, 4);
+        window->Verify_Cancel();
+        QVERIFY(window->Verify_Stopping());
+        window->Document_HasChanged(false);
+        QVERIFY(window->close());
+        QVERIFY(!window->Verify_Stopping());
+        QCOMPARE(window->Verify_StopShares(), 2);
+        QCOMPARE(startState(*window).mid(0, 30), expected.mid(0, 30)); // every row as a stop at once leaves it
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        QVERIFY(!window);
+
+        // Start: the rest, then the new run.
+        app().Prefs_LookupType = 2;
+        window = newWindow();
+        pretendStoppableRun(*window);
+        window->Verify_SetDeliveryLimits(60000, 4);
+        window->Verify_Cancel();
+        QVERIFY(window->Verify_Stopping());
+        window->Verify_Start();
+        QVERIFY(!window->Verify_Stopping());
+        QCOMPARE(window->Verify_StopShares(), 2);
+        QVERIFY(window->Status_Processing || window->Status_Sorting);
+        QVERIFY(spinUntil([&] { return window->Status_Processing; }, 30000));
+        window->Verify_Cancel();
+        QVERIFY(spinUntil([&] { return !window->Verify_Stopping() && !window->Verify_CountingEnd(); }, 30000));
+        closeWindow(window);
+
+        // Reset: the rest, the run's end, then every row back to untested.
+        window = newWindow();
+        pretendStoppableRun(*window);
+        window->Verify_SetDeliveryLimits(60000, 4);
+        window->Verify_Cancel();
+        QVERIFY(window->Verify_Stopping());
+        window->Verify_Reset_Full();
+        QVERIFY(!window->Verify_Stopping());
+        QCOMPARE(window->Verify_StopShares(), 2);
+        for (qint64 row = 0; row < list().count(); ++row) {
+            QCOMPARE(list().cell(row, EntryCell::kLookupOutcome), QString());
+            QCOMPARE(list().cell(row, EntryCell::kProgress), QString());
+            QCOMPARE(list().cell(row, EntryCell::kResultCode), QString());
+        }
+        QVERIFY(spinUntil([&] { return !window->Verify_CountingEnd(); }, 30000));
+        QCOMPARE(window->Good_Count + window->Bad_Count + window->Error_Count, 0);
+        QVERIFY(window->ToolbarMain()->RunButton->isEnabled());
     }
 
     void stopMarksTheUnfinishedRowsAndStartsNothingMore()
