@@ -152,6 +152,8 @@ void Dlg_Main::Document_Save()
     // One save of a window at a time.
     if (Status_Saving_Document)
         return;
+    // A stop still marking its rows: the rows are saved as it leaves them.
+    Verify_FinishCancelNow();
     Status_Saving_Document = true;
     // Nothing that changes the rows is offered while they are written.
     Interface_ApplyCommandEnabling();

@@ -66,6 +66,8 @@ void Dlg_Main::File_Save()
         Main *main = App();
         if (!main)
             throw NilObjectException(QStringLiteral("The application object does not exist."));
+        // A stop still marking its rows: the results are those it leaves.
+        Verify_FinishCancelNow();
 
         // The options dialog; a filter of 0 afterwards means cancelled.
         const qint64 keptFilter = main->Prefs_SaveResultFilter;

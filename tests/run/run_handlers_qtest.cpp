@@ -1076,9 +1076,9 @@ private Q_SLOTS:
         QVERIFY(!window->List_RefusesChange(Dlg_Main::ListChange::Reorder));
     }
 
-    // A start, a reset or a close while the stop marks its rows marks the
+    // A start, a save, a reset or a close while the stop marks its rows marks the
     // rest in one share first, ending as a stop made at once.
-    void aStartResetOrCloseDuringTheStopsSharesMarksTheRestAtOnce()
+    void aStartSaveResetOrCloseDuringTheStopsSharesMarksTheRestAtOnce()
     {
         QPointer<RunWindow> atOnce = newWindow();
         pretendStoppableRun(*atOnce);
@@ -1115,6 +1115,21 @@ private Q_SLOTS:
         QVERIFY(spinUntil([&] { return window->Status_Processing; }, 30000));
         window->Verify_Cancel();
         QVERIFY(spinUntil([&] { return !window->Verify_Stopping() && !window->Verify_CountingEnd(); }, 30000));
+        closeWindow(window);
+
+        // Save: the rows are written as the stop leaves them.
+        window = newWindow();
+        pretendStoppableRun(*window);
+        window->Verify_SetDeliveryLimits(60000, 4);
+        window->Verify_Cancel();
+        QVERIFY(window->Verify_Stopping());
+        window->VerifyDocumentFile = m_dir.filePath(QStringLiteral("stopped.cvq"));
+        window->Document_Save();
+        QVERIFY(!window->Verify_Stopping());
+        QCOMPARE(window->Verify_StopShares(), 2);
+        QCOMPARE(startState(*window).mid(0, 30), expected.mid(0, 30));
+        QVERIFY(spinUntil([&] { return !window->Status_Saving_Document && !window->Verify_CountingEnd(); }, 30000));
+        QVERIFY(QFileInfo::exists(window->VerifyDocumentFile));
         closeWindow(window);
 
         // Reset: the rest, the run's end, then every row back to untested.
