@@ -1,10 +1,12 @@
 #include "document/list_display.h"
 
 #include "document/row_order.h"
+#include "platform/thread_sync.h"
 
 #include "texts/catalogue.h"
 
 #include <QElapsedTimer>
+#include <QRunnable>
 #include <QSet>
 #include <QThreadPool>
 
@@ -219,6 +221,25 @@ ResultCounts countResults(const QueueListModel &list, bool distinctAddresses)
 
 namespace {
 
+// A set of counted addresses freed on a thread of the application's pool.
+// The pool hands the task over under Qt's own lock, which the thread
+// sanitizer does not see: the task marks both ends of the hand-over itself.
+class LetGoTask final : public QRunnable {
+public:
+    explicit LetGoTask(QSet<QString> &&addresses) : m_addresses(std::move(addresses))
+    {
+        threadsync::handOver(this);
+    }
+    void run() override
+    {
+        threadsync::takeOver(this);
+        m_addresses = QSet<QString>();
+    }
+
+private:
+    QSet<QString> m_addresses;
+};
+
 // Lets go of a set of counted addresses. A large one is freed on a thread of
 // the application's pool: freeing 700,000 strings scattered over the heap
 // held the window's step 150 ms.
@@ -229,8 +250,7 @@ void letGo(QSet<QString> &addresses)
         addresses = QSet<QString>();
         return;
     }
-    auto doomed = std::make_shared<QSet<QString>>(std::exchange(addresses, QSet<QString>()));
-    QThreadPool::globalInstance()->start([doomed] { doomed->clear(); });
+    QThreadPool::globalInstance()->start(new LetGoTask(std::exchange(addresses, QSet<QString>())));
 }
 
 } // namespace
