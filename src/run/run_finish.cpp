@@ -136,19 +136,13 @@ void Dlg_Main::Verify_CountEndShare()
     const bool counted = m_endCount.countSome(queueList(), m_runDeliveryLimit > 0 ? 1 : kLeastRows,
                                               m_runDeliveryBudgetMs, m_runDeliveryLimit);
     if (!counted) {
-        if (!m_endCountTimer) {
-            m_endCountTimer = new QTimer(this);
-            m_endCountTimer->setSingleShot(true);
-            m_endCountTimer->setInterval(1);
-            connect(m_endCountTimer, &QTimer::timeout, this, [this] {
-                if (!m_endCountAtWork)
-                    return;
-                const DisplayBatch batch(*this);
-                catchAndLog(QStringLiteral("[Dlg_Main] Verify_Finish (method)"), CatchKinds::Common,
-                            [&] { Verify_CountEndShare(); });
-            });
-        }
-        m_endCountTimer->start();
+        runsupport::startNextTurn(m_endCountTimer, this, [this] {
+            if (!m_endCountAtWork)
+                return;
+            const DisplayBatch batch(*this);
+            catchAndLog(QStringLiteral("[Dlg_Main] Verify_Finish (method)"), CatchKinds::Common,
+                        [&] { Verify_CountEndShare(); });
+        });
         return;
     }
     m_endCountAtWork = false;
@@ -344,16 +338,10 @@ void Dlg_Main::Verify_CancelShare()
         }
     });
     if (shared && (rowsLeft || m_cancelShares > 1)) {
-        if (!m_cancelTimer) {
-            m_cancelTimer = new QTimer(this);
-            m_cancelTimer->setSingleShot(true);
-            m_cancelTimer->setInterval(1);
-            connect(m_cancelTimer, &QTimer::timeout, this, [this] {
-                const DisplayBatch batch(*this);
-                Verify_CancelShare();
-            });
-        }
-        m_cancelTimer->start();
+        runsupport::startNextTurn(m_cancelTimer, this, [this] {
+            const DisplayBatch batch(*this);
+            Verify_CancelShare();
+        });
         return;
     }
     // Done (or a share failed, which was logged, and the end makes what

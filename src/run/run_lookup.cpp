@@ -256,13 +256,7 @@ void Dlg_Main::writeLookupRowsShare()
         [this](qint64 r, const LookupRowWrites::Result &result) { return writeWaitingLookupRow(r, result); });
     if (!left)
         return;
-    if (!m_lookupRowsTimer) {
-        m_lookupRowsTimer = new QTimer(this);
-        m_lookupRowsTimer->setSingleShot(true);
-        m_lookupRowsTimer->setInterval(1);
-        connect(m_lookupRowsTimer, &QTimer::timeout, this, [this] { writeLookupRowsShare(); });
-    }
-    m_lookupRowsTimer->start();
+    runsupport::startNextTurn(m_lookupRowsTimer, this, [this] { writeLookupRowsShare(); });
 }
 
 void Dlg_Main::writeLookupRowsThrough(qint64 row)

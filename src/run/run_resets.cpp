@@ -151,31 +151,25 @@ bool Dlg_Main::Verify_ResetErrorsShare(int budgetMs, qint64 rowLimit)
 
 void Dlg_Main::Verify_ResetErrorsLater()
 {
-    if (!m_runResetTimer) {
-        m_runResetTimer = new QTimer(this);
-        m_runResetTimer->setSingleShot(true);
-        m_runResetTimer->setInterval(1);
-        connect(m_runResetTimer, &QTimer::timeout, this, [this] {
-            if (!m_runReset.atWork)
-                return;
-            bool done = false;
-            const bool shared = runsupport::completesOrLogs(QStringLiteral("[Dlg_Main] Verify_File (method)"),
-                                                            CatchKinds::Common, [&] {
-                done = Verify_ResetErrorsShare(m_runReset.budgetMs, m_runReset.rowLimit);
-            });
-            if (!shared) {
-                m_runReset.atWork = false;
-                Status_Sorting = false;
-                Verify_Finish();
-                return;
-            }
-            if (done)
-                Verify_FileReset();
-            else
-                Verify_ResetErrorsLater();
+    runsupport::startNextTurn(m_runResetTimer, this, [this] {
+        if (!m_runReset.atWork)
+            return;
+        bool done = false;
+        const bool shared = runsupport::completesOrLogs(QStringLiteral("[Dlg_Main] Verify_File (method)"),
+                                                        CatchKinds::Common, [&] {
+            done = Verify_ResetErrorsShare(m_runReset.budgetMs, m_runReset.rowLimit);
         });
-    }
-    m_runResetTimer->start();
+        if (!shared) {
+            m_runReset.atWork = false;
+            Status_Sorting = false;
+            Verify_Finish();
+            return;
+        }
+        if (done)
+            Verify_FileReset();
+        else
+            Verify_ResetErrorsLater();
+    });
 }
 
 // Rows are never removed while a run, a load, the sort of a run or a save is
