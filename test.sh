@@ -4,6 +4,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
+# Everything configuring read must come from a package setup.sh installs.
+"$root/scripts/check_packages.sh"
 cd "${CORVANE_BUILD_DIR:-$root/build}"
 export QT_QPA_PLATFORM=offscreen
 ctest --output-on-failure -j"$(nproc)" "$@"

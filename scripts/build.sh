@@ -10,6 +10,11 @@ export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=true
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 
+# The file API's query: configuring answers with the list of files it read,
+# which scripts/check_packages.sh checks against the packages setup.sh installs.
+mkdir -p "$build/.cmake/api/v1/query"
+touch "$build/.cmake/api/v1/query/cmakeFiles-v1"
+
 if [ ! -f "$build/CMakeCache.txt" ]; then
   # CORVANE_CMAKE_ARGS: more configuration, e.g. -DCORVANE_SANITIZE=address.
   # shellcheck disable=SC2086

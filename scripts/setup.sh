@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Corvane need.
 # Idempotent: when everything is present it only asks dpkg and returns.
+#   scripts/setup.sh --list   prints the packages it installs, one a line
 set -euo pipefail
 
 packages=(
   g++ cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-5compat-dev
-  qt6-httpserver-dev libqt6sql6-sqlite qt6-webengine-dev
+  qt6-httpserver-dev qt6-websockets-dev libqt6sql6-sqlite qt6-webengine-dev
   libgtest-dev libgmock-dev
   libc6-dev
   bind9-dnsutils dnsmasq-base
@@ -16,6 +17,11 @@ packages=(
   clang libclang-rt-14-dev
   poppler-utils
 )
+
+if [ "${1:-}" = --list ]; then
+  printf '%s\n' "${packages[@]}" postfix
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do
