@@ -1,6 +1,7 @@
 // Corvane: checks lists of e-mail addresses without sending mail.
 #include "app/main_app.h"
 #include "info/info_install.h"
+#include "platform/web_sandbox.h"
 
 int main(int argc, char **argv)
 {
@@ -8,6 +9,9 @@ int main(int argc, char **argv)
     // with the rest of the program; this must be set before the application
     // object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // As root the web engine's sandbox cannot start, and the engine would end
+    // the program at the first web window: it runs without it there.
+    platform::disableWebSandboxForRoot();
     Main app(argc, argv);
     info::installInto(app);
     return app.Run();
