@@ -7,6 +7,7 @@
 
 #include "app/prefs/main_settings.h"
 #include "app/prefs/review_store.h"
+#include "platform/web_sandbox.h"
 #include "support/test_env.h"
 #include "texts/gui/reDevuvod_gui.h"
 
@@ -116,8 +117,9 @@ inline void prepareWebEngine()
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (geteuid() == 0)
-        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    // As the program does in main(): without it, as root, the engine ends
+    // the process at the first web view.
+    platform::disableWebSandboxForRoot();
     setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--single-process --disable-gpu --disable-dev-shm-usage", 0);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
