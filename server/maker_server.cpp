@@ -408,18 +408,26 @@ void MakerServer::addRoutes()
                      const auto field = [&](const char *name, int maxLength) {
                          return utf8Field(form->values.value(name), maxLength);
                      };
+                     // The texts the user writes are read whole here and held
+                     // to the form's limits below, so that a refusal can name
+                     // the field (the body's cap bounds them meanwhile).
+                     constexpr int kWhole = int(Limits::kRequestBody);
                      const std::optional<QString> sku = field("sku", 32);
                      const std::optional<QString> score = field("score", 1);
-                     const std::optional<QString> title = field("title", Limits::kTitle);
-                     const std::optional<QString> text = field("review", Limits::kReview);
+                     const std::optional<QString> title = field("title", kWhole);
+                     const std::optional<QString> text = field("review", kWhole);
                      const std::optional<QString> language = field("language", Limits::kLanguage);
-                     const std::optional<QString> name = field("name", Limits::kName);
-                     const std::optional<QString> email = field("email", Limits::kEmail);
+                     const std::optional<QString> name = field("name", kWhole);
+                     const std::optional<QString> email = field("email", kWhole);
                      const std::optional<QString> source = field("source", Limits::kSource);
                      const std::optional<QString> isPublic = field("public", 1);
+                     // Sent with every attempt of one form; older clients send none.
+                     const QByteArray submission = form->values.value(reviewpost::kSubmissionField);
                      if (!sku || !score || !title || !text || !language || !name || !email || !source || !isPublic
                          || !m_data.hasProduct(*sku) || !form->values.contains("score")
-                         || *score < u"1" || *score > u"5" || (*isPublic != u"0" && *isPublic != u"1"))
+                         || *score < u"1" || *score > u"5" || (*isPublic != u"0" && *isPublic != u"1")
+                         || (form->values.contains(reviewpost::kSubmissionField)
+                             && !reviewpost::isSubmissionId(submission)))
                          return textReply("0", Status::BadRequest);
                      Review review;
                      review.sku = *sku;
@@ -431,6 +439,10 @@ void MakerServer::addRoutes()
                      review.email = *email;
                      review.source = *source;
                      review.isPublic = *isPublic == u"1";
+                     review.submission = QString::fromLatin1(submission);
+                     if (const std::optional<reviewpost::FieldLimit> tooLong = firstTooLong(review))
+                         return textReply(reviewpost::tooLongAnswer(tooLong->name, tooLong->maxLength),
+                                          Status::BadRequest);
                      return m_store.addReview(review) ? textReply("1") : textReply("0", Status::InternalServerError);
                  });
 }

@@ -1,6 +1,5 @@
 #include "review_store.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -8,30 +7,80 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <iterator>
+
 namespace makerserver {
 
 namespace {
 
-// A digest of the review's fields, each preceded by its length so that no
-// two different reviews give the same input.
-QString reviewDigest(const Review &r)
+// The reviews table's columns; a review sent without a submission id has
+// NULL there, and NULLs are never the same as one another.
+const char kReviewsColumns[] = "("
+                               " id INTEGER PRIMARY KEY,"
+                               " sku TEXT NOT NULL,"
+                               " score INTEGER NOT NULL CHECK (score BETWEEN 1 AND 5),"
+                               " title TEXT NOT NULL,"
+                               " review TEXT NOT NULL,"
+                               " language TEXT NOT NULL,"
+                               " name TEXT NOT NULL,"
+                               " email TEXT NOT NULL,"
+                               " source TEXT NOT NULL,"
+                               " public INTEGER NOT NULL,"
+                               " created TEXT NOT NULL,"
+                               " submission TEXT UNIQUE)";
+
+bool run(QSqlDatabase &db, const QString &statement, QString *whyNot)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    const auto add = [&hash](const QString &text) {
-        const QByteArray bytes = text.toUtf8();
-        hash.addData(QByteArray::number(bytes.size()) + ':');
-        hash.addData(bytes);
-    };
-    add(r.sku);
-    add(QString::number(r.score));
-    add(r.title);
-    add(r.text);
-    add(r.language);
-    add(r.name);
-    add(r.email);
-    add(r.source);
-    add(r.isPublic ? QStringLiteral("1") : QStringLiteral("0"));
-    return QString::fromLatin1(hash.result().toHex());
+    QSqlQuery query(db);
+    if (query.prepare(statement) && query.exec())
+        return true;
+    if (whyNot)
+        *whyNot = query.lastError().text();
+    return false;
+}
+
+// Whether the reviews table has the column.
+bool hasColumn(QSqlDatabase &db, const QString &column)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA table_info(reviews)")))
+        return false;
+    while (query.next()) {
+        if (query.value(1).toString() == column)
+            return true;
+    }
+    return false;
+}
+
+// Earlier versions kept a digest of each review's content, unique, and so
+// stored two reviews that said the same thing as one. The table is made anew
+// without it, keeping every review with its number; none of them has a
+// submission id.
+bool dropContentDigest(QSqlDatabase &db, QString *whyNot)
+{
+    if (!hasColumn(db, QStringLiteral("digest")))
+        return true;
+    if (!db.transaction()) {
+        if (whyNot)
+            *whyNot = db.lastError().text();
+        return false;
+    }
+    const QString columns =
+        QStringLiteral("id, sku, score, title, review, language, name, email, source, public, created");
+    const bool done = run(db, QStringLiteral("ALTER TABLE reviews RENAME TO reviews_with_digest"), whyNot)
+                      && run(db, QStringLiteral("DROP INDEX IF EXISTS reviews_sku"), whyNot)
+                      && run(db, QStringLiteral("CREATE TABLE reviews ") + QLatin1String(kReviewsColumns), whyNot)
+                      && run(db,
+                             QStringLiteral("INSERT INTO reviews (%1) SELECT %1 FROM reviews_with_digest").arg(columns),
+                             whyNot)
+                      && run(db, QStringLiteral("DROP TABLE reviews_with_digest"), whyNot);
+    if (!done || !db.commit()) {
+        if (done && whyNot)
+            *whyNot = db.lastError().text();
+        db.rollback();
+        return false;
+    }
+    return true;
 }
 
 QString nowUtc()
@@ -40,6 +89,18 @@ QString nowUtc()
 }
 
 } // namespace
+
+std::optional<reviewpost::FieldLimit> firstTooLong(const Review &review)
+{
+    // In the order of reviewpost::kFieldLimits.
+    const QString *texts[] = {&review.title, &review.text, &review.name, &review.email};
+    static_assert(std::size(texts) == std::size(reviewpost::kFieldLimits));
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        if (texts[i]->size() > reviewpost::kFieldLimits[i].maxLength)
+            return reviewpost::kFieldLimits[i];
+    }
+    return std::nullopt;
+}
 
 ReviewStore::ReviewStore() : m_connection(QStringLiteral("reviews-") + QUuid::createUuid().toString(QUuid::Id128))
 {
@@ -64,35 +125,21 @@ bool ReviewStore::open(const QString &path, QString *whyNot)
             *whyNot = db.lastError().text();
         return false;
     }
-    const char *schema[] = {
-        "CREATE TABLE IF NOT EXISTS reviews ("
-        " id INTEGER PRIMARY KEY,"
-        " sku TEXT NOT NULL,"
-        " score INTEGER NOT NULL CHECK (score BETWEEN 1 AND 5),"
-        " title TEXT NOT NULL,"
-        " review TEXT NOT NULL,"
-        " language TEXT NOT NULL,"
-        " name TEXT NOT NULL,"
-        " email TEXT NOT NULL,"
-        " source TEXT NOT NULL,"
-        " public INTEGER NOT NULL,"
-        " created TEXT NOT NULL,"
-        " digest TEXT NOT NULL UNIQUE)",
-        "CREATE INDEX IF NOT EXISTS reviews_sku ON reviews (sku)",
-        "CREATE TABLE IF NOT EXISTS support_messages ("
-        " id INTEGER PRIMARY KEY,"
-        " conversation TEXT NOT NULL,"
-        " email TEXT NOT NULL,"
-        " message TEXT NOT NULL,"
-        " created TEXT NOT NULL)",
+    const QString schema[] = {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS reviews ") + QLatin1String(kReviewsColumns),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS reviews_sku ON reviews (sku)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS support_messages ("
+                       " id INTEGER PRIMARY KEY,"
+                       " conversation TEXT NOT NULL,"
+                       " email TEXT NOT NULL,"
+                       " message TEXT NOT NULL,"
+                       " created TEXT NOT NULL)"),
     };
-    for (const char *statement : schema) {
-        QSqlQuery query(db);
-        if (!query.prepare(QString::fromLatin1(statement)) || !query.exec()) {
-            if (whyNot)
-                *whyNot = query.lastError().text();
+    if (!dropContentDigest(db, whyNot))
+        return false;
+    for (const QString &statement : schema) {
+        if (!run(db, statement, whyNot))
             return false;
-        }
     }
     return true;
 }
@@ -101,8 +148,13 @@ bool ReviewStore::addReview(const Review &r)
 {
     QSqlQuery query(QSqlDatabase::database(m_connection));
     query.prepare(QStringLiteral(
-        "INSERT OR IGNORE INTO reviews (sku, score, title, review, language, name, email, source, public, created, digest)"
-        " VALUES (:sku, :score, :title, :review, :language, :name, :email, :source, :public, :created, :digest)"));
+        "INSERT INTO reviews (sku, score, title, review, language, name, email, source, public, created, submission)"
+        " VALUES (:sku, :score, :title, :review, :language, :name, :email, :source, :public, :created, :submission)"
+        // A retry whose first attempt was stored (its answer lost on the way)
+        // replaces it: the review as last sent is the one kept.
+        " ON CONFLICT (submission) DO UPDATE SET score = excluded.score, title = excluded.title,"
+        " review = excluded.review, language = excluded.language, name = excluded.name, email = excluded.email,"
+        " source = excluded.source, public = excluded.public"));
     query.bindValue(QStringLiteral(":sku"), r.sku);
     query.bindValue(QStringLiteral(":score"), r.score);
     query.bindValue(QStringLiteral(":title"), r.title);
@@ -113,7 +165,8 @@ bool ReviewStore::addReview(const Review &r)
     query.bindValue(QStringLiteral(":source"), r.source);
     query.bindValue(QStringLiteral(":public"), r.isPublic ? 1 : 0);
     query.bindValue(QStringLiteral(":created"), nowUtc());
-    query.bindValue(QStringLiteral(":digest"), reviewDigest(r));
+    query.bindValue(QStringLiteral(":submission"),
+                    r.submission.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(r.submission));
     return query.exec();
 }
 

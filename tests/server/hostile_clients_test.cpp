@@ -174,14 +174,18 @@ protected:
         return body + "--" + boundary + "--\r\n";
     }
 
+    // With a submission id, as the review form sends one with every attempt.
     QNetworkReply *postReview(const QByteArray &title, const QByteArray &text, const QByteArray &name = "Ann",
-                              const QByteArray &email = "", QNetworkAccessManager *network = nullptr)
+                              const QByteArray &email = "", QNetworkAccessManager *network = nullptr,
+                              const QByteArray &submission = QByteArray())
     {
         const QByteArray boundary = "----FormBoundaryHostile0123456789";
-        const QList<QPair<QByteArray, QByteArray>> fields = {
+        QList<QPair<QByteArray, QByteArray>> fields = {
             {"sku", "7"},         {"score", "4"},  {"title", title},     {"review", text},
             {"language", "US"},   {"name", name},  {"email", email},     {"source", "Corvane"},
             {"public", "1"}};
+        if (!submission.isEmpty())
+            fields.append({"submission", submission});
         return send(QStringLiteral("/store/add_rating_and_review.php"), "POST", reviewBody(boundary, fields),
                     "multipart/form-data; boundary=" + boundary, network);
     }
@@ -375,11 +379,12 @@ TEST_F(HostileClientsTest, ManySubmissionsAtOnceAreEachStoredOnce)
     for (int i = 0; i < kReviews; ++i) {
         const QByteArray title = "Review number " + QByteArray::number(i);
         const QByteArray text = "Text " + QByteArray::number(i);
-        replies.push_back(postReview(title, text, "Ann", "", clients[size_t(i) % 8].get()));
+        const QByteArray id = "form-" + QByteArray::number(i);
+        replies.push_back(postReview(title, text, "Ann", "", clients[size_t(i) % 8].get(), id));
         // Every fifth one sent twice at the same time by another client, as
-        // a retry would.
+        // a retry would (the same form: the same id).
         if (i % 5 == 0)
-            replies.push_back(postReview(title, text, "Ann", "", clients[size_t(i + 1) % 8].get()));
+            replies.push_back(postReview(title, text, "Ann", "", clients[size_t(i + 1) % 8].get(), id));
     }
     waitFor(replies);
     for (QNetworkReply *reply : replies) {

@@ -67,6 +67,22 @@ QList<QPair<QByteArray, QByteArray>> review(const QByteArray &score, const QByte
             {"public", "1"}};
 }
 
+// The same with the submission id its form sends with every attempt.
+QList<QPair<QByteArray, QByteArray>> review(const QByteArray &score, const QByteArray &title, const QByteArray &id)
+{
+    return review(score, title) << qMakePair(QByteArray("submission"), id);
+}
+
+QList<QPair<QByteArray, QByteArray>> withField(QList<QPair<QByteArray, QByteArray>> fields, const QByteArray &name,
+                                               const QByteArray &value)
+{
+    for (auto &field : fields) {
+        if (field.first == name)
+            field.second = value;
+    }
+    return fields;
+}
+
 class MakerServerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -82,6 +98,24 @@ protected:
                      reviewBody(boundary, fields), "multipart/form-data; boundary=" + boundary);
     }
     QByteArray rating() { return get(QStringLiteral("/store/get_rating_and_review_data.php?sku=7")).body; }
+    // The stored reviews' titles, in the order they were stored.
+    QStringList storedTitles()
+    {
+        QStringList titles;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("review-check"));
+            db.setDatabaseName(m_server.databaseFile());
+            if (!db.open()) {
+                ADD_FAILURE() << "cannot read the database";
+            } else {
+                QSqlQuery query(QStringLiteral("SELECT title FROM reviews ORDER BY id"), db);
+                while (query.next())
+                    titles.append(query.value(0).toString());
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("review-check"));
+        return titles;
+    }
 
     testenv::MakerWebServerFixture m_server;
     QNetworkAccessManager m_network;
@@ -135,27 +169,67 @@ TEST_F(MakerServerTest, PagesOfTheWebWindows)
 TEST_F(MakerServerTest, AReviewIsStoredOnceAndCountsInTheRating)
 {
     EXPECT_EQ(rating(), "0.00;0");
-    const Answer first = postReview(review("4", "Nice"), "----FormBoundaryAAAAAAAAAAAAAAAAAAAAAA");
+    const QByteArray id = "0f6d1c3e-8a2b-4c55-9e7d-2b1a4c6e8f00";
+    const Answer first = postReview(review("4", "Nice", id), "----FormBoundaryAAAAAAAAAAAAAAAAAAAAAA");
     EXPECT_EQ(first.status, 200);
     EXPECT_EQ(first.body, "1");
     // The same review sent again (a retried request, with a new boundary).
-    EXPECT_EQ(postReview(review("4", "Nice"), "----FormBoundaryBBBBBBBBBBBBBBBBBBBBBB").body, "1");
+    EXPECT_EQ(postReview(review("4", "Nice", id), "----FormBoundaryBBBBBBBBBBBBBBBBBBBBBB").body, "1");
     EXPECT_EQ(rating(), "4.00;1");
     EXPECT_EQ(postReview(review("1", "Bad"), "----FormBoundaryCCCCCCCCCCCCCCCCCCCCCC").body, "1");
     EXPECT_EQ(rating(), "2.50;2");
 }
 
+TEST_F(MakerServerTest, ReviewsThatSayTheSameAreEachStoredAndARetryByItsIdOnce)
+{
+    const QByteArray b = "----FormBoundaryEEEEEEEEEEEEEEEEEEEEEE";
+    // Two users' anonymous five stars without a word, from clients that send
+    // no submission id: two reviews.
+    auto silent = withField(withField(review("5", ""), "review", ""), "public", "0");
+    EXPECT_EQ(postReview(silent, b).body, "1");
+    EXPECT_EQ(postReview(silent, b).body, "1");
+    EXPECT_EQ(rating(), "5.00;2");
+    // The same from two forms (two ids): two reviews.
+    EXPECT_EQ(postReview(silent << qMakePair(QByteArray("submission"), QByteArray("form-one")), b).body, "1");
+    silent.last().second = "form-two";
+    EXPECT_EQ(postReview(silent, b).body, "1");
+    EXPECT_EQ(rating(), "5.00;4");
+    // One form's attempts (one id): one review, as the last attempt sent it.
+    EXPECT_EQ(postReview(review("2", "First try", "form-three"), b).body, "1");
+    EXPECT_EQ(postReview(review("3", "Second try", "form-three"), b).body, "1");
+    EXPECT_EQ(rating(), "4.60;5");
+    EXPECT_EQ(storedTitles(), (QStringList{QString(), QString(), QString(), QString(), QStringLiteral("Second try")}));
+    // An id that is no plain word is refused.
+    for (const QByteArray &id : {QByteArray(""), QByteArray("a b"), QByteArray("<id>"), QByteArray(65, 'a')})
+        EXPECT_EQ(postReview(review("1", "Odd id", id), b).body, "0") << id.constData();
+    EXPECT_EQ(rating(), "4.60;5");
+}
+
+TEST_F(MakerServerTest, AFieldLongerThanTheFormAllowsIsNamedInTheRefusal)
+{
+    const QByteArray b = "----FormBoundaryFFFFFFFFFFFFFFFFFFFFFF";
+    const auto fields = review("3", "T");
+    // Field, its limit; "é" is one character in two bytes.
+    const QList<QPair<QByteArray, int>> limits = {{"title", 200}, {"review", 1024}, {"name", 100}, {"email", 254}};
+    for (const auto &[name, limit] : limits) {
+        SCOPED_TRACE(name.constData());
+        const Answer over = postReview(withField(fields, name, QByteArray("\xc3\xa9").repeated(limit + 1)), b);
+        EXPECT_EQ(over.status, 400);
+        EXPECT_EQ(over.body, "0;too-long;" + name + ';' + QByteArray::number(limit));
+        EXPECT_EQ(postReview(withField(fields, name, QByteArray("\xc3\xa9").repeated(limit)), b).body, "1");
+    }
+    // Two fields too long: the first in the form's order is named.
+    EXPECT_EQ(postReview(withField(withField(fields, "email", QByteArray(300, 'e')), "review", QByteArray(2000, 'r')), b)
+                  .body,
+              "0;too-long;review;1024");
+    EXPECT_EQ(rating(), "3.00;4");
+}
+
 TEST_F(MakerServerTest, RefusedReviewsAreNotStored)
 {
     const QByteArray b = "----FormBoundaryDDDDDDDDDDDDDDDDDDDDDD";
-    auto withField = [](QByteArray name, QByteArray value) {
-        auto fields = review("5", "T");
-        for (auto &field : fields) {
-            if (field.first == name)
-                field.second = value;
-        }
-        return fields;
-    };
+    const auto withField = [](QByteArray name, QByteArray value) { return ::withField(review("5", "T"), name, value); };
+    // (A field that is too long is refused with its name, below.)
     const QList<QList<QPair<QByteArray, QByteArray>>> refused = {
         withField("score", "6"),
         withField("score", "0"),
@@ -163,7 +237,6 @@ TEST_F(MakerServerTest, RefusedReviewsAreNotStored)
         withField("score", "4.5"),
         withField("sku", "8"),
         withField("public", "yes"),
-        withField("title", QByteArray(201, 'x')),
         withField("review", "\xff\xfe not UTF-8"),
         review("5", "T").mid(1), // no sku at all
     };

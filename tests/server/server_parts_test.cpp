@@ -3,10 +3,13 @@
 #include "maker_server.h"
 #include "multipart.h"
 #include "product_data.h"
+#include "review_store.h"
 #include "version_order.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -167,4 +170,48 @@ TEST(ServerConfig, IdleTimeOutIsReadAndChecked)
         EXPECT_FALSE(load(QByteArray("idle_timeout=") + bad + "\n", &config, &whyNot)) << bad;
         EXPECT_TRUE(whyNot.startsWith(QStringLiteral("idle_timeout"))) << whyNot.toStdString();
     }
+}
+
+TEST(ReviewStore, AFileOfTheEarlierVersionKeepsItsReviewsAndNoLongerMergesByContent)
+{
+    // The earlier version's table: a unique digest of each review's content.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("reviews.sqlite"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("earlier"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral(
+            "CREATE TABLE reviews (id INTEGER PRIMARY KEY, sku TEXT NOT NULL,"
+            " score INTEGER NOT NULL CHECK (score BETWEEN 1 AND 5), title TEXT NOT NULL, review TEXT NOT NULL,"
+            " language TEXT NOT NULL, name TEXT NOT NULL, email TEXT NOT NULL, source TEXT NOT NULL,"
+            " public INTEGER NOT NULL, created TEXT NOT NULL, digest TEXT NOT NULL UNIQUE)")));
+        ASSERT_TRUE(query.exec(QStringLiteral("CREATE INDEX reviews_sku ON reviews (sku)")));
+        ASSERT_TRUE(query.exec(QStringLiteral(
+            "INSERT INTO reviews VALUES (4, '7', 5, '', '', 'US', '', '', 'Corvane', 0, '2024-01-01T00:00:00Z', 'd1'),"
+            " (9, '7', 2, 'Old', 'Text', 'US', 'Ann', '', 'Corvane', 1, '2024-02-01T00:00:00Z', 'd2')")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("earlier"));
+
+    makerserver::ReviewStore store;
+    QString whyNot;
+    ASSERT_TRUE(store.open(path, &whyNot)) << whyNot.toStdString();
+    EXPECT_EQ(store.summary(QStringLiteral("7")).count, 2) << "the stored reviews stay";
+    makerserver::Review silent; // as the server reads it from a form: empty texts, not null ones
+    silent.title = silent.text = silent.name = silent.email = QStringLiteral("");
+    silent.sku = QStringLiteral("7");
+    silent.score = 5;
+    silent.language = QStringLiteral("US");
+    silent.source = QStringLiteral("Corvane");
+    silent.isPublic = false;
+    EXPECT_TRUE(store.addReview(silent));
+    EXPECT_TRUE(store.addReview(silent));
+    silent.submission = QStringLiteral("one-form");
+    EXPECT_TRUE(store.addReview(silent));
+    EXPECT_TRUE(store.addReview(silent));
+    const makerserver::RatingSummary summary = store.summary(QStringLiteral("7"));
+    EXPECT_EQ(summary.count, 5);
+    EXPECT_DOUBLE_EQ(summary.average, 22.0 / 5);
 }
