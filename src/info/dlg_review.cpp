@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QUuid>
 
 namespace {
 
@@ -68,7 +69,7 @@ Dlg_Review *Dlg_Review::existing()
     return gInstance.data();
 }
 
-Dlg_Review::Dlg_Review() : QDialog(nullptr)
+Dlg_Review::Dlg_Review() : QDialog(nullptr), m_submissionId(QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     Layout();
     CreateControls();
@@ -346,6 +347,18 @@ void Dlg_Review::PB_Submit_Pressed()
     submission.email = m_email->text();
     submission.source = QString::fromLatin1(catalogue::kProductName);
     submission.anonymous = m_anonymous->isChecked();
+    submission.submissionId = m_submissionId;
+    const auto tooLong = [](const QByteArray &field, int maxLength) {
+        reDevuvod::Interface_ShowAlert(reDevuvod::kAlertStop, GenericStrings::kError(),
+                                       reviewform::tooLongMessage(field, maxLength), QString(),
+                                       kStandardButtons::kOkBtn(), QString(), QString(), false, false, nullptr, true);
+    };
+    // A field the server would refuse is named now, and nothing is sent.
+    if (const std::optional<reviewpost::FieldLimit> limit = reviewform::firstTooLong(submission)) {
+        tooLong(limit->name, limit->maxLength);
+        storeDraft();
+        return;
+    }
     const QString boundary = reviewform::GetBoundary();
 
     QNetworkRequest request = info::makeRequest(
@@ -361,7 +374,8 @@ void Dlg_Review::PB_Submit_Pressed()
     connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
     if (!reply->isFinished())
         wait.exec(QEventLoop::ExcludeUserInputEvents);
-    const bool accepted = info::httpStatus(reply) > 0 && reply->readAll() == "1";
+    const QByteArray answer = info::httpStatus(reply) > 0 ? reply->readAll() : QByteArray();
+    const bool accepted = answer == "1";
     reply->deleteLater();
     if (!guard)
         return;
@@ -378,9 +392,13 @@ void Dlg_Review::PB_Submit_Pressed()
         finish(QDialog::Accepted);
         return;
     }
-    // Refused, or no answer: the user is told and can try again.
-    reDevuvod::Interface_ShowAlert(reDevuvod::kAlertStop, GenericStrings::kError(),
-                                   GenericErrors::kError_UnableToPostReview(), QString(), kStandardButtons::kOkBtn(),
-                                   QString(), QString(), false, false, nullptr, true);
+    // Refused, or no answer: the user is told and can try again; a field the
+    // server finds too long is named with the server's limit.
+    if (const std::optional<reviewpost::TooLong> refused = reviewpost::readTooLongAnswer(answer))
+        tooLong(refused->field, refused->maxLength);
+    else
+        reDevuvod::Interface_ShowAlert(reDevuvod::kAlertStop, GenericStrings::kError(),
+                                       GenericErrors::kError_UnableToPostReview(), QString(),
+                                       kStandardButtons::kOkBtn(), QString(), QString(), false, false, nullptr, true);
     storeDraft();
 }

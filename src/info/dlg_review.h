@@ -9,9 +9,13 @@
 // click chooses the score and enables Submit Review. The counter under the
 // review text shows how many of 1024 characters are left (nothing cuts the
 // text). Not yet keeps the title and text for next time and closes the form;
-// Submit Review posts the review and waits for the server's answer (up to 10
-// seconds): accepted, the form thanks the user and closes; refused or not
-// answered, the user is told and the form stays open.
+// Submit Review first checks each field against the length the server takes
+// (a field too long is named and nothing is sent), then posts the review and
+// waits for the server's answer (up to 10 seconds): accepted, the form thanks
+// the user and closes; refused or not answered, the user is told (which field
+// is too long, when the server says so) and the form stays open. Every
+// attempt of one form carries the same submission id, so that the server
+// stores a review sent again once, and a review of another form as its own.
 
 #include <QDialog>
 #include <QNetworkReply>
@@ -55,6 +59,8 @@ public:
     QLabel *ST_RatingCount() const { return m_ratingCount; }
     // The rating request while it is under way.
     QNetworkReply *GetRatingData() const { return m_ratingRequest.data(); }
+    // The id every submission of this form carries.
+    QString SubmissionId() const { return m_submissionId; }
 
     // --- State -----------------------------------------------------------------
     qint64 Status_FinalRating = 0;        // the chosen score, 0 while none
@@ -101,5 +107,6 @@ private:
     QLabel *m_rating = nullptr;
     QLabel *m_ratingCount = nullptr;
     QPointer<QNetworkReply> m_ratingRequest;
+    const QString m_submissionId;
     bool m_finished = false;
 };

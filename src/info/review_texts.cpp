@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <iterator>
 #include <limits>
 
 namespace reviewform {
@@ -155,8 +156,39 @@ QByteArray submissionBody(const QString &boundary, const Submission &s)
     part("email", s.anonymous ? QString() : s.email);
     part("source", s.source);
     part("public", s.anonymous ? QStringLiteral("0") : QStringLiteral("1"));
+    if (!s.submissionId.isEmpty())
+        part(reviewpost::kSubmissionField, s.submissionId);
     body += "--" + b + "--";
     return body;
+}
+
+std::optional<reviewpost::FieldLimit> firstTooLong(const Submission &s)
+{
+    // In the order of reviewpost::kFieldLimits; what is not sent is not held to a limit.
+    const QString none;
+    const QString *sent[] = {&s.title, &s.review, s.anonymous ? &none : &s.name, s.anonymous ? &none : &s.email};
+    static_assert(std::size(sent) == std::size(reviewpost::kFieldLimits));
+    for (std::size_t i = 0; i < std::size(sent); ++i) {
+        if (sent[i]->size() > reviewpost::kFieldLimits[i].maxLength)
+            return reviewpost::kFieldLimits[i];
+    }
+    return std::nullopt;
+}
+
+QString tooLongMessage(const QByteArray &field, int maxLength)
+{
+    QString text;
+    if (field == "title")
+        text = GenericErrors::kError_ReviewTitleTooLong();
+    else if (field == "review")
+        text = GenericErrors::kError_ReviewTextTooLong();
+    else if (field == "name")
+        text = GenericErrors::kError_ReviewNameTooLong();
+    else if (field == "email")
+        text = GenericErrors::kError_ReviewEmailTooLong();
+    else
+        return QString();
+    return catalogue::fill(text, QString::number(maxLength));
 }
 
 } // namespace reviewform

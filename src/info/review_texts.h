@@ -4,15 +4,19 @@
 // the character counter, the rating summary, the star strings, the boundary
 // and the multipart body of a submission.
 
+#include "texts/review_post.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace reviewform {
 
-// The review text's budget shown by the counter.
-inline constexpr int kCharacterBudget = 1024;
+// The review text's budget shown by the counter: the longest review the
+// maker's web server takes.
+inline constexpr int kCharacterBudget = reviewpost::kReviewLength;
 
 // The counter's markup for the characters left: the catalogue text split at
 // its first "%1" into a grey part before and a grey part after (up to a
@@ -58,11 +62,22 @@ struct Submission {
     QString email;
     QString source;
     bool anonymous = false;
+    // Made once per form and sent with every attempt of it (empty: not sent).
+    QString submissionId;
 };
 // The multipart body: one part per field ("sku", "score", "title",
-// "review", "language", "name", "email", "source", "public"), values as
-// they are, then the closing delimiter. An anonymous review sends no name
-// and no e-mail address (both parts empty) and "public" 0.
+// "review", "language", "name", "email", "source", "public", then
+// "submission" when there is an id), values as they are, then the closing
+// delimiter. An anonymous review sends no name and no e-mail address (both
+// parts empty) and "public" 0.
 QByteArray submissionBody(const QString &boundary, const Submission &submission);
+
+// The first field the body would carry that is longer than the server takes
+// (title, review, then name and e-mail address unless anonymous); nothing
+// when all fit.
+std::optional<reviewpost::FieldLimit> firstTooLong(const Submission &submission);
+// What the user is told about a field that is too long ("title", "review",
+// "name" or "email") with its limit; empty for another name.
+QString tooLongMessage(const QByteArray &field, int maxLength);
 
 } // namespace reviewform

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -209,4 +211,47 @@ TEST_F(ReviewForm, ClosedByTheWindowManagerItKeepsTheDraftLikeNotYet)
     EXPECT_EQ(moReview::Review_Text, QStringLiteral("To be finished."));
     EXPECT_EQ(Dlg_Review::existing(), nullptr) << "the form has closed";
     QApplication::processEvents();
+}
+
+TEST_F(ReviewForm, AFieldLongerThanTheServerTakesIsNamedAndNothingIsSent)
+{
+    infotest::scriptAlerts();
+    infotest::alerts().clear();
+    form->ED_Title()->setText(QStringLiteral("Fine"));
+    click(4);
+    // Field, its limit, what the user is told when it holds one character more.
+    const QList<std::tuple<QLineEdit *, int, QString>> fields = {
+        {form->ED_Title(), 200, QStringLiteral("The title is longer than 200 characters. Please shorten it.")},
+        {nullptr, 1024, QStringLiteral("The review is longer than 1024 characters. Please shorten it.")},
+        {form->ED_Name(), 100, QStringLiteral("The name is longer than 100 characters. Please shorten it.")},
+        {form->ED_Email(), 254, QStringLiteral("The e-mail address is longer than 254 characters. Please shorten it.")},
+    };
+    const auto set = [&](QLineEdit *field, const QString &text) {
+        if (field)
+            field->setText(text);
+        else
+            form->ED_Review()->setPlainText(text);
+    };
+    for (const auto &[field, limit, told] : fields) {
+        SCOPED_TRACE(told.toStdString());
+        set(field, QString(limit + 1, u'x'));
+        infotest::alerts().clear();
+        form->PB_Submit()->click();
+        ASSERT_EQ(infotest::alerts().shown.size(), 1);
+        EXPECT_EQ(infotest::alerts().shown.first().icon, int(reDevuvod::kAlertStop));
+        EXPECT_EQ(infotest::alerts().shown.first().message, told);
+        EXPECT_EQ(Dlg_Review::existing(), form) << "the form stays open";
+        // At its limit the field goes out (and finds no server here).
+        set(field, QString(limit, u'x'));
+        infotest::alerts().clear();
+        form->PB_Submit()->click();
+        EXPECT_EQ(infotest::alerts().messages(),
+                  QStringList{QStringLiteral("Unable to post review. Please try again later.")});
+    }
+    // An anonymous review sends no name or address: theirs are not held to a limit.
+    form->ED_Name()->setText(QString(500, u'n'));
+    form->CK_Anonymous()->click();
+    infotest::alerts().clear();
+    form->PB_Submit()->click();
+    EXPECT_EQ(infotest::alerts().messages(), QStringList{QStringLiteral("Unable to post review. Please try again later.")});
 }

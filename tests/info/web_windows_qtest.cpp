@@ -23,10 +23,15 @@
 #include <QSqlDatabase>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebEnginePage>
+
+#include <memory>
 
 namespace {
 
@@ -70,6 +75,74 @@ void reactivate(QWidget *window)
     QVERIFY(QTest::qWaitForWindowActive(window));
 }
 
+// An HTTPS server beside the maker's (same address and certificate) that
+// answers every request with the status and body the test sets and keeps the
+// bodies of the POST requests: for answers the maker's server does not give.
+class RecordingHttpsServer : public QObject {
+public:
+    bool start(const testenv::MakerWebServerFixture &maker)
+    {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setLocalCertificate(QSslCertificate::fromPath(maker.certificateFile()).value(0));
+        QFile keyFile(maker.keyFile());
+        if (!keyFile.open(QIODevice::ReadOnly))
+            return false;
+        tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
+        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        m_server.setSslConfiguration(tls);
+        connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection())
+                serve(socket);
+        });
+        if (!m_server.listen(QHostAddress(maker.address()), 0))
+            return false;
+        m_base = QStringLiteral("https://%1:%2").arg(maker.address()).arg(m_server.serverPort());
+        return true;
+    }
+    QString base() const { return m_base; }
+    QByteArray status = "200 OK";
+    QByteArray answer;
+    QList<QByteArray> bodies;
+
+private:
+    void serve(QTcpSocket *socket)
+    {
+        auto request = std::make_shared<QByteArray>();
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
+            *request += socket->readAll();
+            const qsizetype headerEnd = request->indexOf("\r\n\r\n");
+            if (headerEnd < 0)
+                return;
+            qsizetype length = 0;
+            for (const QByteArray &line : request->left(headerEnd).split('\n')) {
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
+            }
+            if (request->size() < headerEnd + 4 + length)
+                return;
+            if (request->startsWith("POST "))
+                bodies.append(request->mid(headerEnd + 4, length));
+            socket->write("HTTP/1.1 " + status + "\r\nContent-Type: text/plain\r\nContent-Length: "
+                          + QByteArray::number(answer.size()) + "\r\nConnection: close\r\n\r\n" + answer);
+            socket->disconnectFromHost();
+        });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+    QSslServer m_server;
+    QString m_base;
+};
+
+// The value of a part of a multipart body ("" when it has none).
+QByteArray partValue(const QByteArray &body, const QByteArray &name)
+{
+    const QByteArray header = "Content-Disposition: form-data; name=\"" + name + "\"\r\n\r\n";
+    const qsizetype start = body.indexOf(header);
+    if (start < 0)
+        return QByteArray();
+    const qsizetype value = start + header.size();
+    return body.mid(value, body.indexOf("\r\n", value) - value);
+}
+
 } // namespace
 
 class WebWindowsTest : public QObject {
@@ -87,6 +160,9 @@ private Q_SLOTS:
     void refusedReviewKeepsTheFormOpen();
     void unansweredReviewKeepsTheFormOpen();
     void anonymousReviewSendsNoNameOrAddress();
+    void identicalAnonymousReviewsOfTwoFormsAreTwoReviews();
+    void everyAttemptOfOneFormCarriesItsOwnSubmissionId();
+    void theServersRefusalOfALongFieldIsShownAsSuch();
 
 private:
     Dlg_Review *openForm();
@@ -285,12 +361,13 @@ void WebWindowsTest::reviewPostedAndShownInTheRatingSummary()
 void WebWindowsTest::refusedReviewKeepsTheFormOpen()
 {
     Dlg_Review *form = openForm();
-    // The server refuses a title of more than 200 characters.
+    // The server takes no title of more than 200 characters: the form says so
+    // and sends nothing.
     submitReview(form, 2, QString(250, u't'));
     QCOMPARE(infotest::alerts().shown.size(), 1);
     const reDevuvod::AlertRequest &refused = infotest::alerts().shown.first();
     QCOMPARE(refused.icon, int(reDevuvod::kAlertStop));
-    QCOMPARE(refused.message, QStringLiteral("Unable to post review. Please try again later."));
+    QCOMPARE(refused.message, QStringLiteral("The title is longer than 200 characters. Please shorten it."));
     QCOMPARE(Dlg_Review::existing(), form);
     QVERIFY(form->isVisible());
     QVERIFY(form->isEnabled());
@@ -337,6 +414,86 @@ void WebWindowsTest::anonymousReviewSendsNoNameOrAddress()
         QVERIFY(!query.next());
     }
     QSqlDatabase::removeDatabase(QStringLiteral("check"));
+}
+
+void WebWindowsTest::identicalAnonymousReviewsOfTwoFormsAreTwoReviews()
+{
+    // Two users, each in a fresh form: five stars, anonymous, no words.
+    const QString title = QStringLiteral("Same from two users");
+    for (int user = 0; user < 2; ++user) {
+        Dlg_Review *form = openForm();
+        form->CK_Anonymous()->click();
+        QTest::mouseClick(form->CV_Star(5), Qt::LeftButton, {}, QPoint(10, 10));
+        form->ED_Title()->setText(title);
+        form->ED_Review()->clear();
+        form->PB_Submit()->click();
+        QCOMPARE(infotest::alerts().messages().size(), user + 1);
+        QCOMPARE(infotest::alerts().shown.last().title, QStringLiteral("Thank You!"));
+        QCOMPARE(Dlg_Review::existing(), nullptr);
+        QApplication::processEvents();
+    }
+    int stored = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("two-users"));
+        db.setDatabaseName(m_server.databaseFile());
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.prepare(QStringLiteral("SELECT COUNT(*) FROM reviews WHERE title = ? AND review = ''")));
+        query.addBindValue(title);
+        QVERIFY(query.exec() && query.next());
+        stored = query.value(0).toInt();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("two-users"));
+    QCOMPARE(stored, 2);
+}
+
+void WebWindowsTest::everyAttemptOfOneFormCarriesItsOwnSubmissionId()
+{
+    RecordingHttpsServer server;
+    QVERIFY(server.start(m_server));
+    server.answer = "0";
+    infotest::pointAt(server.base());
+    Dlg_Review *form = openForm();
+    submitReview(form, 4, QStringLiteral("Again and again"));
+    form->PB_Submit()->click();
+    QCOMPARE(infotest::alerts().shown.size(), 2);
+    QCOMPARE(Dlg_Review::existing(), form); // refused twice, the form is still open
+    form->PB_Cancel()->click();
+    QApplication::processEvents();
+    form = openForm();
+    submitReview(form, 4, QStringLiteral("Again and again"));
+    QCOMPARE(server.bodies.size(), 3);
+    const QByteArray first = partValue(server.bodies.at(0), "submission");
+    QVERIFY2(first.size() >= 32, first.constData());
+    QCOMPARE(partValue(server.bodies.at(1), "submission"), first);
+    QVERIFY(partValue(server.bodies.at(2), "submission") != first);
+    QVERIFY(!partValue(server.bodies.at(2), "submission").isEmpty());
+}
+
+void WebWindowsTest::theServersRefusalOfALongFieldIsShownAsSuch()
+{
+    RecordingHttpsServer server;
+    QVERIFY(server.start(m_server));
+    server.status = "400 Bad Request";
+    infotest::pointAt(server.base());
+    Dlg_Review *form = openForm();
+    // The server's answer, what the user is told.
+    const QList<QPair<QByteArray, QString>> answers = {
+        {"0;too-long;review;900", QStringLiteral("The review is longer than 900 characters. Please shorten it.")},
+        {"0;too-long;email;80", QStringLiteral("The e-mail address is longer than 80 characters. Please shorten it.")},
+        {"0", QStringLiteral("Unable to post review. Please try again later.")},
+        {"0;too-long;colour;5", QStringLiteral("Unable to post review. Please try again later.")},
+        {"0;too-long;title;many", QStringLiteral("Unable to post review. Please try again later.")},
+    };
+    for (const auto &[answer, told] : answers) {
+        server.answer = answer;
+        infotest::alerts().clear();
+        submitReview(form, 3, QStringLiteral("Short"));
+        QCOMPARE(infotest::alerts().messages(), QStringList{told});
+        QCOMPARE(infotest::alerts().shown.first().icon, int(reDevuvod::kAlertStop));
+        QCOMPARE(Dlg_Review::existing(), form);
+    }
+    QVERIFY(!moReview::Reviewed);
 }
 
 INFO_QTEST_MAIN(WebWindowsTest)
