@@ -14,9 +14,10 @@
 
 namespace reviewform {
 
-// The review text's budget shown by the counter: the longest review the
-// maker's web server takes.
-inline constexpr int kCharacterBudget = reviewpost::kReviewLength;
+// The review text's budget shown by the counter. It only shows how far the
+// text is from it: the form sends longer texts whole, up to the longest the
+// maker's web server takes (reviewpost::kReviewLength).
+inline constexpr int kCharacterBudget = 1024;
 
 // The counter's markup for the characters left: the catalogue text split at
 // its first "%1" into a grey part before and a grey part after (up to a

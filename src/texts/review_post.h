@@ -16,7 +16,7 @@ namespace reviewpost {
 
 // Longest texts, in characters (UTF-16 code units, as both sides count them).
 inline constexpr int kTitleLength = 200;
-inline constexpr int kReviewLength = 1024; // the budget the form's counter shows
+inline constexpr int kReviewLength = 10000;
 inline constexpr int kNameLength = 100;
 inline constexpr int kEmailLength = 254; // the longest address mail can carry
 

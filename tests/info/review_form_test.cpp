@@ -222,7 +222,7 @@ TEST_F(ReviewForm, AFieldLongerThanTheServerTakesIsNamedAndNothingIsSent)
     // Field, its limit, what the user is told when it holds one character more.
     const QList<std::tuple<QLineEdit *, int, QString>> fields = {
         {form->ED_Title(), 200, QStringLiteral("The title is longer than 200 characters. Please shorten it.")},
-        {nullptr, 1024, QStringLiteral("The review is longer than 1024 characters. Please shorten it.")},
+        {nullptr, 10000, QStringLiteral("The review is longer than 10000 characters. Please shorten it.")},
         {form->ED_Name(), 100, QStringLiteral("The name is longer than 100 characters. Please shorten it.")},
         {form->ED_Email(), 254, QStringLiteral("The e-mail address is longer than 254 characters. Please shorten it.")},
     };
@@ -232,6 +232,12 @@ TEST_F(ReviewForm, AFieldLongerThanTheServerTakesIsNamedAndNothingIsSent)
         else
             form->ED_Review()->setPlainText(text);
     };
+    // Past the counter's budget of 1024 a review still goes out whole.
+    form->ED_Review()->setPlainText(QString(1100, u'r'));
+    form->PB_Submit()->click();
+    EXPECT_EQ(infotest::alerts().messages(),
+              QStringList{QStringLiteral("Unable to post review. Please try again later.")});
+    form->ED_Review()->clear();
     for (const auto &[field, limit, told] : fields) {
         SCOPED_TRACE(told.toStdString());
         set(field, QString(limit + 1, u'x'));

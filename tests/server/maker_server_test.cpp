@@ -210,7 +210,7 @@ TEST_F(MakerServerTest, AFieldLongerThanTheFormAllowsIsNamedInTheRefusal)
     const QByteArray b = "----FormBoundaryFFFFFFFFFFFFFFFFFFFFFF";
     const auto fields = review("3", "T");
     // Field, its limit; "é" is one character in two bytes.
-    const QList<QPair<QByteArray, int>> limits = {{"title", 200}, {"review", 1024}, {"name", 100}, {"email", 254}};
+    const QList<QPair<QByteArray, int>> limits = {{"title", 200}, {"review", 10000}, {"name", 100}, {"email", 254}};
     for (const auto &[name, limit] : limits) {
         SCOPED_TRACE(name.constData());
         const Answer over = postReview(withField(fields, name, QByteArray("\xc3\xa9").repeated(limit + 1)), b);
@@ -219,9 +219,9 @@ TEST_F(MakerServerTest, AFieldLongerThanTheFormAllowsIsNamedInTheRefusal)
         EXPECT_EQ(postReview(withField(fields, name, QByteArray("\xc3\xa9").repeated(limit)), b).body, "1");
     }
     // Two fields too long: the first in the form's order is named.
-    EXPECT_EQ(postReview(withField(withField(fields, "email", QByteArray(300, 'e')), "review", QByteArray(2000, 'r')), b)
+    EXPECT_EQ(postReview(withField(withField(fields, "email", QByteArray(300, 'e')), "review", QByteArray(12000, 'r')), b)
                   .body,
-              "0;too-long;review;1024");
+              "0;too-long;review;10000");
     EXPECT_EQ(rating(), "3.00;4");
 }
 
