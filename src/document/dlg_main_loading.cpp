@@ -241,6 +241,10 @@ void Dlg_Main::Loading_ReportsDelivered()
     // holds are left as they are (the end of the load copies the whole list
     // as before, and finds these rows already there).
     Queue.copyNewRows(queueList().entries());
+    // The toolbar follows the rows as they come (Export and Find once there
+    // are rows), as the menus do whenever they are shown.
+    catchAndLog(QStringLiteral("[Dlg_Main] Interface_EnableVerifyButton (method)"), CatchKinds::Common,
+                [&] { Interface_ApplyCommandEnabling(); });
     if (!m_resultsRefreshPending)
         return;
     catchAndLog(QStringLiteral("[Dlg_Main] Entry_Add (method)"), CatchKinds::CommonPlus4, [&] {

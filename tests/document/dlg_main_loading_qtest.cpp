@@ -399,6 +399,54 @@ private Q_SLOTS:
         verifyIdleAndMirrored(window);
     }
 
+    // While a long list loads, the toolbar offers what the menus offer at
+    // every moment: Export and Find as soon as the list has rows, not only
+    // once the load has ended.
+    void theToolbarAgreesWithTheMenusDuringALoad()
+    {
+        Dlg_Main *w = window.data();
+        Toolbar_Main *toolbar = w->ToolbarMain();
+        Menu *menu = w->menuBarOfWindow();
+        QVERIFY(toolbar && menu);
+        int looked = 0;
+        QStringList disagreements;
+        connect(w->LoadFileInterface(), &cLoadFileInterface::ReportsDelivered, w, [&] {
+            // The load has not ended (its rows still come).
+            if (!w->LoadFile || w->queueList().count() == 0)
+                return;
+            ++looked;
+            w->Event_MenuBarSelected();
+            const struct {
+                const char *name;
+                bool toolbar, menu;
+            } pairs[] = {
+                {"Export", toolbar->ButtonExport->isEnabled(),
+                 menu->item(QStringLiteral("FileSaveResult"))->isEnabled()},
+                {"Find", toolbar->FindButton->isEnabled(), menu->item(QStringLiteral("EditFind"))->isEnabled()},
+                {"Import", toolbar->ImportButton->isEnabled(),
+                 menu->item(QStringLiteral("FileSelectFile"))->isEnabled()},
+                {"Start", toolbar->RunButton->isEnabled(), menu->item(QStringLiteral("VerifyVerify"))->isEnabled()},
+            };
+            for (const auto &pair : pairs) {
+                if (pair.toolbar != pair.menu)
+                    disagreements << QStringLiteral("%1 at %2 rows").arg(QLatin1String(pair.name)).arg(w->queueList().count());
+            }
+        });
+        w->Loading_SetChunkRows(5);
+        w->FileToProcess = manyAddresses(QStringLiteral("agree.txt"), 600, QStringLiteral("a"));
+        w->File_Open();
+        QVERIFY(w->LoadFile);
+        w->LoadFile->setDeliveryLimits(0, 5);
+        QVERIFY(QTest::qWaitFor([w] { return isIdle(w); }, testenv::safetyLimitMs(30000)));
+        QCOMPARE(w->queueList().count(), 600);
+        QVERIFY(looked > 10);
+        QVERIFY2(disagreements.isEmpty(), qPrintable(disagreements.mid(0, 4).join(QStringLiteral(", "))));
+        // After the load too.
+        w->Event_MenuBarSelected();
+        QVERIFY(toolbar->ButtonExport->isEnabled() && menu->item(QStringLiteral("FileSaveResult"))->isEnabled());
+        QVERIFY(toolbar->FindButton->isEnabled() && menu->item(QStringLiteral("EditFind"))->isEnabled());
+    }
+
     // Reports delivered a few at a time, over many delivery ticks, give the
     // same rows in the same order and the same counts; the counters that the
     // admissions ask to refresh are refreshed at the end of each tick, and
