@@ -24,6 +24,7 @@
 #include "docfile/document_open.h"
 #include "docfile/file_dialogs.h"
 #include "docfile/file_types.h"
+#include "docfile/save_errors.h"
 #include "document/list_box.h"
 #include "document/list_display.h"
 #include "platform/file_tags.h"
@@ -37,9 +38,12 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QSaveFile>
+
+#include <cerrno>
 #include <QStackedWidget>
 
 
@@ -84,6 +88,20 @@ bool isWritable(const QString &path)
     return folder.isDir() && folder.isWritable();
 }
 
+// A document the user has made read-only, or one that cannot be written,
+// is not written over: the warning, and true. Save, Save As and the
+// closing question's Save ask the same (the administrator may write any
+// file, so the write permission itself is asked too).
+bool refusesReadOnly(const QString &path)
+{
+    if (!isLocked(path) && isWritable(path))
+        return false;
+    reDevuvod::Interface_ShowAlert(reDevuvod::kAlertCaution, GenericStrings::kWarning(),
+                                   GenericErrors::kError_CantSaveFile(), QString(), kStandardButtons::kOkBtn(),
+                                   QString(), QString(), false, false, nullptr, true);
+    return true;
+}
+
 // The part of a name before its first ".cvq" (the whole name without one).
 QString beforeDocumentExtension(const QString &name)
 {
@@ -113,20 +131,26 @@ QString explanationForCode(int code, const QString &path)
     }
 }
 
-// The file layer's code for a file that could not be opened for writing;
-// 0 when none of them tells the reason.
-int openFailureCode(const QSaveFile &file, const QString &path)
+// The file layer's code for a file that could not be created or replaced
+// (systemError: errno right after the failed call); 0 when none of them
+// tells the reason.
+int writeFailureCode(const QSaveFile &file, const QString &path, int systemError)
 {
-    const QFileInfo info(path);
-    if (!QFileInfo(info.absolutePath()).isDir())
-        return 100;
-    if (info.isDir() || info.fileName().isEmpty())
-        return 105;
-    if (file.error() == QFileDevice::PermissionsError || !QFileInfo(info.absolutePath()).isWritable())
-        return 102;
+    const int code = docfile::saveErrorCode(path, systemError);
+    if (code != docfile::kSaveErrorUnknown)
+        return code;
+    if (file.error() == QFileDevice::PermissionsError)
+        return docfile::kSaveErrorAccessDenied;
     if (file.error() == QFileDevice::ResourceError)
-        return 103;
-    return 0;
+        return docfile::kSaveErrorNotEnoughMemory;
+    return docfile::kSaveErrorUnknown;
+}
+
+// The alert of a failed write that the file layer could tell the reason of.
+void writeFailureAlert(int code, const QString &path)
+{
+    stopAlert(GenericStrings::kError() + u' ' + QString::number(code) + GenericErrors::kGenericError_CreatingFileShort(),
+              explanationForCode(code, path));
 }
 
 void paintNow(QWidget *widget)
@@ -173,21 +197,24 @@ void Dlg_Main::Document_Save()
             return;
         }
         if (!isWritable(path)) {
-            stopAlert(GenericErrors::kError_Unexpected(), explanationForCode(102, path));
+            // A folder that is gone is said so; any other refusal is one of
+            // privileges.
+            if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
+                writeFailureAlert(docfile::kSaveErrorDestinationMissing, path);
+            else
+                stopAlert(GenericErrors::kError_Unexpected(), explanationForCode(102, path));
             return;
         }
         const QString log = requireControl(ED_Log()).toPlainText();
 
         QSaveFile file(path);
+        errno = 0;
         if (!file.open(QIODevice::WriteOnly)) {
-            const int code = openFailureCode(file, path);
-            if (code == 0) {
+            const int code = writeFailureCode(file, path, errno);
+            if (code == 0)
                 stopAlert(GenericErrors::kError_Unexpected(), GenericErrors::kGenericError_CreatingFileShort());
-            } else {
-                stopAlert(GenericStrings::kError() + u' ' + QString::number(code)
-                              + GenericErrors::kGenericError_CreatingFileShort(),
-                          explanationForCode(code, path));
-            }
+            else
+                writeFailureAlert(code, path);
             return;
         }
 
@@ -247,9 +274,20 @@ void Dlg_Main::Document_Save()
         // The document is replaced only now, and only when every record
         // reached the disk (the file's own buffer flushed first: commit()
         // does not notice a failure of its last flush, such as a full disk).
+        errno = 0;
         if (!writer.flush() || !file.flush() || !file.commit()) {
+            // A file that cannot be replaced (busy, gone, refused) is
+            // reported by its code; a write that failed (a full disk) by the
+            // system's reason.
+            const int systemError = errno;
             const QString reason = file.errorString();
             file.cancelWriting();
+            const int code = writer.failed() ? int(docfile::kSaveErrorUnknown)
+                                             : docfile::saveErrorCode(path, systemError);
+            if (code != docfile::kSaveErrorUnknown) {
+                writeFailureAlert(code, path);
+                return;
+            }
             stopAlert(GenericErrors::kError_Unexpected(),
                       GenericErrors::kGenericError_CreatingFileShort()
                           + (reason.isEmpty() ? QString() : u'\n' + reason));
@@ -417,7 +455,11 @@ bool Dlg_Main::Document_Open()
                 setContentSize(QSize(minimum.width(), contentSize().height()));
         }
 
-        Document_HasChanged(false);
+        // Entries whose address is not valid (a file edited by hand, or
+        // written by an older version) are left out: the window is no longer
+        // what the file holds, and the user is told how many went.
+        const qint64 leftOut = content.refusedEntries;
+        Document_HasChanged(leftOut > 0);
         Status_LoadingDocument = false;
 
         Interface_UI_To_Params();
@@ -429,6 +471,13 @@ bool Dlg_Main::Document_Open()
         if (cListBox *queue = LB_Queue())
             queue->clearSelection();
         opened = true;
+        if (leftOut > 0) {
+            reDevuvod::Interface_ShowAlert(
+                reDevuvod::kAlertCaution, GenericStrings::kWarning(), GenericErrors::kError_EntriesLeftOut(),
+                catalogue::fill(GenericErrors::kError_EntriesLeftOutExplanation(),
+                                QLocale().toString(leftOut)),
+                kStandardButtons::kOkBtn(), QString(), QString(), false, false, this, true);
+        }
     });
     if (!opened) {
         Status_LoadingDocument = false;
@@ -462,13 +511,8 @@ bool Dlg_Main::FileSave_Action()
             return;
         }
         const QString path = VerifyDocumentFile;
-        if (isLocked(path) || !isWritable(path)) {
-            reDevuvod::Interface_ShowAlert(reDevuvod::kAlertCaution, GenericStrings::kWarning(),
-                                           GenericErrors::kError_CantSaveFile(), QString(),
-                                           kStandardButtons::kOkBtn(), QString(), QString(), false, false, nullptr,
-                                           true);
+        if (refusesReadOnly(path))
             return;
-        }
         setWindowTitle(beforeDocumentExtension(QFileInfo(path).fileName()));
         if (Main *main = App())
             main->Interface_RefreshMenus();
@@ -491,13 +535,8 @@ bool Dlg_Main::FileSaveas_Action()
         if (VerifyDocumentFile.isEmpty())
             return;
         const QString path = VerifyDocumentFile;
-        if (isLocked(path) || !isWritable(path)) {
-            reDevuvod::Interface_ShowAlert(reDevuvod::kAlertCaution, GenericStrings::kWarning(),
-                                           GenericErrors::kError_CantSaveFile(), QString(),
-                                           kStandardButtons::kOkBtn(), QString(), QString(), false, false, nullptr,
-                                           true);
+        if (refusesReadOnly(path))
             return;
-        }
         setWindowTitle(beforeDocumentExtension(QFileInfo(path).fileName()).trimmed());
         if (Main *main = App())
             main->Interface_RefreshMenus();
@@ -506,20 +545,26 @@ bool Dlg_Main::FileSaveas_Action()
     return false;
 }
 
-// The question before a window with unsaved changes closes. A run is
-// stopped first (quitting during a run); a window that is writing its
-// document does not close. After Save the window closes only when the
+// The question before a window with unsaved changes closes. A run goes on
+// until the window really closes: Cancel, or a Save that finds no file or
+// a read-only one, leaves it untouched; otherwise it is stopped before the
+// document is written (quitting during a run). A window that is writing
+// its document does not close. After Save the window closes only when the
 // document was written: a failed save keeps the window and its changes.
 bool Dlg_Main::Event_CancelClosing()
 {
     if (Status_Saving_Document)
         return true;
-    Verify_FinishStartNow();
-    Verify_FinishCancelNow();
-    if (Status_Processing)
-        Verify_Cancel();
-    if (!isWindowModified())
+    const auto stopTheRun = [this] {
+        Verify_FinishStartNow();
+        Verify_FinishCancelNow();
+        if (Status_Processing)
+            Verify_Cancel();
+    };
+    if (!isWindowModified()) {
+        stopTheRun();
         return false;
+    }
     const int answer = reDevuvod::Interface_ShowAlert(
         reDevuvod::kAlertQuestion, GenericStrings::kCaution(), kGenericAlerts::kAlert_SaveChangesBeforeClosing(),
         kGenericAlerts::kAlert_SaveChangesBeforeClosing_Explanation(), kStandardButtons::kSaveBtn(),
@@ -533,7 +578,10 @@ bool Dlg_Main::Event_CancelClosing()
         if (VerifyDocumentFile.isEmpty())
             break;
         const QString path = VerifyDocumentFile;
+        if (refusesReadOnly(path))
+            break;
         setWindowTitle(QFileInfo(path).fileName());
+        stopTheRun();
         const std::optional<QStringList> tags = platform::fileTags(path);
         Document_Save();
         if (tags && !tags->isEmpty() && QFileInfo::exists(path))
@@ -541,6 +589,7 @@ bool Dlg_Main::Event_CancelClosing()
         break;
     }
     case reDevuvod::kAlertAlternate:
+        stopTheRun();
         Document_HasChanged(false);
         break;
     default:

@@ -392,6 +392,10 @@ void Dlg_Main::VCard_Finished(bool)
     // The report comes from inside the import: it is deleted later.
     if (VCardImport)
         VCardImport.release()->deleteLater();
+    // The addresses it added are a change of the document.
+    if (m_vcard.fresh > 0)
+        catchAndLog(QStringLiteral("[Dlg_Main] List_ImportVCFData (method)"), CatchKinds::Common,
+                    [&] { Document_HasChanged(true); });
     if (!m_vcard.failed) {
         catchAndLog(QStringLiteral("[Dlg_Main] List_ImportVCFData (method)"), CatchKinds::Common, [&] {
             requireControl(Label_Progress()).setText(QStringLiteral("100%"));

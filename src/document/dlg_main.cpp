@@ -94,6 +94,28 @@ Dlg_Main::~Dlg_Main()
         list->setModel(nullptr);
 }
 
+namespace {
+
+const QLatin1String kModifiedMark("[*]");
+const QLatin1String kLiteralMark("[*][*]");
+
+} // namespace
+
+void Dlg_Main::setWindowTitle(const QString &title)
+{
+    QString marked = title;
+    marked.replace(kModifiedMark, kLiteralMark);
+    QMainWindow::setWindowTitle(marked + kModifiedMark);
+}
+
+QString Dlg_Main::windowTitle() const
+{
+    QString title = QMainWindow::windowTitle();
+    if (title.endsWith(kModifiedMark))
+        title.chop(kModifiedMark.size());
+    return title.replace(kLiteralMark, kModifiedMark);
+}
+
 void Dlg_Main::Layout()
 {
     setWindowTitle(GenericStrings::kUntitled());

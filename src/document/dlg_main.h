@@ -711,6 +711,14 @@ public:
 
     Menu *menuBarOfWindow() const { return m_menu; }
 
+    // The document's title. The window's own title (QWidget::windowTitle)
+    // carries Qt's unsaved-changes mark "[*]" after it, so that the title
+    // bar shows "*" while the document has unsaved changes
+    // (Document_HasChanged); a "[*]" within the title itself is shown as
+    // it stands.
+    void setWindowTitle(const QString &title);
+    QString windowTitle() const;
+
     // The window's sizes are those of its content area, below the menu bar
     // and the toolbar: the design size 620 x 700 is the content's minimum,
     // and the remembered window size is a content size.

@@ -187,6 +187,7 @@ qint64 Dlg_Main::Entry_RemoveRows(const std::vector<qint64> &rows)
     }
     if (list.count() == 0)
         gAddressBase.clear();
+    Document_HasChanged(true);
     Interface_UpdateListCount();
     requireControl(ST_Items()).setVisible(true);
     Interface_UI_To_Params();

@@ -38,8 +38,11 @@ void Dlg_Main::Verify_Reset_Full()
     // A stop still marking its rows marks the rest and ends the run first.
     Verify_FinishCancelNow();
     QueueListModel &list = queueList();
-    if (requireControl(PagePanel_Input()).currentIndex() == 0 && list.count() > 0)
+    if (requireControl(PagePanel_Input()).currentIndex() == 0 && list.count() > 0) {
         list.resetEntries({}, &Queue);
+        // Every row lost its result: a change of the document.
+        Document_HasChanged(true);
+    }
     List_MirrorToArray(-1, -1);
     requireControl(ED_Log()).clear();
     requireControl(ED_ServerResponse()).clear();
@@ -181,6 +184,7 @@ void Dlg_Main::Entry_Remove(qint64 row)
         return;
     Workers_DeliverLateReports();
     QueueListModel &list = queueList();
+    const qint64 rowsBefore = list.count();
     if (row == -1) {
         const QScopedValueRollback<bool> locked(isControlLocked, true);
         std::vector<qint64> rows;
@@ -198,8 +202,12 @@ void Dlg_Main::Entry_Remove(qint64 row)
         gAddressBase.remove(address);
         list.removeEntries(row, 1);
     }
+    const bool removed = list.count() != rowsBefore;
     if (list.count() == 0)
         gAddressBase.clear();
+    // The rows that went are a change of the document.
+    if (removed)
+        Document_HasChanged(true);
     Interface_UpdateListCount();
     requireControl(ST_Items()).setVisible(true);
     Interface_UI_To_Params();

@@ -223,6 +223,8 @@ void Dlg_Main::Verify_File()
     const bool ready = runsupport::completesOrLogs(QStringLiteral("[Dlg_Main] Verify_File (method)"), CatchKinds::Common, [&] {
         if (queueList().count() == 0)
             return;
+        // The run resets, sorts and writes the rows: the document changes.
+        Document_HasChanged(true);
         requireControl(VerifierHandler.get()).Last = 0;
         requireControl(LookUpHandler.get()).Last = 0;
         // The run keeps the slots it was given, whatever the preferences say

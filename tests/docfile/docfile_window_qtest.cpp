@@ -12,10 +12,14 @@
 #include "docfile/file_dialogs.h"
 #include "document/desktop_canvas.h"
 #include "document/list_box.h"
+#include "document/toolbar_main.h"
 #include "platform/file_tags.h"
 #include "texts/catalogue.h"
 
 #include <QApplication>
+#include <QItemSelectionModel>
+#include <QScopeGuard>
+#include <QWindow>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
@@ -23,7 +27,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <sys/mount.h>
 #include <sys/resource.h>
 
 namespace {
@@ -188,6 +195,14 @@ private Q_SLOTS:
     void aLongDocumentOpensABatchAtATimeWhileTheEventLoopRuns();
     void aFileThatIsNoDocumentLeavesNoRows();
     void refusalsDuringASaveAndARun();
+    void everyChangeOfTheRowsMarksTheDocument_data();
+    void everyChangeOfTheRowsMarksTheDocument();
+    void theTitleBarShowsUnsavedChanges();
+    void entriesLeftOutOnOpeningAreToldAndKeepTheDocumentChanged();
+    void cancelAtTheClosingQuestionLeavesTheRunGoing();
+    void aReadOnlyDocumentIsRefusedByEverySave_data();
+    void aReadOnlyDocumentIsRefusedByEverySave();
+    void saveReportsWhatTheFileLayerTells();
 };
 
 void DocfileWindowTest::cleanup()
@@ -483,24 +498,34 @@ void DocfileWindowTest::quittingAsksEveryWindowAndStopsARunFirst()
     App()->Quit();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // One question per changed window, none for the clean one; the run
-    // stopped before its window's question.
+    // stopped once its window's question let the window close.
     QCOMPARE(events.count(QStringLiteral("question")), 2);
     QCOMPARE(events.count(QStringLiteral("cancel")), 1);
-    QCOMPARE(events.value(events.indexOf(QStringLiteral("cancel")) + 1), QStringLiteral("question"));
+    QCOMPARE(events.value(events.indexOf(QStringLiteral("cancel")) - 1), QStringLiteral("question"));
     QVERIFY(!first && !second && !clean);
 
-    // A Cancel keeps that window, and quitting stops there.
+    // A Cancel keeps that window with its run going, and quitting stops
+    // there: the window after it is not asked and its run goes on too.
     events.clear();
     first = newDocument();
+    second = newDocument();
     fill(first, 1, false, QString());
+    fill(second, 1, false, QString());
+    for (Dlg_Main *window : {first.data(), second.data()}) {
+        static_cast<RecordingWindow *>(window)->events = &events;
+        window->Status_Processing = true;
+    }
     reDevuvod::setAlertPresenter([&](const reDevuvod::AlertRequest &) {
         events.append(QStringLiteral("question"));
         return int(reDevuvod::kAlertCancel);
     });
     App()->Quit();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(events.size(), 1);
-    QVERIFY(first && first->isVisible() && first->isWindowModified());
+    QCOMPARE(events, QStringList{"question"});
+    QVERIFY(first && first->isVisible() && first->isWindowModified() && first->Status_Processing);
+    QVERIFY(second && second->isVisible() && second->Status_Processing);
+    first->Status_Processing = false;
+    second->Status_Processing = false;
 }
 
 // A stopped run's list counts the same once saved and opened again: a row
@@ -746,6 +771,257 @@ void DocfileWindowTest::refusalsDuringASaveAndARun()
     QCOMPARE(window->queueList().count(), 2);
     QCOMPARE(window->queueList().cell(0, EntryCell::kProgress), QStringLiteral("Scanning..."));
     window->Status_Processing = false;
+}
+
+// Every change of the rows is a change of the document: after each, the
+// closing question comes, and nothing is lost without being asked. Each
+// case starts from a document just opened, unchanged.
+void DocfileWindowTest::everyChangeOfTheRowsMarksTheDocument_data()
+{
+    QTest::addColumn<QString>("change");
+    for (const char *change : {"delete", "delete key", "sort", "run", "reset", "import", "vcard", "export removal"})
+        QTest::newRow(change) << QString::fromLatin1(change);
+}
+
+void DocfileWindowTest::everyChangeOfTheRowsMarksTheDocument()
+{
+    QFETCH(QString, change);
+    Answers answers;
+    const QString path = documentPath(QStringLiteral("changes.cvq"));
+    QFile::remove(path);
+    {
+        Dlg_Main *saved = newDocument();
+        fill(saved, 6, false, QStringLiteral("log"));
+        // Rows still to test, for the run and the reset to act on.
+        saved->queueList().setCell(1, EntryCell::kResultCode, QString());
+        saved->queueList().setCell(2, EntryCell::kResultCode, QStringLiteral("3"));
+        saved->VerifyDocumentFile = path;
+        saved->Document_Save();
+        QVERIFY(!saved->isWindowModified());
+        saved->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QPointer<Dlg_Main> window = openDocument(path);
+    QVERIFY(window && !window->isWindowModified());
+    const QByteArray before = contentOf(path);
+    const auto selectFirstRow = [&] {
+        window->LB_Queue()->selectionModel()->select(window->queueList().index(0, 0),
+                                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+    if (change == QLatin1String("delete")) {
+        selectFirstRow();
+        window->ToolbarMain_Pressed(window->ToolbarMain()->DeleteButton);
+        QCOMPARE(window->queueList().count(), 5);
+    } else if (change == QLatin1String("delete key")) {
+        selectFirstRow();
+        window->LB_Queue_KeyDown(QStringLiteral("\x7f"));
+        QCOMPARE(window->queueList().count(), 5);
+    } else if (change == QLatin1String("sort")) {
+        window->List_Sort(EntryCell::kAddress, Qt::DescendingOrder);
+        QCOMPARE(window->queueList().cell(0, EntryCell::kAddress), QStringLiteral("user5@d5.example"));
+    } else if (change == QLatin1String("run")) {
+        // Started and stopped at once: the rows still to test are marked.
+        window->Verify_Start();
+        QVERIFY(window->Status_Processing || window->Status_Sorting);
+        window->Dlg_Main::Verify_Cancel();
+        QTRY_VERIFY(!window->Status_Processing && !window->Verify_Stopping() && !window->Verify_CountingEnd());
+    } else if (change == QLatin1String("reset")) {
+        window->ToolbarMain_Pressed(window->ToolbarMain()->ResetButton);
+        QVERIFY(window->queueList().cell(0, EntryCell::kResultCode).isEmpty());
+    } else if (change == QLatin1String("import")) {
+        QVERIFY(window->File_LoadText(QStringLiteral("new@example.com\n")));
+        QTRY_VERIFY(!window->Loading_isRunning() && !window->LoadFile);
+        QCOMPARE(window->queueList().count(), 7);
+    } else if (change == QLatin1String("vcard")) {
+        window->List_ImportVCFData(QStringLiteral("BEGIN:VCARD\nEMAIL;X=y:card@example.com\nEND:VCARD\n"), QString());
+        QTRY_VERIFY(!window->VCard_isRunning());
+        QCOMPARE(window->queueList().count(), 7);
+    } else if (change == QLatin1String("export removal")) {
+        QCOMPARE(window->Entry_RemoveRows({0, 3}), qint64(2));
+    }
+    QVERIFY(window->isWindowModified());
+    // Closing asks; Don't Save leaves the file as it was.
+    shelltest::alerts().clear();
+    answers.answers = {int(reDevuvod::kAlertAlternate)};
+    window->close();
+    QCOMPARE(shelltest::alerts().size(), 1);
+    QVERIFY(shelltest::isClosingQuestion(shelltest::alerts().first()));
+    QCOMPARE(contentOf(path), before);
+}
+
+// The title bar shows "*" after the title while the document has unsaved
+// changes; the title itself (the Window menu, the proposed file name) is
+// the document's name alone.
+void DocfileWindowTest::theTitleBarShowsUnsavedChanges()
+{
+    Answers answers;
+    Dlg_Main *window = newDocument();
+    QVERIFY(window->windowHandle());
+    const auto shown = [window] { return window->windowHandle()->title(); };
+    QCOMPARE(shown(), window->windowTitle());
+    QVERIFY(!shown().endsWith(u'*'));
+    fill(window, 2, false, QString());
+    QCOMPARE(shown(), window->windowTitle() + u'*');
+    const QString path = documentPath(QStringLiteral("mark [*] me.cvq"));
+    QFile::remove(path);
+    SaveDialog dialog;
+    dialog.answer = path;
+    window->menuHandlers().run(QStringLiteral("FileSave"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("mark [*] me"));
+    QCOMPARE(shown(), QStringLiteral("mark [*] me"));
+    QCOMPARE(window->Document_DefaultFileName(), QStringLiteral("mark [*] me.cvq"));
+    window->Document_HasChanged(true);
+    QCOMPARE(shown(), QStringLiteral("mark [*] me*"));
+    window->Document_HasChanged(false);
+    QCOMPARE(shown(), QStringLiteral("mark [*] me"));
+}
+
+// A document whose entries hold addresses that are not valid (edited by
+// hand, or written by an older version) opens without them, but never
+// silently: the user is told how many were left out, and the document
+// counts as changed, so that closing asks before the file loses them.
+void DocfileWindowTest::entriesLeftOutOnOpeningAreToldAndKeepTheDocumentChanged()
+{
+    Answers answers;
+    QByteArray text = "FileVersion\t2\nListTesting\t1\n";
+    for (const char *address : {"ann@x.test", "not an address", "bob@x.test", "@x.test", "nobody.x.test"}) {
+        QStringList fields(docfile::kEntryFieldCount);
+        fields[0] = QStringLiteral("/emailAddress");
+        fields[1 + 2 * EntryCell::kAddress] = QString::fromLatin1(address);
+        text += fields.join(u'\t').toUtf8() + '\n';
+    }
+    const QString path = shelltest::writeFile(documentPath(QStringLiteral("left out.cvq")), text);
+    Dlg_Main *window = openDocument(path);
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(window->queueList().count(), 2);
+    QCOMPARE(shelltest::alerts().size(), 1);
+    const reDevuvod::AlertRequest told = shelltest::alerts().first();
+    QCOMPARE(told.icon, int(reDevuvod::kAlertCaution));
+    QCOMPARE(told.message, GenericErrors::kError_EntriesLeftOut());
+    QVERIFY2(told.explanation.contains(QStringLiteral(": 3.")), qPrintable(told.explanation));
+    QVERIFY(window->isWindowModified());
+
+    // A document whose entries are all sound opens unchanged, without a word.
+    shelltest::alerts().clear();
+    const QString sound = shelltest::writeFile(documentPath(QStringLiteral("sound.cvq")),
+                                               "FileVersion\t2\n/emailAddress\t1\t\t\t\tann@x.test\n");
+    Dlg_Main *other = openDocument(sound);
+    QVERIFY(other && other != window);
+    QCOMPARE(other->queueList().count(), 1);
+    QVERIFY(shelltest::alerts().isEmpty());
+    QVERIFY(!other->isWindowModified());
+}
+
+// The closing question comes before anything of a run is touched: Cancel
+// leaves the window and its run as they were; Don't Save closes it, and
+// only then is the run stopped.
+void DocfileWindowTest::cancelAtTheClosingQuestionLeavesTheRunGoing()
+{
+    QStringList events;
+    QPointer<Dlg_Main> window = newDocument();
+    fill(window, 3, false, QString());
+    static_cast<RecordingWindow *>(window.data())->events = &events;
+    window->Status_Processing = true;
+    QList<int> answers = {int(reDevuvod::kAlertCancel), int(reDevuvod::kAlertAlternate)};
+    reDevuvod::setAlertPresenter([&](const reDevuvod::AlertRequest &request) {
+        events.append(shelltest::isClosingQuestion(request) ? QStringLiteral("question") : request.message);
+        return answers.takeFirst();
+    });
+    window->close();
+    QCOMPARE(events, QStringList{"question"});
+    QVERIFY(window && window->isVisible() && window->isWindowModified());
+    QVERIFY(window->Status_Processing);
+
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(events, (QStringList{"question", "question", "cancel"}));
+    QVERIFY(!window);
+}
+
+// A document the user has made read-only is not written over, whichever
+// Save reaches it (the administrator, who may write any file, included):
+// the read-only warning, the file as it was, the window open and changed.
+void DocfileWindowTest::aReadOnlyDocumentIsRefusedByEverySave_data()
+{
+    QTest::addColumn<bool>("closing");
+    QTest::newRow("File > Save") << false;
+    QTest::newRow("the closing question's Save") << true;
+}
+
+void DocfileWindowTest::aReadOnlyDocumentIsRefusedByEverySave()
+{
+    QFETCH(bool, closing);
+    Answers answers;
+    SaveDialog dialog;
+    const QString path = shelltest::writeFile(documentPath(QStringLiteral("read only.cvq")), "FileVersion\t2\n");
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    const auto writable = qScopeGuard(
+        [&] { QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner); });
+    QPointer<Dlg_Main> window = newDocument();
+    window->VerifyDocumentFile = path;
+    fill(window, 2, false, QStringLiteral("log"));
+    answers.answers = {int(reDevuvod::kAlertAction), int(reDevuvod::kAlertAction)};
+    if (closing)
+        window->close();
+    else
+        window->menuHandlers().run(QStringLiteral("FileSave"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(contentOf(path), QByteArray("FileVersion\t2\n"));
+    QCOMPARE(shelltest::alerts().constLast().message, GenericErrors::kError_CantSaveFile());
+    QCOMPARE(shelltest::alerts().constLast().icon, int(reDevuvod::kAlertCaution));
+    QCOMPARE(shelltest::alerts().size(), closing ? 2 : 1);
+    QVERIFY(window && window->isVisible() && window->isWindowModified());
+    QCOMPARE(dialog.shown, 0);
+}
+
+// A save that the file layer refuses names the reason by its code: the
+// folder that is gone (100), a link to a file whose folder is gone (101),
+// a file in use (104: a file that another file is mounted on cannot be
+// replaced). The file as it was stays, the document stays changed.
+void DocfileWindowTest::saveReportsWhatTheFileLayerTells()
+{
+    Answers answers;
+    const QString folder = documentPath(QStringLiteral("codes"));
+    QDir(folder).removeRecursively();
+    QVERIFY(QDir().mkpath(folder));
+    const QString link = folder + QStringLiteral("/link.cvq");
+    QVERIFY(QFile::link(folder + QStringLiteral("/gone/target.cvq"), link));
+    const QString busy = shelltest::writeFile(folder + QStringLiteral("/busy.cvq"), "FileVersion\t2\n");
+    const QString other = shelltest::writeFile(folder + QStringLiteral("/other.cvq"), "FileVersion\t2\nWindowTop\t1\n");
+    const bool mounted = ::mount(QFile::encodeName(other).constData(), QFile::encodeName(busy).constData(), nullptr,
+                                 MS_BIND, nullptr) == 0;
+    const auto unmount = qScopeGuard([&] {
+        if (mounted)
+            ::umount2(QFile::encodeName(busy).constData(), MNT_DETACH);
+    });
+    const struct {
+        QString path;
+        int code;
+        QString explanation;
+    } cases[] = {
+        {folder + QStringLiteral("/missing/doc.cvq"), 100, QStringLiteral("File does not exist.")},
+        {link, 101, QStringLiteral("File not found.")},
+        {busy, 104, QStringLiteral("File is in use.")},
+    };
+    Dlg_Main *window = newDocument();
+    fill(window, 3, false, QString());
+    for (const auto &c : cases) {
+        if (c.code == 104 && !mounted) {
+            qWarning("no bind mount here (%s): the file in use is not tried", std::strerror(errno));
+            continue;
+        }
+        const QByteArray before = contentOf(c.path);
+        shelltest::alerts().clear();
+        window->VerifyDocumentFile = c.path;
+        window->Document_Save();
+        QCOMPARE(shelltest::alerts().size(), 1);
+        const reDevuvod::AlertRequest alert = shelltest::alerts().first();
+        QCOMPARE(alert.message, QStringLiteral("Error %1Error creating file!").arg(c.code));
+        QCOMPARE(alert.explanation, c.explanation);
+        QCOMPARE(contentOf(c.path), before);
+        QVERIFY(window->isWindowModified());
+    }
+    QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/gone")));
 }
 
 CORVANE_SHELL_TEST_MAIN(TestMain, DocfileWindowTest)
