@@ -36,10 +36,11 @@ bool LoaderThread::wait(QDeadlineTimer deadline)
     return ended;
 }
 
-void LoaderThread::waitForWindow(const WorkerQueue &queue, int mostQueued) const
+bool LoaderThread::waitForWindow(const WorkerQueue &queue, int mostQueued) const
 {
     if (queue.pendingCount() <= mostQueued)
-        return;
+        return false;
     while (queue.pendingCount() > mostQueued / 2 && !stopRequested())
         QThread::usleep(250);
+    return true;
 }

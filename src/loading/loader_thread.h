@@ -48,8 +48,8 @@ public:
     // mostQueued reports of the queue wait for the window, waits until no
     // more than half of that wait, or a stop is asked. So a huge file is
     // never held whole in the queue, and the window is not handed one report
-    // at a time.
-    void waitForWindow(const WorkerQueue &queue, int mostQueued) const;
+    // at a time. True where it waited (more than mostQueued were waiting).
+    bool waitForWindow(const WorkerQueue &queue, int mostQueued) const;
 
 private:
     std::unique_ptr<QThread> m_thread;

@@ -17,6 +17,7 @@ namespace {
 struct Waited {
     std::atomic<bool> appended{false};
     std::atomic<bool> returned{false};
+    std::atomic<bool> waitedForWindow{false};
     std::atomic<int> pendingAtReturn{-1};
 };
 
@@ -28,7 +29,7 @@ void startWork(LoaderThread &thread, WorkerQueue &queue, Waited &waited, int rep
             for (int i = 0; i < reports; ++i)
                 queue.append(QStringLiteral("Report"), {QString::number(i)});
             waited.appended = true;
-            thread.waitForWindow(queue, mostQueued);
+            waited.waitedForWindow = thread.waitForWindow(queue, mostQueued);
             waited.pendingAtReturn = queue.pendingCount();
             waited.returned = true;
             thread.setDone();
@@ -40,21 +41,33 @@ void startWork(LoaderThread &thread, WorkerQueue &queue, Waited &waited, int rep
 
 TEST(LoaderThread, WaitsForTheWindowUntilHalfIsLeft)
 {
-    WorkerQueue queue(QStringLiteral("[test] "), 100);
-    queue.setDeliver([](const WorkerRecord &) {});
-    LoaderThread thread;
-    Waited waited;
-    startWork(thread, queue, waited, 10, 8);
-    // The window takes one report at a time; the thread goes on only once
-    // four or fewer wait.
-    while (!waited.returned) {
-        if (queue.pendingCount() > 0)
-            queue.deliverPending(1000, 1);
-        QThread::yieldCurrentThread();
+    // The window takes one report at a time as soon as the ten are queued;
+    // a thread that meets more than eight waits until four or fewer are
+    // left. On a busy machine the window may take some before the thread
+    // looks, and then, at eight or fewer, it rightly goes on at once: the
+    // case is tried again until the thread has waited.
+    int waits = 0;
+    for (int attempt = 0; attempt < 50 && waits == 0; ++attempt) {
+        WorkerQueue queue(QStringLiteral("[test] "), 100);
+        queue.setDeliver([](const WorkerRecord &) {});
+        LoaderThread thread;
+        Waited waited;
+        startWork(thread, queue, waited, 10, 8);
+        while (!waited.returned) {
+            if (queue.pendingCount() > 0)
+                queue.deliverPending(1000, 1);
+            QThread::yieldCurrentThread();
+        }
+        ASSERT_TRUE(thread.wait());
+        EXPECT_GE(waited.pendingAtReturn.load(), 0);
+        if (waited.waitedForWindow) {
+            ++waits;
+            EXPECT_LE(waited.pendingAtReturn.load(), 4);
+        } else {
+            EXPECT_LE(waited.pendingAtReturn.load(), 8);
+        }
     }
-    ASSERT_TRUE(thread.wait());
-    EXPECT_LE(waited.pendingAtReturn.load(), 4);
-    EXPECT_GE(waited.pendingAtReturn.load(), 0);
+    EXPECT_EQ(waits, 1) << "the thread never met more than eight reports";
 }
 
 TEST(LoaderThread, GoesOnAtOnceWithinTheMost)
