@@ -4,6 +4,7 @@
 #include "version_order.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpServerRequest>
@@ -19,6 +20,14 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
+
+#include <cctype>
+#include <limits>
+
+#include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace makerserver {
 
@@ -207,32 +216,416 @@ bool loadServerConfig(const QString &path, ServerConfig *config, QString *whyNot
 
 // ---- Listener ------------------------------------------------------------------------
 
-CappedSslServer::CappedSslServer(int idleTimeoutMs, QObject *parent)
-    : QSslServer(parent), m_idleTimeoutMs(idleTimeoutMs)
+namespace {
+
+// Follows the requests of one connection as their bytes arrive, ahead of the
+// HTTP server: where each request's head ends and how long its body is. It
+// reads a head as the HTTP server does, and refuses whatever the two could
+// read differently, so both always agree on where a request ends.
+class RequestScanner {
+public:
+    enum class Verdict { Fine, BadRequest, LineTooLong, HeadTooLarge, BodyTooLarge, LengthRequired };
+
+    // Takes the next bytes of the connection. On a verdict other than Fine
+    // the connection is to be refused; bodyLeft() then says how much of the
+    // announced body has not come yet.
+    Verdict feed(const char *data, qsizetype size)
+    {
+        qsizetype i = 0;
+        while (i < size) {
+            if (m_state == State::Body) {
+                const qsizetype take = qsizetype(qMin<qint64>(m_bodyLeft, size - i));
+                m_bodyLeft -= take;
+                i += take;
+                if (m_bodyLeft == 0)
+                    m_state = State::Between;
+                continue;
+            }
+            const char c = data[i++];
+            if (m_state == State::Between) {
+                // Blank characters between requests are skipped, as the
+                // HTTP server does.
+                if (c == '\v' || c == '\n' || c == '\r' || c == ' ' || c == '\t')
+                    continue;
+                m_state = State::RequestLine;
+                m_headBytes = 0;
+                m_fields = 0;
+                m_length = -1;
+                m_transferCoded = false;
+                m_path.clear();
+            }
+            if (++m_headBytes > Limits::kRequestHead)
+                return m_state == State::RequestLine ? Verdict::LineTooLong : Verdict::HeadTooLarge;
+            if (c != '\n') {
+                m_line.append(c);
+                if (m_line.size() > Limits::kRequestLine)
+                    return m_state == State::RequestLine ? Verdict::LineTooLong : Verdict::HeadTooLarge;
+                continue;
+            }
+            if (m_line.endsWith('\r'))
+                m_line.chop(1);
+            const Verdict verdict = m_state == State::RequestLine ? requestLine() : headerLine(size - i);
+            m_line.clear();
+            if (verdict != Verdict::Fine)
+                return verdict;
+        }
+        return Verdict::Fine;
+    }
+
+    qint64 announcedLength() const { return m_length; }
+    qint64 bodyLeft() const { return m_bodyLeft; }
+    // The path of the request being read (its target without the query).
+    QByteArray path() const { return m_path; }
+
+private:
+    enum class State { Between, RequestLine, Headers, Body };
+
+    Verdict requestLine()
+    {
+        const QList<QByteArray> words = m_line.simplified().split(' ');
+        if (words.size() >= 2) {
+            const QByteArray &target = words.at(1);
+            const qsizetype query = target.indexOf('?');
+            m_path = query < 0 ? target : target.left(query);
+        }
+        m_state = State::Headers;
+        return Verdict::Fine;
+    }
+
+    // One header line; restSize: what came after it in this piece.
+    Verdict headerLine(qsizetype restSize)
+    {
+        if (m_line.isEmpty()) {
+            // The head ends here.
+            if (m_transferCoded)
+                return Verdict::LengthRequired;
+            m_bodyLeft = qMax<qint64>(m_length, 0);
+            if (m_length > Limits::kRequestBody) {
+                m_bodyLeft -= qMin<qint64>(m_bodyLeft, restSize);
+                return Verdict::BodyTooLarge;
+            }
+            m_state = m_bodyLeft > 0 ? State::Body : State::Between;
+            return Verdict::Fine;
+        }
+        if (++m_fields > Limits::kHeaderFields)
+            return Verdict::HeadTooLarge;
+        // No folded lines, and a name of token characters right before its
+        // colon.
+        const qsizetype colon = m_line.indexOf(':');
+        if (colon <= 0)
+            return Verdict::BadRequest;
+        static const QByteArray tokenMarks = "!#$%&'*+-.^_`|~";
+        for (qsizetype k = 0; k < colon; ++k) {
+            const char c = m_line.at(k);
+            if (!std::isalnum(static_cast<unsigned char>(c)) && !tokenMarks.contains(c))
+                return Verdict::BadRequest;
+        }
+        const QByteArray name = m_line.left(colon).toLower();
+        const QByteArray value = m_line.mid(colon + 1).trimmed();
+        if (name == "content-length") {
+            if (value.isEmpty())
+                return Verdict::BadRequest;
+            for (const char c : value) {
+                if (c < '0' || c > '9')
+                    return Verdict::BadRequest;
+            }
+            const qint64 length = value.size() > 15 ? std::numeric_limits<qint64>::max() : value.toLongLong();
+            if (m_length >= 0 && m_length != length)
+                return Verdict::BadRequest;
+            m_length = length;
+        } else if (name == "transfer-encoding") {
+            m_transferCoded = true;
+        }
+        return Verdict::Fine;
+    }
+
+    State m_state = State::Between;
+    QByteArray m_line;
+    QByteArray m_path;
+    qint64 m_headBytes = 0;
+    int m_fields = 0;
+    qint64 m_length = -1;
+    qint64 m_bodyLeft = 0;
+    bool m_transferCoded = false;
+};
+
+QByteArray refusalStatus(RequestScanner::Verdict verdict)
 {
-    setHandshakeTimeout(10000);
-    connect(this, &QSslServer::startedEncryptionHandshake, this, &CappedSslServer::watch);
+    using V = RequestScanner::Verdict;
+    switch (verdict) {
+    case V::LineTooLong:
+        return "414 URI Too Long";
+    case V::HeadTooLarge:
+        return "431 Request Header Fields Too Large";
+    case V::BodyTooLarge:
+        return "413 Payload Too Large";
+    case V::LengthRequired:
+        return "411 Length Required";
+    case V::BadRequest:
+    case V::Fine:
+        break;
+    }
+    return "400 Bad Request";
 }
 
-void CappedSslServer::watch(QSslSocket *socket)
+// The body of a refused request that is still read (and dropped) after the
+// answer, so that the client reads the answer before the connection closes.
+constexpr qint64 kDrainedBody = 1024 * 1024;
+// How long a refused connection stays open for that.
+constexpr int kLingerMs = 2000;
+
+QHostAddress plainAddress(const QHostAddress &address)
 {
-    // Connected before the HTTP server reads the socket, so this runs first
-    // on every arrival and sees what has come since the server last read.
-    auto received = std::make_shared<qint64>(0);
-    connect(socket, &QIODevice::readyRead, socket, [socket, received] {
-        *received += socket->bytesAvailable();
-        if (*received > Limits::kConnectionBytes)
-            socket->abort();
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    return isV4 ? QHostAddress(v4) : address;
+}
+
+} // namespace
+
+// One connection of the listener, from its arrival to its end; lives as a
+// child of its socket.
+class CappedSslServer::Connection : public QObject {
+public:
+    Connection(CappedSslServer *server, QSslSocket *socket, const QHostAddress &peer)
+        : QObject(socket), m_server(server), m_socket(socket), m_peer(peer)
+    {
+        m_lastActive.start();
+        // A client that holds a connection without using it gives it up; a
+        // slow download keeps it as long as its bytes go out.
+        m_idle.setSingleShot(true);
+        m_idle.setInterval(server->m_idleTimeoutMs);
+        connect(&m_idle, &QTimer::timeout, socket, &QAbstractSocket::abort);
+        m_idle.start();
+        m_handshake.setSingleShot(true);
+        m_handshake.setInterval(Limits::kHandshakeMs);
+        connect(&m_handshake, &QTimer::timeout, socket, &QAbstractSocket::abort);
+        m_handshake.start();
+        connect(socket, &QSslSocket::encryptedBytesWritten, this, &Connection::active);
+        // Connected before the HTTP server reads the socket, so this runs
+        // first on every arrival.
+        connect(socket, &QIODevice::readyRead, this, &Connection::arrived);
+        connect(socket, &QSslSocket::encrypted, this, &Connection::handOver);
+        // Until the HTTP server has it, the connection is this one's to end.
+        connect(socket, &QAbstractSocket::disconnected, this, &Connection::ended);
+        connect(socket, &QAbstractSocket::errorOccurred, this, &Connection::ended);
+    }
+
+    ~Connection() override
+    {
+        if (m_server)
+            m_server->forget(this);
+    }
+
+    QSslSocket *socket() const { return m_socket; }
+    QHostAddress peer() const { return m_peer; }
+    qint64 quietMs() const { return m_lastActive.elapsed(); }
+    void detach() { m_server = nullptr; }
+
+private:
+    void active()
+    {
+        m_lastActive.restart();
+        m_idle.start();
+    }
+
+    void ended()
+    {
+        if (!m_handedOver) {
+            m_socket->abort();
+            m_socket->deleteLater();
+        }
+    }
+
+    void handOver()
+    {
+        m_handshake.stop();
+        active();
+        m_handedOver = true;
+        m_server->addPendingConnection(m_socket);
+        // The HTTP server reads on every arrival now; this runs after it.
+        connect(m_socket, &QIODevice::readyRead, this, [this] {
+            if (!m_refused)
+                m_unreadSeen = m_socket->bytesAvailable();
+        });
+    }
+
+    void arrived()
+    {
+        active();
+        if (m_refused) {
+            drain();
+            return;
+        }
+        const qint64 available = m_socket->bytesAvailable();
+        const qint64 fresh = available - m_unreadSeen;
+        m_unreadSeen = available;
+        if (fresh <= 0)
+            return;
+        m_received += fresh;
+        if (m_received > Limits::kConnectionBytes) {
+            m_socket->abort();
+            return;
+        }
+        const QByteArray unread = m_socket->peek(available);
+        const qsizetype skip = unread.size() - qsizetype(fresh);
+        const RequestScanner::Verdict verdict =
+            m_scanner.feed(unread.constData() + qMax<qsizetype>(skip, 0), qMin<qsizetype>(unread.size(), fresh));
+        if (verdict != RequestScanner::Verdict::Fine)
+            refuse(verdict);
+    }
+
+    // Answers the request with the refusal and ends the connection: the HTTP
+    // server reads nothing more of it; what the client still sends of the
+    // announced body is read and dropped for a short while, so that the
+    // client sees the answer rather than a reset connection.
+    void refuse(RequestScanner::Verdict verdict)
+    {
+        m_refused = true;
+        disconnect(m_socket, &QIODevice::readyRead, nullptr, nullptr);
+        connect(m_socket, &QIODevice::readyRead, this, &Connection::arrived);
+        if (m_socket->isTransactionStarted())
+            m_socket->commitTransaction();
+        m_socket->skip(m_socket->bytesAvailable());
+        m_drainLeft = verdict == RequestScanner::Verdict::BodyTooLarge ? qMin(m_scanner.bodyLeft(), kDrainedBody) : 0;
+        const QByteArray body =
+            m_server->m_refusalBody ? m_server->m_refusalBody(m_scanner.path()) : QByteArray("ERROR");
+        m_socket->write("HTTP/1.1 " + refusalStatus(verdict) + "\r\nContent-Type: " + kTextPlain
+                        + "\r\nCache-Control: no-store\r\nConnection: close\r\nContent-Length: "
+                        + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        QTimer::singleShot(kLingerMs, m_socket, &QAbstractSocket::abort);
+        if (m_drainLeft == 0)
+            m_socket->disconnectFromHost();
+    }
+
+    void drain()
+    {
+        const qint64 available = m_socket->bytesAvailable();
+        m_socket->skip(available);
+        m_drainLeft -= qMin(m_drainLeft, available);
+        if (m_drainLeft == 0)
+            m_socket->disconnectFromHost();
+    }
+
+    CappedSslServer *m_server;
+    QSslSocket *m_socket;
+    QHostAddress m_peer;
+    QElapsedTimer m_lastActive;
+    QTimer m_idle;
+    QTimer m_handshake;
+    RequestScanner m_scanner;
+    qint64 m_unreadSeen = 0; // bytes the scanner has seen that the HTTP server has not read yet
+    qint64 m_received = 0;
+    qint64 m_drainLeft = 0;
+    bool m_handedOver = false;
+    bool m_refused = false;
+};
+
+CappedSslServer::CappedSslServer(const QSslConfiguration &tls, int idleTimeoutMs, QObject *parent)
+    : QTcpServer(parent), m_tls(tls), m_idleTimeoutMs(idleTimeoutMs)
+{
+    // Out of descriptors, the listener stops accepting; it tries again a
+    // moment later rather than never.
+    connect(this, &QTcpServer::acceptError, this, [this] {
+        QTimer::singleShot(1000, this, [this] { resumeAccepting(); });
     });
-    // A client that holds a connection without using it gives it up; a slow
-    // download keeps it as long as its bytes go out.
-    auto *idle = new QTimer(socket);
-    idle->setSingleShot(true);
-    idle->setInterval(m_idleTimeoutMs);
-    connect(idle, &QTimer::timeout, socket, [socket] { socket->abort(); });
-    connect(socket, &QIODevice::readyRead, idle, qOverload<>(&QTimer::start));
-    connect(socket, &QSslSocket::encryptedBytesWritten, idle, qOverload<>(&QTimer::start));
-    idle->start();
+}
+
+CappedSslServer::~CappedSslServer()
+{
+    // The sockets go first, while their connections can still sign off.
+    const QList<Connection *> open = m_connections;
+    m_connections.clear();
+    for (Connection *connection : open) {
+        connection->detach();
+        delete connection->socket();
+    }
+}
+
+void CappedSslServer::setRefusalBody(std::function<QByteArray(const QByteArray &)> body)
+{
+    m_refusalBody = std::move(body);
+}
+
+void CappedSslServer::incomingConnection(qintptr descriptor)
+{
+    auto *socket = new QSslSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        ::close(int(descriptor));
+        delete socket;
+        return;
+    }
+    const QHostAddress peer = plainAddress(socket->peerAddress());
+    if (!makeRoomFor(peer)) {
+        socket->abort();
+        delete socket;
+        return;
+    }
+    auto *connection = new Connection(this, socket, peer);
+    m_connections.append(connection);
+    ++m_perAddress[peer];
+    socket->setSslConfiguration(m_tls);
+    socket->startServerEncryption();
+}
+
+// Ends the connection that has been quiet the longest of the client's own
+// when it has its share already, then of all when the listener is full.
+bool CappedSslServer::makeRoomFor(const QHostAddress &peer)
+{
+    const auto quietest = [this](const QHostAddress *only) {
+        Connection *found = nullptr;
+        for (Connection *connection : std::as_const(m_connections)) {
+            if ((!only || connection->peer() == *only) && (!found || connection->quietMs() > found->quietMs()))
+                found = connection;
+        }
+        return found;
+    };
+    if (m_perAddress.value(peer) >= Limits::kConnectionsPerAddress) {
+        Connection *victim = quietest(&peer);
+        if (!victim)
+            return false;
+        evict(victim);
+    }
+    if (m_connections.size() >= Limits::kConnections) {
+        Connection *victim = quietest(nullptr);
+        if (!victim)
+            return false;
+        evict(victim);
+    }
+    return true;
+}
+
+void CappedSslServer::evict(Connection *connection)
+{
+    forget(connection);
+    connection->detach();
+    connection->socket()->abort();
+}
+
+void CappedSslServer::forget(Connection *connection)
+{
+    if (!m_connections.removeOne(connection))
+        return;
+    const QHostAddress peer = connection->peer();
+    if (--m_perAddress[peer] <= 0)
+        m_perAddress.remove(peer);
+    giveMemoryBack();
+}
+
+// The buffers of ended connections are freed, but the C library keeps the
+// pages for later; a moment after connections end, they go back to the
+// system, so that a burst of clients does not leave the server large.
+void CappedSslServer::giveMemoryBack()
+{
+#ifdef __GLIBC__
+    if (m_trimPending)
+        return;
+    m_trimPending = true;
+    QTimer::singleShot(1000, this, [this] {
+        m_trimPending = false;
+        malloc_trim(0);
+    });
+#endif
 }
 
 // ---- Server ------------------------------------------------------------------------------
@@ -276,8 +669,11 @@ bool MakerServer::start(QString *whyNot)
     tls.setProtocol(QSsl::TlsV1_2OrLater);
     tls.setAllowedNextProtocols({QSslConfiguration::NextProtocolHttp1_1});
 
-    m_listener = new CappedSslServer(m_config.idleTimeoutSeconds * 1000, this);
-    m_listener->setSslConfiguration(tls);
+    m_listener = new CappedSslServer(tls, m_config.idleTimeoutSeconds * 1000, this);
+    // A refused review is answered as the review form expects a refusal.
+    m_listener->setRefusalBody([](const QByteArray &path) {
+        return path == "/store/add_rating_and_review.php" ? QByteArray("0") : QByteArray("ERROR");
+    });
     if (!m_listener->listen(m_config.address, m_config.port))
         return fail(QStringLiteral("cannot listen on %1 port %2: %3")
                         .arg(m_config.address.toString())

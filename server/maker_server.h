@@ -23,10 +23,13 @@
 #include <QHostAddress>
 #include <QHttpServer>
 #include <QObject>
+#include <QHash>
+#include <QList>
 #include <QSslConfiguration>
-#include <QSslServer>
 #include <QString>
+#include <QTcpServer>
 
+#include <functional>
 #include <memory>
 
 namespace makerserver {
@@ -56,6 +59,12 @@ bool loadServerConfig(const QString &path, ServerConfig *config, QString *whyNot
 struct Limits {
     static constexpr qint64 kRequestBody = 64 * 1024;       // a review or a chat message
     static constexpr qint64 kConnectionBytes = 1024 * 1024; // all requests of one connection
+    static constexpr qint64 kRequestHead = 32 * 1024;       // request line and headers of one request
+    static constexpr qint64 kRequestLine = 8 * 1024;        // one line of them
+    static constexpr int kHeaderFields = 100;
+    static constexpr int kConnections = 512;                // open connections, in all
+    static constexpr int kConnectionsPerAddress = 64;       // open connections of one client address
+    static constexpr int kHandshakeMs = 10000;              // to finish the TLS handshake
     static constexpr int kTitle = 200;
     static constexpr int kReview = 10000;
     static constexpr int kName = 100;
@@ -65,17 +74,49 @@ struct Limits {
     static constexpr int kChatMessage = 4000;
 };
 
-// The TLS listener: a QSslServer that also ends any connection that sends
-// more than Limits::kConnectionBytes, or that stays idle (nothing read or
-// written) longer than the idle time-out.
-class CappedSslServer : public QSslServer {
+// The TLS listener. Accepts every TCP connection at once and runs its TLS
+// handshake itself, so connections that never finish one (port scans, plain
+// HTTP, silent clients) never hold up the others; hands each connection to
+// the HTTP server once it is encrypted. Keeps at most Limits::kConnections
+// connections open, and Limits::kConnectionsPerAddress of one client address:
+// a newcomer over a cap replaces the connection that has been quiet the
+// longest. Reads each request's head ahead of the HTTP server and refuses at
+// once, with an answer and a closed connection, a request whose head is too
+// large or malformed, or whose announced body is over Limits::kRequestBody.
+// Ends any connection that sends more than Limits::kConnectionBytes, that
+// stays idle (nothing read or written) longer than the idle time-out, or that
+// has not finished its handshake after Limits::kHandshakeMs.
+class CappedSslServer : public QTcpServer {
     Q_OBJECT
 public:
-    explicit CappedSslServer(int idleTimeoutMs, QObject *parent = nullptr);
+    CappedSslServer(const QSslConfiguration &tls, int idleTimeoutMs, QObject *parent = nullptr);
+    ~CappedSslServer() override;
+
+    // The body of the answer that refuses a request for the path (the
+    // request target without its query); "ERROR" unless set.
+    void setRefusalBody(std::function<QByteArray(const QByteArray &path)> body);
+
+    // Connections open now, handshakes included.
+    int connectionCount() const { return int(m_connections.size()); }
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
 
 private:
-    void watch(QSslSocket *socket);
+    class Connection;
+    friend class Connection;
+
+    bool makeRoomFor(const QHostAddress &peer);
+    void evict(Connection *connection);
+    void forget(Connection *connection);
+    void giveMemoryBack();
+
+    QSslConfiguration m_tls;
     int m_idleTimeoutMs;
+    std::function<QByteArray(const QByteArray &)> m_refusalBody;
+    QList<Connection *> m_connections;
+    QHash<QHostAddress, int> m_perAddress;
+    bool m_trimPending = false;
 };
 
 class MakerServer : public QObject {

@@ -270,7 +270,9 @@ TEST_F(HostileClientsTest, OversizedRequestsAreRefusedAndTheServerGoesOn)
          O::ErrorOrClosed},
         {"200000 headers", version + " HTTP/1.1\r\n" + QByteArray("X-Many: 1\r\n").repeated(200000) + "\r\n",
          O::ErrorOrClosed},
-        {"20000 headers, under the cap", version + " HTTP/1.1\r\n" + QByteArray("X-Many: 1\r\n").repeated(20000) + "\r\n",
+        {"20000 headers", version + " HTTP/1.1\r\n" + QByteArray("X-Many: 1\r\n").repeated(20000) + "\r\n",
+         O::ErrorOrClosed},
+        {"90 headers, under the cap", version + " HTTP/1.1\r\n" + QByteArray("X-Many: 1\r\n").repeated(90) + "\r\n",
          O::ErrorClosedOrVersion},
         {"a review body over the cap",
          "POST /store/add_rating_and_review.php HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; boundary=b\r\n"

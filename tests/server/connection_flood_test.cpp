@@ -1,0 +1,248 @@
+// The maker's web server under floods of connections: hundreds that die
+// before their TLS handshake, speak plain HTTP on the TLS port or stay
+// silent, and hundreds that hold unfinished requests with large bodies.
+// Ordinary clients are served throughout, the server refuses what is over
+// its caps at once, and its memory stays small. The flooding clients come
+// from loopback addresses of their own (127.0.11.x), as many machines would.
+#include "support/maker_server_fixture.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSslSocket>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Runs the event loop until the condition holds or the time is up; whether
+// it holds.
+bool waitUntil(const std::function<bool()> &condition, int ms)
+{
+    const QDeadlineTimer deadline(ms);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// A flooding client's source address: 127.0.11.<n>.
+QHostAddress source(int n)
+{
+    return QHostAddress(QStringLiteral("127.0.11.%1").arg(n));
+}
+
+template <typename Socket>
+int countConnected(const std::vector<std::unique_ptr<Socket>> &sockets)
+{
+    int connected = 0;
+    for (const auto &socket : sockets)
+        connected += socket->state() == QAbstractSocket::ConnectedState;
+    return connected;
+}
+
+// A figure of the process's memory from its status ("VmHWM": the peak of its
+// resident memory, "VmRSS": its resident memory now), in kB; -1 when unknown.
+qint64 memoryKb(qint64 pid, const QByteArray &figure)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(figure + ':'))
+            return line.mid(figure.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+class ConnectionFloodTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Long enough that no flooding connection is let go for being idle
+        // while a test runs.
+        m_server.setIdleTimeout(60);
+        START_MAKER_SERVER_OR_SKIP(m_server);
+        m_server.trustInProcess();
+        m_base = QUrl(m_server.baseUrl());
+    }
+
+    std::unique_ptr<QTcpSocket> plainFrom(int n)
+    {
+        auto socket = std::make_unique<QTcpSocket>();
+        socket->bind(source(n));
+        socket->connectToHost(m_base.host(), quint16(m_base.port()));
+        return socket;
+    }
+
+    std::unique_ptr<QSslSocket> encryptedFrom(int n)
+    {
+        auto socket = std::make_unique<QSslSocket>();
+        socket->bind(source(n));
+        socket->connectToHostEncrypted(m_base.host(), quint16(m_base.port()));
+        return socket;
+    }
+
+    // The version question of an ordinary client; its answer ("" without
+    // one) within the time.
+    QByteArray askVersion(int ms)
+    {
+        QNetworkRequest request{QUrl(m_server.baseUrl() + QStringLiteral("/pads/getversion.php?sku=7&os=linux"))};
+        request.setTransferTimeout(ms);
+        QNetworkReply *reply = m_network.get(request);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        if (!reply->isFinished())
+            loop.exec();
+        const QByteArray body = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
+        reply->deleteLater();
+        return body;
+    }
+
+    testenv::MakerWebServerFixture m_server;
+    QNetworkAccessManager m_network;
+    QUrl m_base;
+};
+
+} // namespace
+
+TEST_F(ConnectionFloodTest, ConnectionsThatNeverFinishTheirHandshakeHoldUpNoOne)
+{
+    // Hundreds that connect and are gone at once, as a port scan does.
+    std::vector<std::unique_ptr<QTcpSocket>> dead;
+    for (int i = 0; i < 300; ++i)
+        dead.push_back(plainFrom(10 + i % 6));
+    ASSERT_TRUE(waitUntil([&] { return countConnected(dead) == int(dead.size()); }, 20000));
+    for (auto &socket : dead)
+        socket->abort();
+    EXPECT_EQ(askVersion(8000), "3.9.0") << "served after the dead connections";
+
+    // Plain HTTP on the TLS port: each is let go.
+    std::vector<std::unique_ptr<QTcpSocket>> plain;
+    for (int i = 0; i < 100; ++i)
+        plain.push_back(plainFrom(20 + i % 2));
+    ASSERT_TRUE(waitUntil([&] { return countConnected(plain) == int(plain.size()); }, 20000));
+    for (auto &socket : plain)
+        socket->write("GET /pads/getversion.php?sku=7&os=linux HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_TRUE(waitUntil([&] { return countConnected(plain) == 0; }, 20000)) << countConnected(plain) << " still open";
+
+    // Hundreds that connect and never send a byte: the next client is served
+    // while every one of them is still connected, long before the server's
+    // handshake time-out.
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    for (int i = 0; i < 300; ++i)
+        silent.push_back(plainFrom(30 + i % 6));
+    ASSERT_TRUE(waitUntil([&] { return countConnected(silent) == int(silent.size()); }, 20000));
+    EXPECT_EQ(askVersion(5000), "3.9.0") << "served beside the silent connections";
+    EXPECT_EQ(countConnected(silent), int(silent.size()));
+}
+
+TEST_F(ConnectionFloodTest, ConnectionsHoldingBodiesAreCappedAndKeepTheServerSmall)
+{
+    const QByteArray post = "POST /store/add_rating_and_review.php HTTP/1.1\r\nHost: x\r\n"
+                            "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: ";
+
+    // A body over the cap is refused as soon as the head announces it.
+    std::unique_ptr<QSslSocket> announcer = encryptedFrom(40);
+    ASSERT_TRUE(announcer->waitForEncrypted(10000));
+    announcer->write(post + "1000000\r\n\r\n");
+    QByteArray answer;
+    waitUntil([&] {
+        answer += announcer->readAll();
+        return answer.contains("\r\n\r\n") || announcer->state() != QAbstractSocket::ConnectedState;
+    }, 10000);
+    answer += announcer->readAll();
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 413")) << answer.left(80).constData();
+    EXPECT_TRUE(answer.endsWith("\r\n\r\n0")) << "the review form's refusal";
+    EXPECT_TRUE(waitUntil([&] { return announcer->state() != QAbstractSocket::ConnectedState; }, 10000));
+
+    // Hundreds that send most of a body of 1 MB, and hundreds that send most
+    // of one just under the cap, and hold on.
+    constexpr qint64 kBig = 1000 * 1000;
+    constexpr qint64 kSmall = 60 * 1000;
+    struct Holder {
+        std::unique_ptr<QSslSocket> socket;
+        qint64 toSend;
+        bool started = false;
+    };
+    std::vector<Holder> holders;
+    for (int i = 0; i < 200; ++i)
+        holders.push_back({encryptedFrom(41 + i % 4), kBig - 10000});
+    for (int i = 0; i < 300; ++i)
+        holders.push_back({encryptedFrom(45 + i % 6), kSmall - 1000});
+    const QByteArray piece(64 * 1024, 'b');
+    const auto pump = [&] {
+        bool done = true;
+        for (Holder &holder : holders) {
+            QSslSocket *socket = holder.socket.get();
+            if (socket->state() != QAbstractSocket::ConnectedState || !socket->isEncrypted()) {
+                done = done && socket->state() == QAbstractSocket::UnconnectedState;
+                continue;
+            }
+            if (!holder.started) {
+                socket->write(post + QByteArray::number(holder.toSend == kBig - 10000 ? kBig : kSmall) + "\r\n\r\n");
+                holder.started = true;
+            }
+            if (holder.toSend > 0 && socket->bytesToWrite() + socket->encryptedBytesToWrite() < piece.size()) {
+                const qint64 size = qMin<qint64>(piece.size(), holder.toSend);
+                socket->write(piece.constData(), size);
+                holder.toSend -= size;
+            }
+            done = done && holder.toSend == 0 && socket->bytesToWrite() + socket->encryptedBytesToWrite() == 0;
+        }
+        return done;
+    };
+    EXPECT_TRUE(waitUntil(pump, 60000)) << "every holder has sent its part or been let go";
+    int bigOpen = 0;
+    int smallOpen = 0;
+    for (size_t i = 0; i < holders.size(); ++i)
+        (i < 200 ? bigOpen : smallOpen) += holders[i].socket->state() == QAbstractSocket::ConnectedState;
+    EXPECT_EQ(smallOpen, 300) << "requests under the cap are waited for";
+    EXPECT_TRUE(waitUntil([&] {
+        bigOpen = 0;
+        for (size_t i = 0; i < 200; ++i)
+            bigOpen += holders[i].socket->state() == QAbstractSocket::ConnectedState;
+        return bigOpen == 0;
+    }, 20000)) << bigOpen << " connections announcing 1 MB still open";
+
+    // More connections from one address than its share: the quietest are
+    // let go.
+    std::vector<std::unique_ptr<QSslSocket>> crowd;
+    for (int i = 0; i < 100; ++i)
+        crowd.push_back(encryptedFrom(60));
+    EXPECT_TRUE(waitUntil([&] {
+        int settled = 0;
+        for (const auto &socket : crowd)
+            settled += socket->isEncrypted() || socket->state() == QAbstractSocket::UnconnectedState;
+        return settled == int(crowd.size()) && countConnected(crowd) <= 64;
+    }, 20000)) << countConnected(crowd) << " connections of one address open";
+
+    // The server stayed small and still serves.
+    const qint64 pid = m_server.processId();
+    const qint64 peakKb = memoryKb(pid, "VmHWM");
+    ASSERT_GT(peakKb, 0);
+    EXPECT_LT(peakKb, 256 * 1024) << "peak resident memory of the server";
+    EXPECT_EQ(askVersion(10000), "3.9.0");
+
+    // Once they are gone, the server gives their memory back.
+    holders.clear();
+    crowd.clear();
+    qint64 nowKb = -1;
+    EXPECT_TRUE(waitUntil([&] {
+        nowKb = memoryKb(pid, "VmRSS");
+        return nowKb < 64 * 1024;
+    }, 20000)) << "resident memory " << nowKb << " kB after a peak of " << peakKb << " kB";
+}
