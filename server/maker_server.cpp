@@ -12,6 +12,7 @@
 #include <QHttpServerResponse>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSettings>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -693,16 +694,31 @@ void MakerServer::addRoutes()
         return version ? textReply(version->toUtf8()) : errorReply();
     });
 
-    m_http.route(QStringLiteral("/pads/download.php"), Method::Get, [this](const QHttpServerRequest &request) {
-        const QString sku = queryValue(request, "sku");
-        const std::optional<ProductData::Download> download = m_data.download(sku, queryValue(request, "os"));
-        if (!download)
-            return errorReply();
-        QHttpServerResponse response = textReply(
-            (m_config.publicUrl + QStringLiteral("/downloads/") + sku + u'/' + download->fileName).toUtf8());
-        response.addHeader("X-Checksum-SHA256", download->sha256Hex.toLatin1());
-        return response;
-    });
+    // The file's digest is worked out on a worker thread the first time (a
+    // large file takes seconds); the answer goes out once it is known, and
+    // other clients are served meanwhile.
+    m_http.route(QStringLiteral("/pads/download.php"), Method::Get,
+                 [this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+                     const QString sku = queryValue(request, "sku");
+                     const std::optional<ProductData::Download> download =
+                         m_data.downloadTarget(sku, queryValue(request, "os"));
+                     QPointer<QTcpSocket> socket = responder.socket();
+                     if (!download || !socket) {
+                         errorReply().write(std::move(responder));
+                         return;
+                     }
+                     const QByteArray address =
+                         (m_config.publicUrl + QStringLiteral("/downloads/") + sku + u'/' + download->fileName).toUtf8();
+                     auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+                     m_digests.sha256(download->filePath, socket, [socket, held, address](const QString &sha256Hex) {
+                         if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+                             return;
+                         QHttpServerResponse response = sha256Hex.isEmpty() ? errorReply() : textReply(address);
+                         if (!sha256Hex.isEmpty())
+                             response.addHeader("X-Checksum-SHA256", sha256Hex.toLatin1());
+                         response.write(std::move(*held));
+                     });
+                 });
 
     m_http.route(QStringLiteral("/downloads/<arg>/<arg>"), Method::Get,
                  [this](const QString &sku, const QString &fileName, const QHttpServerRequest &,

@@ -17,6 +17,7 @@
 // Content comes from the data folder (product_data.h); reviews and chat
 // messages go to the SQLite database (review_store.h).
 
+#include "file_digests.h"
 #include "product_data.h"
 #include "review_store.h"
 
@@ -137,6 +138,7 @@ private:
 
     ServerConfig m_config;
     ProductData m_data;
+    FileDigests m_digests;
     ReviewStore m_store;
     QHttpServer m_http;
     CappedSslServer *m_listener = nullptr;

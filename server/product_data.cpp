@@ -1,8 +1,8 @@
 #include "product_data.h"
 
+#include "file_digests.h"
 #include "version_order.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -85,25 +85,7 @@ std::optional<QString> ProductData::downloadFile(const QString &sku, const QStri
     return info.absoluteFilePath();
 }
 
-QString ProductData::fileSha256(const QString &path)
-{
-    const QFileInfo info(path);
-    CachedDigest &cached = m_digests[path];
-    if (cached.size == info.size() && cached.modified == info.lastModified() && !cached.sha256Hex.isEmpty())
-        return cached.sha256Hex;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return QString();
-    cached.size = info.size();
-    cached.modified = info.lastModified();
-    cached.sha256Hex = QString::fromLatin1(hash.result().toHex());
-    return cached.sha256Hex;
-}
-
-std::optional<ProductData::Download> ProductData::download(const QString &sku, const QString &os)
+std::optional<ProductData::Download> ProductData::downloadTarget(const QString &sku, const QString &os) const
 {
     if (!hasProduct(sku) || !isPlainWord(os))
         return std::nullopt;
@@ -113,10 +95,18 @@ std::optional<ProductData::Download> ProductData::download(const QString &sku, c
     const std::optional<QString> path = downloadFile(sku, *name);
     if (!path)
         return std::nullopt;
-    const QString digest = fileSha256(*path);
-    if (digest.isEmpty())
+    return Download{*name, *path, QString()};
+}
+
+std::optional<ProductData::Download> ProductData::download(const QString &sku, const QString &os) const
+{
+    std::optional<Download> target = downloadTarget(sku, os);
+    if (!target)
         return std::nullopt;
-    return Download{*name, *path, digest};
+    target->sha256Hex = FileDigests::sha256Of(target->filePath);
+    if (target->sha256Hex.isEmpty())
+        return std::nullopt;
+    return target;
 }
 
 QList<ProductData::Note> ProductData::releaseNotes(const QString &sku, const QString &fromVersion,

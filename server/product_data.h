@@ -16,8 +16,7 @@
 // digits, "-" and "_", at most 32 characters; anything else names nothing.
 
 #include <QByteArray>
-#include <QDateTime>
-#include <QHash>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -44,8 +43,11 @@ public:
         QString sha256Hex; // of the file's bytes
     };
     // The file of the newest version for the system, or nothing when the
-    // product, its download file or the file itself is missing.
-    std::optional<Download> download(const QString &sku, const QString &os);
+    // product, its download file or the file itself is missing. Reads the
+    // whole file for its digest, on the calling thread.
+    std::optional<Download> download(const QString &sku, const QString &os) const;
+    // The same without the digest (sha256Hex empty): reads no file's bytes.
+    std::optional<Download> downloadTarget(const QString &sku, const QString &os) const;
 
     // The absolute path of a file of the product's files folder, or nothing.
     std::optional<QString> downloadFile(const QString &sku, const QString &fileName) const;
@@ -64,15 +66,8 @@ public:
 private:
     QString productFolder(const QString &sku) const;
     std::optional<QString> firstLine(const QString &path) const;
-    QString fileSha256(const QString &path);
 
     QString m_folder;
-    struct CachedDigest {
-        qint64 size = -1;
-        QDateTime modified;
-        QString sha256Hex;
-    };
-    QHash<QString, CachedDigest> m_digests;
 };
 
 } // namespace makerserver

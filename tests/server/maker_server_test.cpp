@@ -463,3 +463,49 @@ TEST_F(MakerServerTest, AConnectionThatSendsTooMuchIsClosed)
     EXPECT_NE(socket.state(), QAbstractSocket::ConnectedState);
     EXPECT_LT(sent, kAnnounced);
 }
+
+TEST_F(MakerServerTest, OthersAreServedWhileANewDownloadFileIsHashed)
+{
+    // A new download file large enough that reading it for its digest takes
+    // a while (sparse: it takes no room on the disk).
+    constexpr qint64 kSize = 256 * 1024 * 1024;
+    QFile big(m_server.dataFolder() + QStringLiteral("/7/files/Corvane-big.tar.gz"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(kSize));
+    big.close();
+    ASSERT_TRUE(m_server.writeData(QStringLiteral("7/download-linux.txt"), "Corvane-big.tar.gz\n"));
+
+    // The first client asks for the download address; its request is with
+    // the server before the second client even connects.
+    const QUrl base(m_server.baseUrl());
+    QSslSocket first;
+    first.connectToHostEncrypted(base.host(), quint16(base.port()));
+    ASSERT_TRUE(first.waitForEncrypted(10000)) << first.errorString().toStdString();
+    first.write("GET /pads/download.php?sku=7&lang=US&os=linux HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_TRUE(first.waitForBytesWritten(10000));
+    QByteArray firstAnswer;
+    QObject::connect(&first, &QIODevice::readyRead, &first, [&] { firstAnswer += first.readAll(); });
+
+    // The second is answered while the first still waits for its digest.
+    QNetworkRequest request{QUrl(m_server.baseUrl() + QStringLiteral("/pads/getversion.php?sku=7&os=linux"))};
+    request.setTransferTimeout(60000);
+    QNetworkReply *second = m_network.get(request);
+    QEventLoop loop;
+    QObject::connect(second, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!second->isFinished())
+        loop.exec();
+    EXPECT_EQ(second->readAll(), "3.9.0");
+    second->deleteLater();
+    EXPECT_FALSE(firstAnswer.contains("\r\n\r\n")) << "the first was answered before the second";
+
+    // Then the first gets its address, with the digest of the file's bytes.
+    QElapsedTimer clock;
+    clock.start();
+    while (!firstAnswer.contains("Corvane-big.tar.gz") && first.state() == QAbstractSocket::ConnectedState
+           && clock.elapsed() < 120000)
+        first.waitForReadyRead(100);
+    EXPECT_TRUE(firstAnswer.startsWith("HTTP/1.1 200")) << firstAnswer.left(80).constData();
+    EXPECT_TRUE(firstAnswer.endsWith("/downloads/7/Corvane-big.tar.gz"));
+    QCryptographicHash expected(QCryptographicHash::Sha256);
+    ASSERT_TRUE(big.open(QIODevice::ReadOnly) && expected.addData(&big));
+    EXPECT_TRUE(firstAnswer.toLower().contains("x-checksum-sha256: " + expected.result().toHex()));
+}
