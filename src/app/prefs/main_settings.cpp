@@ -344,7 +344,8 @@ bool MainSettings::Prefs_RestoreFactorySettings()
     Prefs_KnowledgeBaseWindow_Top = Prefs_KnowledgeBaseWindow_Left = 0;
     Prefs_KnowledgeBaseWindow_Width = Prefs_KnowledgeBaseWindow_Height = 0;
     Prefs_KnowledgeBaseWindow_Splitter_Top = 0;
-    moReview::LaunchCount = 0;
+    // The launch count stays: it counts this session's launch too, and 0
+    // would ask for a review at every new window.
     moReview::Reviewed = false;
     moReview::Review_Title.clear();
     moReview::Review_Text.clear();

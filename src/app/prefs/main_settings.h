@@ -119,9 +119,10 @@ public:
 
     // Restore Factory Settings: deletes the preferences file and puts every
     // stored setting back to its factory value in memory (the defaults, the
-    // built-in rules, no DNS servers, no review state, an empty Open Recent
-    // through factorySettingsRestored()), so that a later save writes the
-    // factory settings and not the old ones. Returns false (logged under
+    // built-in rules, no DNS servers, no review posted or drafted, an empty
+    // Open Recent through factorySettingsRestored()), so that a later save
+    // writes the factory settings and not the old ones. The running session
+    // keeps its launch count. Returns false (logged under
     // "[Main] Prefs_RestoreFactorySettings (method)") when an existing file
     // could not be deleted; the settings in memory are reset either way.
     bool Prefs_RestoreFactorySettings();

@@ -282,6 +282,7 @@ TEST_F(FactoryReset, DeletesTheFileAndALaterSaveWritesTheFactorySettings)
     settings->recent = {home(QStringLiteral("Documents/a.cvq"))};
     moReview::Reviewed = true;
     moReview::Review_Title = QStringLiteral("Draft");
+    moReview::LaunchCount = 7;
     ASSERT_TRUE(settings->Prefs_Save());
 
     struct Observer : RecordingSettings {
@@ -309,6 +310,9 @@ TEST_F(FactoryReset, DeletesTheFileAndALaterSaveWritesTheFactorySettings)
     EXPECT_EQ(observed.CustomRules.rowBound(), 14) << "the built-in rules";
     EXPECT_FALSE(moReview::Reviewed);
     EXPECT_TRUE(moReview::Review_Title.isEmpty());
+    // The running session keeps its launch count: a count of 0 would be a
+    // multiple of 25 and ask for a review at every new window.
+    EXPECT_EQ(moReview::LaunchCount, 7);
 
     // A later save (closing a window, for one) writes the factory settings,
     // not the old ones.
@@ -319,4 +323,5 @@ TEST_F(FactoryReset, DeletesTheFileAndALaterSaveWritesTheFactorySettings)
     EXPECT_FALSE(saved.contains("8.8.8.8"));
     EXPECT_FALSE(saved.contains("/Recent_Document="));
     EXPECT_FALSE(saved.contains("MakerWebServer="));
+    EXPECT_TRUE(saved.contains("\nLaunchCount=\t7\n"));
 }
