@@ -73,6 +73,11 @@ Outcome holdsIf(bool condition)
 
 Outcome conditionHolds(const QString &condition, const QString &value, const QString &address)
 {
+    // A rule without a value is one the user has not filled in yet (the
+    // preferences' add button makes it so): it compares with nothing and so
+    // decides no address, whatever its condition.
+    if (value.isEmpty())
+        return Outcome::DoesNotHold;
     const bool wildcard = value.contains(u'*');
     if (condition == QLatin1String(kContains)) {
         return wildcard ? wildcardSearch(address, value, kAnywhere)

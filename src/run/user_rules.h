@@ -50,7 +50,7 @@ Outcome wildcardSearch(const QString &address, const QString &value, int mode);
 // contain, "2" is equal to, "3" is not equal to, "4" starts with, "5" ends
 // with. Conditions 0, 2, 4 and 5 compare through the wildcard pattern when
 // the value holds a "*"; 1 and 3 take "*" as an ordinary character. Any
-// other condition never holds.
+// other condition never holds, and no condition holds with an empty value.
 Outcome conditionHolds(const QString &condition, const QString &value, const QString &address);
 
 } // namespace userrules

@@ -679,6 +679,22 @@ private Q_SLOTS:
                                                        "00|~ <ann@shop.test> Marked as bad by rule #2"}));
     }
 
+    // The add button's new rule ("contains", no text, valid, active) left as
+    // it is decides nothing: the rules before and after it still do.
+    void aRuleWithAnEmptyValueDecidesNothing()
+    {
+        addRule(app(), QStringLiteral("5"), QStringLiteral("@shop.test"), QStringLiteral("1"));
+        addRule(app(), QStringLiteral("0"), QString(), QStringLiteral("0"));
+        addRule(app(), QStringLiteral("3"), QString(), QStringLiteral("0"));
+        pretendListRun({QStringLiteral("ann@shop.test"), QStringLiteral("bob@x.test")});
+        QVERIFY(!window->CheckWithRules(1, QStringLiteral("bob@x.test"), false));
+        window->LookupInterface_EntryCheckWithRulesUpdateUI(0);
+        QCOMPARE(list().cell(0, EntryCell::kProgress), QStringLiteral("Bad (R1)"));
+        QCOMPARE(list().cell(0, EntryCell::kResultCode), QStringLiteral("-2"));
+        QCOMPARE(window->Good_Count, 0);
+        QCOMPARE(consoleEntries(*window), QStringList({"00|~ <ann@shop.test> Marked as bad by rule #1"}));
+    }
+
     void aRuleDecidesTheTypedAddressAndEndsTheTest()
     {
         addRule(app(), QStringLiteral("4"), QStringLiteral("ANN*"), QStringLiteral("0"));

@@ -64,8 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Is equal to with a wildcard: a local part of word characters only.
         RuleCase{"2", "*@shop.test", "ann_1@shop.test", H}, RuleCase{"2", "*@shop.test", "ann.b@shop.test", N},
         RuleCase{"2", "*@shop.test", "ann-b@shop.test", N}, RuleCase{"2", "", "ann@shop.test", N},
-        // Empty values for starts and ends with hold for every address.
-        RuleCase{"4", "", "ann@shop.test", H}, RuleCase{"5", "", "ann@shop.test", H},
+        // A rule with an empty value (a new rule not filled in yet) holds for
+        // no address, whatever its condition.
+        RuleCase{"0", "", "ann@shop.test", N}, RuleCase{"1", "", "ann@shop.test", N},
+        RuleCase{"3", "", "ann@shop.test", N}, RuleCase{"4", "", "ann@shop.test", N},
+        RuleCase{"5", "", "ann@shop.test", N}, RuleCase{"3", "", "", N},
         // Comparison codes 6 to 9 and unknown codes never hold.
         RuleCase{"6", "a", "a", N}, RuleCase{"9", "a", "a", N}, RuleCase{"x", "a", "a", N},
         RuleCase{"", "a", "a", N},
