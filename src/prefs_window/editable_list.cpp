@@ -437,6 +437,7 @@ void cEditableList::editCell(int row, int column)
     setCurrentIndex(cell);
     scrollTo(cell);
     edit(cell);
+    m_editedSincePress = cell;
 }
 
 QModelIndex cEditableList::openEditorIndex() const
@@ -536,6 +537,10 @@ void cEditableList::mousePressEvent(QMouseEvent *event)
     m_pressTaken = false;
     m_dragRow = -1;
     m_dragging = false;
+    const int pressed = rowAt(event->position().toPoint().y());
+    m_editedSincePress = QPersistentModelIndex();
+    m_pressedOnRow = pressed >= 0;
+    m_pressedRow = m_pressedOnRow ? QPersistentModelIndex(model()->index(pressed, 0)) : QPersistentModelIndex();
     if (event->button() != Qt::LeftButton) {
         QTableWidget::mousePressEvent(event);
         return;
@@ -557,10 +562,24 @@ void cEditableList::mousePressEvent(QMouseEvent *event)
 
 void cEditableList::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    // The second press of a double click is a press like any other.
     m_pressTaken = false;
     m_dragRow = -1;
     m_dragging = false;
+    // The second press of a double click acts only on the row the first one
+    // pressed. When the first click's button removed that row, or added a
+    // row that moved it from under the pointer, the second press does
+    // nothing (its release neither): a double click on a button acts once.
+    const int row = rowAt(event->position().toPoint().y());
+    const bool sameRow = m_pressedOnRow ? (m_pressedRow.isValid() && m_pressedRow.row() == row) : row < 0;
+    if (!sameRow) {
+        m_dragRow = -2;
+        event->accept();
+        // The press took the focus and so closed an editor that the first
+        // click opened: it opens again, as the first click left it.
+        if (m_editedSincePress.isValid() && !openEditorIndex().isValid())
+            editCell(m_editedSincePress.row(), m_editedSincePress.column());
+        return;
+    }
     if (event->button() == Qt::LeftButton && pressHandledByWindow(event)) {
         event->accept();
         if (!m_pressTaken)

@@ -6,8 +6,11 @@
 // user may reorder by dragging.
 //
 // Its events reach the window through the members named after them. The
-// press contract: MouseDown runs first for every press (also the second
-// press of a double click); when it returns true the list takes no part in
+// press contract: MouseDown runs first for every press, also for the second
+// press of a double click while the row under the pointer is still the row
+// the first press was on; a second press over another row (the first
+// click removed its row, or added one and moved it) is nobody's, nor is its
+// release. When MouseDown returns true the list takes no part in
 // that press (no selection, no cell press, no editing, no row dragging) and
 // reports the pointer's moves as MouseDrag and the release as MouseUp. When
 // it returns false, CellPressed runs for the cell under the pointer; true
@@ -191,6 +194,12 @@ private:
     int m_lastAdded = -1;
 
     bool m_pressTaken = false;
+    // The row of the last press, followed as rows come and go; whether that
+    // press was on a row at all.
+    QPersistentModelIndex m_pressedRow;
+    bool m_pressedOnRow = false;
+    // The cell that editCell() opened since the last press.
+    QPersistentModelIndex m_editedSincePress;
     int m_dragRow = -1;
     bool m_dragging = false;
     int m_dropIndex = -1;

@@ -39,6 +39,38 @@ void dragRow(cEditableList *list, int row, QPoint to)
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, to);
 }
 
+// The mouse events that reach a widget, by type.
+class MouseEventRecorder : public QObject {
+public:
+    explicit MouseEventRecorder(QWidget *widget) { widget->installEventFilter(this); }
+    QList<QEvent::Type> types;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            types.append(event->type());
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Types the text into the open editor of the list and ends the edit.
+void typeIntoEditor(cEditableList *list, const QString &text)
+{
+    QLineEdit *editor = openEditor(list);
+    QVERIFY(editor);
+    editor->setText(text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!list->openEditorIndex().isValid());
+}
+
 } // namespace
 
 class PrefsListsTest : public QObject {
@@ -48,6 +80,7 @@ private Q_SLOTS:
     void cleanup();
     void aServerIsAddedTypedAndStored();
     void aRuleIsAddedWithItsDefaultsAndNoEditor();
+    void aDoubleClickOnAButtonActsOnce();
     void removeButtonsRemoveDataRowsOnly();
     void theButtonZoneIsStrictlyInsideItsEdges_data();
     void theButtonZoneIsStrictlyInsideItsEdges();
@@ -136,6 +169,60 @@ void PrefsListsTest::aRuleIsAddedWithItsDefaultsAndNoEditor()
     // Adding a rule leaves the summary box as it was.
     QCOMPARE(window->CK_ActivateAllRules()->checkState(), Qt::Unchecked);
     QVERIFY(hasPicture(rules, 2, Icon_Add_Activated()) || hasPicture(rules, 2, Icon_Add_Deactivated()));
+}
+
+// Qt makes a double click of two clicks: press, release, a double-click
+// press and release. The first click does the button's work; the second
+// press acts only on the row the first one pressed, so it does nothing once
+// that row has gone or moved from under the pointer.
+void PrefsListsTest::aDoubleClickOnAButtonActsOnce()
+{
+    addRule("0", "a", "0", "1");
+    addRule("0", "b", "0", "1");
+    addRule("0", "c", "0", "1");
+    App()->Prefs_LookupServer = 1;
+    App()->DNSServers.appendRow({QStringLiteral("192.0.2.1"), QStringLiteral("1")});
+    App()->DNSServers.appendRow({QStringLiteral("192.0.2.2"), QStringLiteral("1")});
+    QPointer<Dlg_Prefs> window = openWindow();
+    window->ToolbarPrefs()->RulesButton->trigger();
+    cEditableList *rules = window->LB_Rules();
+    MouseEventRecorder events(rules->viewport());
+
+    doubleClick(rules, rowPoint(rules, 0, 10));
+    QCOMPARE(events.types, QList<QEvent::Type>({QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                                 QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}));
+    QCOMPARE(rowTexts(rules, {2}), QStringList({"b", "c"}));
+    // The last rule: the add row that moves up under the pointer adds nothing.
+    doubleClick(rules, rowPoint(rules, 1, 10));
+    QCOMPARE(rowTexts(rules, {2}), QStringList({"b"}));
+    QCOMPARE(rules->rowCount(), 2);
+    // The add button adds one rule, and the new rule under the pointer stays.
+    doubleClick(rules, rowPoint(rules, 1, 10));
+    QCOMPARE(rowTexts(rules, {2}), QStringList({"b", ""}));
+    QCOMPARE(rules->rowTag(2), QStringLiteral("1"));
+    // Where the first click did nothing, the second press is a press of its own.
+    doubleClick(rules, cellPoint(rules, 0, 2));
+    QVERIFY(rules->openEditorIndex().isValid()); // a double click on a text opens its editor
+    QTest::keyClick(openEditor(rules), Qt::Key_Escape);
+    QTRY_VERIFY(!rules->openEditorIndex().isValid());
+    QCOMPARE(rowTexts(rules, {2}), QStringList({"b", ""}));
+
+    window->ToolbarPrefs()->GeneralButton->trigger();
+    cEditableList *servers = window->LB_Servers_DNS();
+    doubleClick(servers, rowPoint(servers, 0, 10));
+    QCOMPARE(rowTexts(servers, {1}), QStringList({"192.0.2.2"}));
+    doubleClick(servers, rowPoint(servers, 1, 10));
+    QCOMPARE(rowTexts(servers, {1}), QStringList({"192.0.2.2", ""}));
+    // The new server's address is open for typing.
+    QCOMPARE(servers->openEditorIndex(), servers->model()->index(1, 1));
+    typeIntoEditor(servers, QStringLiteral("192.0.2.3"));
+    doubleClick(servers, rowPoint(servers, 1, 10));
+    QCOMPARE(rowTexts(servers, {1}), QStringList({"192.0.2.2"}));
+
+    QTest::mouseClick(window->PB_Ok(), Qt::LeftButton);
+    QTRY_VERIFY(!window);
+    QCOMPARE(App()->CustomRules.rowBound(), 2);
+    QCOMPARE(App()->DNSServers.rowBound(), 1);
 }
 
 void PrefsListsTest::removeButtonsRemoveDataRowsOnly()
