@@ -164,6 +164,10 @@ public:
     QPushButton *PB_Cancel() const;
     QPushButton *PB_Ok() const;
     Toolbar_Prefs *ToolbarPrefs() const;
+    // Notes of the panes: an active rule without a text decides nothing; the
+    // DNS servers serve the Dig lookup only.
+    QLabel *ST_EmptyRuleNote() const;
+    QLabel *ST_DigOnlyNote() const;
     // The window's Select All item (it has no menu bar of its own).
     QAction *EditSelectAllMenu() const { return m_selectAll; }
 
@@ -227,6 +231,11 @@ public:
     // other C0 and C1 controls, DEL): a sender address, a HELO name or a rule
     // value never holds one.
     static QString cutAtControlCharacter(const QString &text);
+    // A DNS server's address in plain dotted form: four decimal numbers from
+    // 0 to 255 without leading zeros. An address of an older form (leading
+    // zeros, blanks around it) gets its plain form, read in decimal as the
+    // lookups read it; a text that is no such address gives an empty text.
+    static QString plainServerAddress(const QString &text);
 
     // The widths of the fitting formulas: radio buttons and check boxes get
     // room for their mark, labels a small margin, the defaults button its
@@ -267,6 +276,16 @@ private:
     bool paintListBackground(cEditableList &list, QPainter &g, int row, int column);
     // Marks the HELO field when its text could not be sent with HELO.
     void showHeloValidity();
+    // Shows the empty-rule note while an active rule has no text.
+    void showEmptyRuleNote();
+    // The DNS group is in use only with the Dig lookup: with the Internal
+    // one its radios and list are disabled and its note says why; with Dig
+    // the list follows the custom-server radio.
+    void showServerGroupState();
+    // Before OK stores anything: names the servers that are no address and
+    // lets the user correct them (false: the window stays open on the first
+    // one) or remove them (true: OK goes on).
+    bool serversReadyToSave();
     // Closes the window after OK or Cancel.
     void closeWindow(int result);
 

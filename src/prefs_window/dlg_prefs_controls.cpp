@@ -395,6 +395,31 @@ void Dlg_Prefs::CreateControls2()
     connect(toolbar, &Toolbar_Prefs::Pressed, this,
             [this, toolbar](QAction *item) { runHandler([&] { ToolbarPrefs_Pressed(*toolbar, item); }); });
 
+    // The panes' notes, shown when they apply.
+    const QFont note = designfont::font(QString::fromLatin1(designfont::kSmallSystem));
+    const auto noteLabel = [this, &note](QWidget *pane, const char *name, const QString &text, QRect rect,
+                                         const QColor &colour) {
+        auto *control = new QLabel(text, pane);
+        registerObject(QString::fromLatin1(name), control);
+        control->setTextFormat(Qt::PlainText);
+        control->setFont(note);
+        control->setWordWrap(true);
+        control->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QPalette palette = control->palette();
+        palette.setColor(QPalette::WindowText, colour);
+        control->setPalette(palette);
+        place(control, rect.x(), rect.y(), rect.width(), rect.height());
+        control->hide();
+        return control;
+    };
+    noteLabel(m_panes.at(kRules), "ST_EmptyRuleNote", Multilingua::kRuleWithoutTextDecidesNothing(),
+              {232, 5, 215, 32}, QColor(200, 0, 0));
+    noteLabel(m_panes.at(kGeneral), "ST_DigOnlyNote", Multilingua::kServerListDigOnly(), {130, 188, 313, 20},
+              QColor(90, 90, 90));
+    for (QRadioButton *lookup : {Radio_Dig(), Radio_Internal()}) {
+        connect(lookup, &QRadioButton::toggled, this, [this] { runHandler([&] { showServerGroupState(); }); });
+    }
+
     // Keyboard focus: each pane top to bottom, then the window's buttons.
     const QList<QWidget *> order = {
         Slider_Bandwidth(), Popup_Connections(), Popup_TimeOut(), Popup_Retries(), Radio_DefaultDNSServer(),
@@ -469,3 +494,5 @@ QPushButton *Dlg_Prefs::PB_Defaults() const { return control<QPushButton>("PB_De
 QPushButton *Dlg_Prefs::PB_Cancel() const { return control<QPushButton>("PB_Cancel"); }
 QPushButton *Dlg_Prefs::PB_Ok() const { return control<QPushButton>("PB_Ok"); }
 Toolbar_Prefs *Dlg_Prefs::ToolbarPrefs() const { return control<Toolbar_Prefs>("ToolbarPrefs"); }
+QLabel *Dlg_Prefs::ST_EmptyRuleNote() const { return control<QLabel>("ST_EmptyRuleNote"); }
+QLabel *Dlg_Prefs::ST_DigOnlyNote() const { return control<QLabel>("ST_DigOnlyNote"); }

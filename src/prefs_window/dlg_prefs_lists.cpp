@@ -97,6 +97,8 @@ void Dlg_Prefs::InlineEditionList_ButtonAction(cEditableList &list, qint64 row, 
         if (&list == LB_Servers_DNS())
             list.editCell(int(row), 1);
     }
+    if (&list == LB_Rules())
+        showEmptyRuleNote();
 }
 
 void Dlg_Prefs::InlineEditionList_UpdateButtons(cEditableList &list, qint64 row, qint64 x, qint64 y)

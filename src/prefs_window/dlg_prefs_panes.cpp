@@ -8,8 +8,10 @@
 #include "app/named_pictures.h"
 #include "prefs_window/dlg_prefs_support.h"
 #include "prefs_window/editable_list.h"
+#include "prefs_window/toolbar_prefs.h"
 #include "texts/catalogue.h"
 #include "texts/gui/email_field.h"
+#include "texts/gui/reDevuvod_gui.h"
 #include "texts/internet.h"
 
 #include <QComboBox>
@@ -132,12 +134,70 @@ void Dlg_Prefs::showHeloValidity()
 void Dlg_Prefs::Radio_DefaultDNSServer_ValueChanged(QRadioButton &radio)
 {
     Q_UNUSED(radio);
-    requireControl(LB_Servers_DNS()).setEnabled(requireControl(Radio_CustomDNSServer()).isChecked());
+    showServerGroupState();
 }
 
 void Dlg_Prefs::Radio_CustomDNSServer_ValueChanged(QRadioButton &radio)
 {
-    requireControl(LB_Servers_DNS()).setEnabled(radio.isChecked());
+    Q_UNUSED(radio);
+    showServerGroupState();
+}
+
+// Only the Dig lookup sends its queries to the listed servers; the Internal
+// one always asks the system's resolver.
+void Dlg_Prefs::showServerGroupState()
+{
+    const bool internal = requireControl(Radio_Internal()).isChecked();
+    QRadioButton &customServer = requireControl(Radio_CustomDNSServer());
+    requireControl(Radio_DefaultDNSServer()).setEnabled(!internal);
+    customServer.setEnabled(!internal);
+    requireControl(LB_Servers_DNS()).setEnabled(!internal && customServer.isChecked());
+    // Missing only while the window is being built.
+    if (QLabel *note = ST_DigOnlyNote())
+        note->setVisible(internal);
+}
+
+QString Dlg_Prefs::plainServerAddress(const QString &text)
+{
+    const QString address = text.trimmed();
+    if (!reDevuvod::Internet_isValidDNSServer(address))
+        return QString();
+    QStringList fields;
+    for (const QString &field : address.split(u'.'))
+        fields.append(QString::number(field.toInt()));
+    return fields.join(u'.');
+}
+
+bool Dlg_Prefs::serversReadyToSave()
+{
+    cEditableList &list = requireControl(LB_Servers_DNS());
+    QStringList invalid;
+    QList<int> rows;
+    for (int row = 0; row <= list.rowCount() - 2; ++row) {
+        const QString address = list.cellText(row, 1).trimmed();
+        // An empty row is no server: it is left out without a word.
+        if (!address.isEmpty() && plainServerAddress(address).isEmpty()) {
+            invalid.append(address);
+            rows.append(row);
+        }
+    }
+    if (invalid.isEmpty())
+        return true;
+    const int answer = reDevuvod::Interface_ShowAlert(
+        reDevuvod::kAlertCaution, kStandardButtons::kPreferencesBtn(),
+        catalogue::fill(Multilingua::kInvalidDNSServers(), invalid.join(QStringLiteral(", "))),
+        Multilingua::kInvalidDNSServersExplanation(), kStandardButtons::kOkBtn(), QString(),
+        kStandardButtons::kDeleteBtn(), false, true, this, false);
+    if (answer == reDevuvod::kAlertAlternate) {
+        for (qsizetype i = rows.size() - 1; i >= 0; --i)
+            list.removeListRow(rows.at(i));
+        return true;
+    }
+    // The window stays open on the first of them.
+    ToolbarPrefs()->GeneralButton->trigger();
+    list.selectListRow(rows.first());
+    list.scrollToItem(list.item(rows.first(), 1));
+    return false;
 }
 
 void Dlg_Prefs::Radio_CustomDNSServer_Opening(QRadioButton &radio)
@@ -167,7 +227,7 @@ bool Dlg_Prefs::LB_Servers_DNS_PaintCellText(cEditableList &list, QPainter &g, i
     // An address that would be dropped on saving shows in red.
     if (column == 1 && list.rowTag(row) == QLatin1String("0") && !list.isRowSelected(row)) {
         const QString address = list.cellText(row, 1).trimmed();
-        if (!address.isEmpty() && !reDevuvod::Internet_isPlainIPv4Address(address))
+        if (!address.isEmpty() && plainServerAddress(address).isEmpty())
             colour = QColor(200, 0, 0);
     }
     g.setPen(colour);
@@ -190,10 +250,11 @@ void Dlg_Prefs::Server_Save()
     TextTable &servers = requireApp().DNSServers;
     servers.reset(0, 2);
     for (int row = 0; row <= list.rowCount() - 2; ++row) {
-        const QString address = list.cellText(row, 1).trimmed();
-        // Only the plain dotted form is kept: a field with a leading zero
-        // would be read as octal by some resolvers.
-        if (!reDevuvod::Internet_isPlainIPv4Address(address))
+        // Stored in the plain dotted form: a field with a leading zero would
+        // be read as octal by some resolvers. OK has had the user correct or
+        // remove a text that is no address; an empty row is no server.
+        const QString address = plainServerAddress(list.cellText(row, 1));
+        if (address.isEmpty())
             continue;
         servers.appendRow({address, list.cellCheck(row, 2) ? QStringLiteral("1") : QStringLiteral("0")});
     }
@@ -307,6 +368,20 @@ void Dlg_Prefs::LB_Rules_CellAction(cEditableList &list, int row, int column)
     Q_UNUSED(row);
     if (column == 4)
         UpdateRulesCheckBoxValue();
+    showEmptyRuleNote();
+}
+
+// A rule without a text decides no address (the rules hold for no address
+// with an empty value): the pane says so while such a rule is active, as the
+// add button's new rule is until the user types its text.
+void Dlg_Prefs::showEmptyRuleNote()
+{
+    const cEditableList &list = requireControl(LB_Rules());
+    bool empty = false;
+    for (int row = 0; row <= list.rowCount() - 2 && !empty; ++row)
+        empty = list.cellCheck(row, 4) && list.cellText(row, 2).isEmpty();
+    if (QLabel *note = ST_EmptyRuleNote())
+        note->setVisible(empty);
 }
 
 void Dlg_Prefs::CK_ActivateAllRules_ValueChanged(QCheckBox &box)
@@ -316,6 +391,7 @@ void Dlg_Prefs::CK_ActivateAllRules_ValueChanged(QCheckBox &box)
     for (int row = 0; row <= list.rowCount() - 2; ++row)
         list.setCellCheck(row, 4, on);
     UpdateRulesCheckBoxValue();
+    showEmptyRuleNote();
 }
 
 void Dlg_Prefs::UpdateRulesCheckBoxValue()

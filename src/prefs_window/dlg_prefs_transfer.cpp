@@ -97,7 +97,9 @@ void Dlg_Prefs::Prefs_Populate()
     for (qsizetype k = 1; k <= dnsServers.rowBound(); ++k) {
         const QString address = dnsServers.colBound() >= 1 ? dnsServers.cell(k, 1) : QString();
         const QString enabled = dnsServers.colBound() >= 2 ? dnsServers.cell(k, 2) : QString();
-        InlineEditionList_AddRow(servers, k - 1, address + u'\t' + enabled);
+        // A server stored in an older form shows, and is kept, in plain form.
+        const QString plain = plainServerAddress(address);
+        InlineEditionList_AddRow(servers, k - 1, (plain.isEmpty() ? address : plain) + u'\t' + enabled);
     }
 
     if (!main.Prefs_InternalLookupAvailable)
@@ -109,6 +111,7 @@ void Dlg_Prefs::Prefs_Populate()
         requireControl(Radio_Internal()).setChecked(false);
         requireControl(Radio_Dig()).setChecked(true);
     }
+    showServerGroupState();
 
     QComboBox &failure = requireControl(Popup_LookupFailureRule());
     if (main.Prefs_LookupFailureRule == -2)
@@ -139,6 +142,7 @@ void Dlg_Prefs::Prefs_Populate()
         InlineEditionList_AddRow(rules, k - 1, cells.join(u'\t'));
     }
     UpdateRulesCheckBoxValue();
+    showEmptyRuleNote();
 
     requireControl(CK_CheckUpdatesAtLaunch()).setChecked(main.Prefs_CheckForUpdatesAtLaunch == 1);
 }
@@ -149,6 +153,9 @@ void Dlg_Prefs::PB_Ok_Pressed(QPushButton &button)
     // An address or a rule value still being typed is part of what OK keeps.
     requireControl(LB_Servers_DNS()).commitOpenEditor();
     requireControl(LB_Rules()).commitOpenEditor();
+    // A server that is no address is named before anything is stored.
+    if (!serversReadyToSave())
+        return;
 
     Main &main = requireApp();
     const int position = requireControl(Slider_Bandwidth()).value();

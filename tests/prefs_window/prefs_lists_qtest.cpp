@@ -9,9 +9,11 @@
 #include "texts/catalogue.h"
 
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 
 using namespace prefstest;
 
@@ -80,6 +82,7 @@ private Q_SLOTS:
     void cleanup();
     void aServerIsAddedTypedAndStored();
     void aRuleIsAddedWithItsDefaultsAndNoEditor();
+    void aRuleWithoutTextIsShownToDecideNothing();
     void aDoubleClickOnAButtonActsOnce();
     void removeButtonsRemoveDataRowsOnly();
     void theButtonZoneIsStrictlyInsideItsEdges_data();
@@ -95,12 +98,15 @@ private Q_SLOTS:
     void escapeInACellEditorKeepsTheWindowOpen();
     void serversAreStoredOnlyInPlainDottedForm_data();
     void serversAreStoredOnlyInPlainDottedForm();
+    void invalidServersAreNamedAtOkOrDeleted();
+    void aServerStoredInAnOlderFormIsKeptInPlainForm();
     void storedRowsAreReadFieldByField();
 };
 
 void PrefsListsTest::init()
 {
     alerts().clear();
+    answerAlertsSilently();
     setKnownSettings();
 }
 
@@ -169,6 +175,59 @@ void PrefsListsTest::aRuleIsAddedWithItsDefaultsAndNoEditor()
     // Adding a rule leaves the summary box as it was.
     QCOMPARE(window->CK_ActivateAllRules()->checkState(), Qt::Unchecked);
     QVERIFY(hasPicture(rules, 2, Icon_Add_Activated()) || hasPicture(rules, 2, Icon_Add_Deactivated()));
+}
+
+// The add button's rule keeps its text empty until the user types one, and
+// an empty text decides no address: the pane says so while an active rule
+// has no text.
+void PrefsListsTest::aRuleWithoutTextIsShownToDecideNothing()
+{
+    addRule("0", "", "1", "0"); // inactive: no note
+    QPointer<Dlg_Prefs> window = openWindow();
+    window->ToolbarPrefs()->RulesButton->trigger();
+    cEditableList *rules = window->LB_Rules();
+    auto *note = qobject_cast<QLabel *>(window->controlNamed(QStringLiteral("ST_EmptyRuleNote")));
+    QVERIFY(note);
+    QVERIFY(!note->isVisible());
+
+    clickButton(rules, 1);
+    QCOMPARE(rowTexts(rules, {1, 2, 3}), QStringList({"contains||Bad", "contains||Valid"}));
+    QVERIFY(rules->cellCheck(1, 4));
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), QStringLiteral("A rule with an empty text decides no address."));
+    doubleClick(rules, cellPoint(rules, 1, 2));
+    typeIntoEditor(rules, QStringLiteral("@spam.test"));
+    QVERIFY(!note->isVisible());
+    doubleClick(rules, cellPoint(rules, 1, 2));
+    typeIntoEditor(rules, QString());
+    QVERIFY(note->isVisible());
+    click(rules, cellPoint(rules, 1, 4)); // the rule made inactive
+    QVERIFY(!note->isVisible());
+    click(rules, cellPoint(rules, 1, 4));
+    QVERIFY(note->isVisible());
+    cSummaryCheckBox *all = window->CK_ActivateAllRules();
+    QCOMPARE(all->checkState(), Qt::PartiallyChecked);
+    QTest::mouseClick(all, Qt::LeftButton, Qt::NoModifier, QPoint(8, 10)); // both rules active
+    QVERIFY(note->isVisible());
+    QTest::mouseClick(all, Qt::LeftButton, Qt::NoModifier, QPoint(8, 10)); // none
+    QVERIFY(!note->isVisible());
+    QTest::mouseClick(all, Qt::LeftButton, Qt::NoModifier, QPoint(8, 10));
+    clickButton(rules, 1);
+    QVERIFY(note->isVisible()); // the first rule is active now
+    clickButton(rules, 0);
+    QVERIFY(!note->isVisible());
+    clickButton(rules, 0);
+    QVERIFY(note->isVisible());
+
+    // Stored as the user left it; the window opens with the note.
+    QTest::mouseClick(window->PB_Ok(), Qt::LeftButton);
+    QTRY_VERIFY(!window);
+    QCOMPARE(prefsFileLinesOf(QStringLiteral("\\Custom_Rules=")),
+             QStringList(QStringLiteral("\\Custom_Rules=\t0\t\t0\t1")));
+    window = openWindow();
+    window->ToolbarPrefs()->RulesButton->trigger();
+    note = qobject_cast<QLabel *>(window->controlNamed(QStringLiteral("ST_EmptyRuleNote")));
+    QVERIFY(note->isVisible());
 }
 
 // Qt makes a double click of two clicks: press, release, a double-click
@@ -589,12 +648,14 @@ void PrefsListsTest::escapeInACellEditorKeepsTheWindowOpen()
 void PrefsListsTest::serversAreStoredOnlyInPlainDottedForm_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("stored"); // empty: not an address
     QTest::newRow("plain") << "192.0.2.1" << "192.0.2.1";
     QTest::newRow("blanks around") << "  10.0.0.1 " << "10.0.0.1";
     QTest::newRow("zeros") << "0.0.0.0" << "0.0.0.0";
-    QTest::newRow("leading zero") << "010.0.0.1" << "";
-    QTest::newRow("leading zero last") << "10.0.0.01" << "";
+    // Leading zeros are decimal, as the lookups read them.
+    QTest::newRow("leading zero") << "010.0.0.1" << "10.0.0.1";
+    QTest::newRow("leading zero last") << "10.0.0.01" << "10.0.0.1";
+    QTest::newRow("older form") << "127.000.000.001" << "127.0.0.1";
     QTest::newRow("three fields") << "10.0.1" << "";
     QTest::newRow("five fields") << "10.0.0.1.5" << "";
     QTest::newRow("above 255") << "10.0.0.256" << "";
@@ -603,9 +664,10 @@ void PrefsListsTest::serversAreStoredOnlyInPlainDottedForm_data()
     QTest::newRow("empty field") << "10..0.1" << "";
     QTest::newRow("inner blank") << "10.0. 0.1" << "";
     QTest::newRow("hexadecimal") << "0x7f.0.0.1" << "";
-    QTest::newRow("empty") << "" << "";
 }
 
+// A server that is no address is named at OK, which then stores nothing
+// and keeps the window open on the first such row.
 void PrefsListsTest::serversAreStoredOnlyInPlainDottedForm()
 {
     QFETCH(QString, typed);
@@ -615,21 +677,77 @@ void PrefsListsTest::serversAreStoredOnlyInPlainDottedForm()
     cEditableList *servers = window->LB_Servers_DNS();
     for (int row = 0; row < 2; ++row) { // twice: a duplicate keeps its own row
         clickButton(servers, row);
-        QVERIFY(openEditor(servers));
-        openEditor(servers)->setText(typed);
-        QTest::keyClick(openEditor(servers), Qt::Key_Return);
-        QTRY_VERIFY(!servers->openEditorIndex().isValid());
+        typeIntoEditor(servers, typed);
+    }
+    const QByteArray before = prefsFileBytes();
+    window->ToolbarPrefs()->RulesButton->trigger();
+    QTest::mouseClick(window->PB_Ok(), Qt::LeftButton);
+    if (!stored.isEmpty()) {
+        QTRY_VERIFY(!window);
+        QVERIFY(alerts().isEmpty());
+        const QString line = QStringLiteral("\\DNS_Servers=\t") + stored + QStringLiteral("\t1");
+        QCOMPARE(prefsFileLinesOf(QStringLiteral("\\DNS_Servers=")), QStringList({line, line}));
+        return;
+    }
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(alerts().size(), 1);
+    QCOMPARE(alerts().first().message, QStringLiteral("These DNS servers are not valid IPv4 addresses: %1, %1")
+                                           .arg(typed.trimmed()));
+    QCOMPARE(window->TabPanel1()->currentIndex(), 0);
+    QCOMPARE(servers->selectedListRow(), 0);
+    QCOMPARE(prefsFileBytes(), before);
+    QCOMPARE(App()->DNSServers.rowBound(), 0);
+    QCOMPARE(App()->Prefs_LookupServer, 1);
+    // Removed, they hold up nothing.
+    clickButton(servers, 0);
+    clickButton(servers, 0);
+    QTest::mouseClick(window->PB_Ok(), Qt::LeftButton);
+    QTRY_VERIFY(!window);
+    QCOMPARE(alerts().size(), 1);
+    QVERIFY(prefsFileLinesOf(QStringLiteral("\\DNS_Servers=")).isEmpty());
+}
+
+// The alert's Delete drops the rows that are no address and OK goes on; an
+// empty row is no server and is left out without a word.
+void PrefsListsTest::invalidServersAreNamedAtOkOrDeleted()
+{
+    reDevuvod::setAlertPresenter([](const reDevuvod::AlertRequest &request) {
+        alerts().append(request);
+        return int(reDevuvod::kAlertAlternate);
+    });
+    App()->Prefs_LookupServer = 1;
+    QPointer<Dlg_Prefs> window = openWindow();
+    cEditableList *servers = window->LB_Servers_DNS();
+    const QStringList typed = {"192.0.2.1", "dns.example", "", " 10.0.0.256 "};
+    for (int row = 0; row < typed.size(); ++row) {
+        clickButton(servers, row);
+        typeIntoEditor(servers, typed.at(row));
     }
     QTest::mouseClick(window->PB_Ok(), Qt::LeftButton);
     QTRY_VERIFY(!window);
-    const QStringList lines = prefsFileLinesOf(QStringLiteral("\\DNS_Servers="));
-    if (stored.isEmpty()) {
-        QVERIFY(lines.isEmpty());
-        QCOMPARE(App()->DNSServers.rowBound(), 0);
-    } else {
-        const QString line = QStringLiteral("\\DNS_Servers=\t") + stored + QStringLiteral("\t1");
-        QCOMPARE(lines, QStringList({line, line}));
-    }
+    QCOMPARE(alerts().size(), 1);
+    const reDevuvod::AlertRequest &alert = alerts().first();
+    QCOMPARE(alert.message, QStringLiteral("These DNS servers are not valid IPv4 addresses: dns.example, 10.0.0.256"));
+    QCOMPARE(alert.actionCaption, QStringLiteral("OK"));
+    QVERIFY(alert.showAlternate);
+    QCOMPARE(alert.alternateCaption, QStringLiteral("Delete"));
+    QCOMPARE(prefsFileLinesOf(QStringLiteral("\\DNS_Servers=")),
+             QStringList(QStringLiteral("\\DNS_Servers=\t192.0.2.1\t1")));
+}
+
+// The preferences file of an older version may hold a server with leading
+// zeros; the lookups use it, so the window shows and keeps it in plain form.
+void PrefsListsTest::aServerStoredInAnOlderFormIsKeptInPlainForm()
+{
+    App()->DNSServers.appendRow({QStringLiteral("127.000.000.001"), QStringLiteral("1")});
+    App()->DNSServers.appendRow({QStringLiteral("010.001.0.09"), QStringLiteral("0")});
+    QPointer<Dlg_Prefs> window = openWindow();
+    QCOMPARE(rowTexts(window->LB_Servers_DNS(), {1}), QStringList({"127.0.0.1", "10.1.0.9"}));
+    QTest::mouseClick(window->PB_Ok(), Qt::LeftButton); // an unrelated OK
+    QTRY_VERIFY(!window);
+    QVERIFY(alerts().isEmpty());
+    QCOMPARE(prefsFileLinesOf(QStringLiteral("\\DNS_Servers=")),
+             QStringList({"\\DNS_Servers=\t127.0.0.1\t1", "\\DNS_Servers=\t10.1.0.9\t0"}));
 }
 
 void PrefsListsTest::storedRowsAreReadFieldByField()

@@ -11,6 +11,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -47,6 +48,7 @@ private Q_SLOTS:
     void theSliderIsMovedWithTheMouse();
     void popUpMenusOfferTheirRows();
     void theServerListFollowsTheRadios();
+    void theServerGroupSaysTheInternalLookupIgnoresIt();
     void oneVerificationMethodStaysOn_data();
     void oneVerificationMethodStaysOn();
     void bothMethodsStoredOffOpenAsTheyAre();
@@ -159,6 +161,64 @@ void PrefsPanesTest::theServerListFollowsTheRadios()
     QTRY_VERIFY(!window);
     QCOMPARE(App()->Prefs_LookupServer, 0);
     QCOMPARE(App()->DNSServers.rowBound(), 1);
+}
+
+// Only the Dig lookup asks the listed servers: while the Internal lookup is
+// chosen the DNS group is disabled and a note says why, following the
+// lookup choice as it changes. The choice and the servers are kept.
+void PrefsPanesTest::theServerGroupSaysTheInternalLookupIgnoresIt()
+{
+    App()->Prefs_LookupType = 1;
+    App()->Prefs_LookupServer = 1;
+    App()->DNSServers.appendRow({QStringLiteral("127.0.0.53"), QStringLiteral("1")});
+    QPointer<Dlg_Prefs> window = openWindow();
+    auto *note = qobject_cast<QLabel *>(window->controlNamed(QStringLiteral("ST_DigOnlyNote")));
+    QVERIFY(note);
+    cEditableList *servers = window->LB_Servers_DNS();
+    const auto groupInUse = [&](bool inUse) {
+        return note->isVisibleTo(window) == !inUse && servers->isEnabled() == inUse
+            && window->Radio_DefaultDNSServer()->isEnabled() == inUse
+            && window->Radio_CustomDNSServer()->isEnabled() == inUse;
+    };
+    QVERIFY(window->Radio_Internal()->isChecked());
+    QVERIFY(groupInUse(false));
+    QCOMPARE(note->text(), QStringLiteral("Used only by the Dig lookup (Advanced pane)."));
+    QVERIFY(window->Radio_CustomDNSServer()->isChecked());
+    // The list takes no press meanwhile.
+    clickButton(servers, 0);
+    QCOMPARE(servers->rowCount(), 2);
+
+    window->ToolbarPrefs()->AdvancedButton->trigger();
+    clickBox(window->Radio_Dig());
+    window->ToolbarPrefs()->GeneralButton->trigger();
+    QVERIFY(groupInUse(true));
+    // With Dig, the default server choice still disables the list alone.
+    clickBox(window->Radio_DefaultDNSServer());
+    QVERIFY(!servers->isEnabled());
+    QVERIFY(window->Radio_CustomDNSServer()->isEnabled());
+    QVERIFY(!note->isVisibleTo(window));
+    clickBox(window->Radio_CustomDNSServer());
+    window->ToolbarPrefs()->AdvancedButton->trigger();
+    clickBox(window->Radio_Internal());
+    window->ToolbarPrefs()->GeneralButton->trigger();
+    QVERIFY(groupInUse(false));
+
+    QTest::mouseClick(window->PB_Ok(), Qt::LeftButton);
+    QTRY_VERIFY(!window);
+    QCOMPARE(App()->Prefs_LookupType, 1);
+    QCOMPARE(App()->Prefs_LookupServer, 1);
+    QCOMPARE(App()->DNSServers.rowBound(), 1);
+
+    // Without the Internal lookup the group is always in use.
+    App()->Prefs_InternalLookupAvailable = false;
+    App()->Prefs_LookupType = 0;
+    window = openWindow();
+    note = qobject_cast<QLabel *>(window->controlNamed(QStringLiteral("ST_DigOnlyNote")));
+    servers = window->LB_Servers_DNS();
+    QVERIFY(groupInUse(true));
+    QTest::mouseClick(window->PB_Defaults(), Qt::LeftButton);
+    QVERIFY(window->Radio_Dig()->isChecked());
+    QVERIFY(!note->isVisibleTo(window));
 }
 
 void PrefsPanesTest::oneVerificationMethodStaysOn_data()
