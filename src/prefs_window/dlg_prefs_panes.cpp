@@ -194,7 +194,7 @@ bool Dlg_Prefs::serversReadyToSave()
         return true;
     }
     // The window stays open on the first of them.
-    ToolbarPrefs()->GeneralButton->trigger();
+    requireControl(ToolbarPrefs()).GeneralButton->trigger();
     list.selectListRow(rows.first());
     list.scrollToItem(list.item(rows.first(), 1));
     return false;
