@@ -7,7 +7,8 @@
 // PreferencesButton. Every item is an action whose objectName is its name;
 // the gaps carry the caption "Untitled" and no icon. All items start
 // enabled. A press of a button raises Pressed with its item; the window acts
-// on the item's name.
+// on the item's name. A button whose item has no tool tip of its own shows
+// none (Qt would show its caption in its place).
 
 #include <QAction>
 #include <QList>
@@ -39,6 +40,9 @@ public:
 
 Q_SIGNALS:
     void Pressed(QAction *item);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QAction *addButton(const char *name, const QString &caption, const QPixmap &icon);

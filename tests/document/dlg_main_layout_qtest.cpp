@@ -46,6 +46,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
 
 #include <functional>
 #include <memory>
@@ -933,6 +935,33 @@ private Q_SLOTS:
         QVERIFY(window->ToolbarSeparator()->isVisibleTo(window->contentArea()));
         QCOMPARE(window->anchors()->rectOf(window->ToolbarSeparator()),
                  QRect(-1, -1, window->contentArea()->width() + 1, 2));
+    }
+
+    // The toolbar's items have no tool tips: hovering a button shows none
+    // (not its caption); an item given a tip of its own shows it.
+    void toolbarButtonsShowNoToolTipOfTheirCaption()
+    {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        Toolbar_Main *toolbar = window->ToolbarMain();
+        const auto hover = [&](QAction *item) {
+            QToolTip::hideText();
+            auto *button = qobject_cast<QToolButton *>(toolbar->widgetForAction(item));
+            if (!button)
+                return QStringLiteral("<no button>");
+            const QPoint at = button->rect().center();
+            QHelpEvent help(QEvent::ToolTip, at, button->mapToGlobal(at));
+            QApplication::sendEvent(button, &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        for (QAction *item : toolbar->items()) {
+            if (item->objectName().startsWith(u"Separator") || item->objectName() == u"FlexibleSpace")
+                continue;
+            QVERIFY2(hover(item).isEmpty(), qPrintable(item->objectName()));
+        }
+        toolbar->HelpButton->setToolTip(QStringLiteral("Ask us"));
+        QCOMPARE(hover(toolbar->HelpButton), QStringLiteral("Ask us"));
+        QToolTip::hideText();
     }
 
     void countBadgesPaintTheirDefaultsUntilColoured()
