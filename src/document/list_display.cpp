@@ -347,12 +347,12 @@ CounterTexts counterTexts(const CounterInputs &in)
     } else {
         if (rows < verified)
             verified = rows;
-        if (finishedAndIdle)
-            out.tested = grouped(rows) + u'/' + grouped(rows);
-        else if (in.processing)
+        // How many rows were tested of how many, during a run and after it
+        // (a stopped run's too, also once a late result has landed).
+        if (finishedAndIdle || in.processing || verified != 0)
             out.tested = grouped(verified) + u'/' + grouped(rows);
         else
-            out.tested = verified != 0 ? done : idle;
+            out.tested = idle;
     }
     out.verified = verified;
     Q_ASSERT(verified == shownVerified(in));

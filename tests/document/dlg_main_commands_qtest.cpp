@@ -710,7 +710,7 @@ private Q_SLOTS:
         QCOMPARE(window->CV_GoodAddresses()->FormattedCount(), QStringLiteral("2"));
         QCOMPARE(window->CV_BadAddresses()->FormattedCount(), QStringLiteral("2"));
         QCOMPARE(window->CV_UnableToTestAddresses()->FormattedCount(), QStringLiteral("1"));
-        QCOMPARE(window->ST_Tested()->text(), QStringLiteral("Done"));
+        QCOMPARE(window->ST_Tested()->text(), QStringLiteral("5/6"));
         // And back again to the typed address's.
         Q_EMIT window->GL_Instructions()->linkActivated(QStringLiteral("ManualCheck"));
         QCOMPARE(window->CV_UnableToTestAddresses()->FormattedCount(), QStringLiteral("1"));

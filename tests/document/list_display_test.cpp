@@ -373,10 +373,14 @@ TEST(ListDisplayTest, CounterTextsInEachState)
     } cases[] = {
         {"empty list", {false, false, false, 0, 0, 0, 0, 0, 0, 0}, "Idle...", idle, 0, 0},
         {"running", {false, false, true, 3, 1500, 4, 1, 2, 1, 0}, "3/1,500", QStringLiteral("4"), 0, 3},
-        {"finished", {false, true, false, 3, 4, 4, 0, 3, 0, 0}, "4/4", done, 75, 3},
+        // The end of a run, also of a stopped one, shows the rows tested
+        // of all the rows, and so does the list afterwards.
+        {"finished", {false, true, false, 3, 4, 4, 0, 3, 0, 0}, "3/4", done, 75, 3},
+        {"finished, every row", {false, true, false, 4, 4, 4, 0, 3, 1, 0}, "4/4", done, 100, 4},
+        {"stopped before a result", {false, true, false, 0, 273, 4, 0, 0, 0, 0}, "0/273", done, 0, 0},
         {"finished while running", {false, true, true, 3, 4, 2, 0, 3, 0, 0}, "3/4", QStringLiteral("2"), 75, 3},
-        {"idle with results", {false, false, false, 2, 4, 0, 0, 2, 0, 0}, "Done", done, 50, 2},
-        {"rows removed", {false, false, false, 9, 4, 0, 0, 4, 5, 0}, "Done", done, 100, 4},
+        {"idle with results", {false, false, false, 68, 273, 0, 0, 60, 8, 0}, "68/273", done, 24, 68},
+        {"rows removed", {false, false, false, 9, 4, 0, 0, 4, 5, 0}, "4/4", done, 100, 4},
         {"single running", {true, false, true, 0, 4, 1, 0, 0, 0, 0}, "0/1", QStringLiteral("1"), 0, 0},
         {"single finished", {true, true, false, 1, 4, 1, 0, 1, 0, 0}, "1/1", done, 100, 1},
         {"single idle", {true, false, false, 0, 4, 0, 0, 0, 0, 0}, "Idle...", idle, 0, 0},

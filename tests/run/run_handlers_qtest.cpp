@@ -1199,6 +1199,8 @@ private Q_SLOTS:
         QCOMPARE(window->ST_Status()->text(), QStringLiteral("Operation cancelled by user!"));
         QCOMPARE(window->ST_Status()->palette().color(QPalette::WindowText), QColor::fromRgb(0xC83400));
         QCOMPARE(beeps(), 1);
+        // Progress: the rows tested of all the rows.
+        QCOMPARE(window->ST_Tested()->text(), QStringLiteral("1/3"));
         // Records the scheduler still had queued open no connection and
         // reopen no row.
         window->VerifierInterface_EntryUpdateProgress(1, QStringLiteral("Connecting..."));
@@ -1215,6 +1217,7 @@ private Q_SLOTS:
         QCOMPARE(list().picture(1), picture);
         window->VerifierInterface_VerifyResult(0, QStringLiteral("ok"), VerifyResultCode::kValid, QStringLiteral("250"));
         QCOMPARE(list().cell(0, EntryCell::kProgress), QStringLiteral("Valid"));
+        QCOMPARE(window->ST_Tested()->text(), QStringLiteral("2/3"));
         QVERIFY(!window->MailVerifier[1]->isLocked);
         const qint64 lookupLast = window->LookUpHandler->Last;
         window->Timer1_Action();
