@@ -20,12 +20,6 @@
 
 namespace {
 
-bool isFinalResult(const QString &code)
-{
-    return code == QLatin1String("2") || code == QLatin1String("1") || code == QLatin1String("-1")
-        || code == QLatin1String("-2");
-}
-
 bool isGoodResult(const QString &code)
 {
     return code == QLatin1String("2") || code == QLatin1String("1");
@@ -108,7 +102,8 @@ bool Dlg_Main::Verify_ResetErrorsShare(int budgetMs, qint64 rowLimit)
         while (m_runReset.next < rows && left > 0) {
             const qint64 end = std::min(rows, m_runReset.next + std::min(kStride, left));
             for (qint64 row = m_runReset.next; row < end; ++row)
-                m_runReset.kept += isFinalResult(entries[size_t(row)].cellText(EntryCell::kResultCode)) ? 1 : 0;
+                m_runReset.kept +=
+                    runsupport::isFinalResult(entries[size_t(row)].cellText(EntryCell::kResultCode)) ? 1 : 0;
             left -= end - m_runReset.next;
             m_runReset.next = end;
             if (spent())
@@ -122,7 +117,9 @@ bool Dlg_Main::Verify_ResetErrorsShare(int budgetMs, qint64 rowLimit)
         m_runReset.counting = false;
         m_runReset.next = rows;
     }
-    const auto resetsRow = [](const QueueEntry &entry) { return !isFinalResult(entry.cellText(EntryCell::kResultCode)); };
+    const auto resetsRow = [](const QueueEntry &entry) {
+        return !runsupport::isFinalResult(entry.cellText(EntryCell::kResultCode));
+    };
     while (m_runReset.next > 0 && left > 0) {
         const qint64 end = m_runReset.next;
         const qint64 first = std::max(qint64(0), end - std::min(kStride, left));
@@ -131,7 +128,7 @@ bool Dlg_Main::Verify_ResetErrorsShare(int budgetMs, qint64 rowLimit)
         for (qint64 row = end - 1; row >= first; --row) {
             const QueueEntry &entry = entries[size_t(row)];
             const QString &code = entry.cellText(EntryCell::kResultCode);
-            if (!isFinalResult(code))
+            if (!runsupport::isFinalResult(code))
                 continue;
             if (m_runReset.counts && !Entry_Verified(entry.cellText(EntryCell::kAddress))) {
                 (isGoodResult(code) ? Good_Count : Bad_Count) += 1;

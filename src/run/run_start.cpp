@@ -159,6 +159,15 @@ void Dlg_Main::Verify_Start()
         } else {
             if (queueList().count() == 0)
                 return;
+            // A run would keep every row's result and test nothing: the
+            // status line says so, and how to start again.
+            const std::vector<QueueEntry> &entries = queueList().entries();
+            if (std::all_of(entries.begin(), entries.end(), [](const QueueEntry &entry) {
+                    return runsupport::isFinalResult(entry.cellText(EntryCell::kResultCode));
+                })) {
+                Interface_UpdateStatus(kStatus::kStatus_EveryAddressHasAResult(), false);
+                return;
+            }
             const size_t slots = size_t(std::max<qint64>(requireApp().Prefs_MaxConnections, 0));
             for (size_t i = 1; i < std::max(MailVerifier.size(), Lookup.size()); ++i) {
                 if (i < Lookup.size())

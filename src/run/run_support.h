@@ -36,6 +36,14 @@ inline bool isOpen(const QString &progress)
     return progress.isEmpty() || isInProgress(progress);
 }
 
+// A result that a list run keeps (valid, looks valid, looks bad, bad); the
+// run tests every other row again.
+inline bool isFinalResult(const QString &code)
+{
+    return code == QLatin1String("2") || code == QLatin1String("1") || code == QLatin1String("-1")
+        || code == QLatin1String("-2");
+}
+
 // The timer modes of a run's timers: off, single (armed once) and multiple.
 inline void setOff(QTimer &timer)
 {

@@ -1512,6 +1512,38 @@ private Q_SLOTS:
         QCOMPARE(window->MailVerifier.size(), size_t(1));
     }
 
+    // Start on a list whose every row already has a result starts nothing:
+    // the status line says why and how to test again (Reset); a row unable
+    // to test or cancelled is tested again, so such a list starts.
+    void startOnAListWithEveryResultSaysWhyItDoesNothing()
+    {
+        addAddresses(*window, kThree);
+        const QStringList codes = {"2", "-1", "-2"};
+        for (int row = 0; row < 3; ++row) {
+            window->Entry_Update(row, EntryCell::kResultCode, codes.at(row));
+            window->Entry_Update(row, EntryCell::kProgress, QStringLiteral("Done before"));
+        }
+        const QStringList before = listAddresses();
+        window->ToolbarMain()->RunButton->trigger();
+        QVERIFY(!window->Status_Processing);
+        QVERIFY(!window->Timer1()->isActive());
+        QCOMPARE(window->statuses,
+                 QStringList({"Every address already has a result. Reset the results to test the list again."}));
+        QCOMPARE(window->ST_Status()->text(), window->statuses.last());
+        QCOMPARE(listAddresses(), before);
+        QCOMPARE(list().cell(1, EntryCell::kProgress), QStringLiteral("Done before"));
+        QVERIFY(window->ToolbarMain()->RunButton->isEnabled());
+        QVERIFY(!window->ToolbarMain()->StopButton->isEnabled());
+
+        app().Prefs_Bandwidth = 600000; // no pacing tick during the test
+        window->Entry_Update(2, EntryCell::kResultCode, QStringLiteral("3"));
+        window->Verify_Start();
+        QTRY_VERIFY(window->statuses.contains(QStringLiteral("Verifying List...")));
+        QVERIFY(window->Status_Processing);
+        window->Verify_Cancel();
+        QTRY_VERIFY(!window->Status_Processing);
+    }
+
     // A long list is sorted by domain on the sorter's threads while the
     // window stays live; the run is set up once the rows are in order, just
     // as a short list's run is set up after its sort.
