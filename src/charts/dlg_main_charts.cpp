@@ -18,7 +18,10 @@ namespace {
 
 void Dlg_Main::Chart_Update()
 {
-    const charts::PieShares shares = charts::pieShares(Queue_ListCount, Good_Count, Bad_Count, Error_Count);
+    // The pie of the page's figures: the list's rows, or the one typed
+    // address on its page.
+    const listdisplay::CounterInputs in = counterInputs(false);
+    const charts::PieShares shares = charts::pieShares(in.single ? 1 : Queue_ListCount, in.good, in.bad, in.unable);
     DesktopCanvas *canvas = Canvas_Chart();
     if (!canvas)
         throw NilObjectException(QStringLiteral("The window has no chart canvas."));

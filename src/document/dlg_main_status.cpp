@@ -68,7 +68,11 @@ void setTextColor(QWidget &widget, QRgb color)
 listdisplay::CounterInputs Dlg_Main::counterInputs(bool finished) const
 {
     listdisplay::CounterInputs in;
-    in.single = requireControl(PagePanel_Input()).currentIndex() == 1;
+    // The figures are those of a page: during a run, of the run's page (the
+    // list's rows or the one typed address), whichever page is shown; else
+    // of the page shown, the typed address's page with the counts of its
+    // own last test (never the list's).
+    in.single = Status_Processing ? RunControl.page == 1 : requireControl(PagePanel_Input()).currentIndex() == 1;
     in.finished = finished;
     in.processing = Status_Processing;
     in.verified = Status_Verified_Count;
@@ -78,6 +82,12 @@ listdisplay::CounterInputs Dlg_Main::counterInputs(bool finished) const
     in.good = Good_Count;
     in.bad = Bad_Count;
     in.unable = Error_Count;
+    if (in.single && !Status_Processing) {
+        in.verified = m_singleCounts.verified;
+        in.good = m_singleCounts.good;
+        in.bad = m_singleCounts.bad;
+        in.unable = m_singleCounts.unable;
+    }
     return in;
 }
 

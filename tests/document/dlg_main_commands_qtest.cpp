@@ -11,6 +11,7 @@
 #include "support/leaks_ignored.h"
 
 #include "app/menu.h"
+#include "charts/pie_chart.h"
 #include "document/graffiti_html_label.h"
 #include "document/list_sorter.h"
 #include "loading/load_file.h"
@@ -86,6 +87,16 @@ QString mailReply(int row)
 QString dnsReply(int row)
 {
     return QStringLiteral("d%1.test. MX 10 mx.d%1.test. – row %2").arg(row % 3).arg(row);
+}
+
+// Whether the window's pie shows the shares (valid, bad, unable, pending).
+bool pieShows(Dlg_Main &window, charts::PieShares shares)
+{
+    DesktopCanvas *canvas = window.Canvas_Chart();
+    const QImage drawn = canvas->Backdrop().toImage();
+    const QImage expected =
+        charts::pieChartPixmap(shares, canvas->width(), canvas->height(), canvas->devicePixelRatioF()).toImage();
+    return !drawn.isNull() && drawn == expected;
 }
 
 } // namespace
@@ -704,9 +715,14 @@ private Q_SLOTS:
         QVERIFY(!window->Status_Processing);
         QCOMPARE(window->CV_UnableToTestAddresses()->FormattedCount(), QStringLiteral("1"));
         QCOMPARE(window->CV_GoodAddresses()->FormattedCount(), QStringLiteral("0"));
+        // The pie and the percentage are the typed address's too.
+        QVERIFY(pieShows(*window, {0, 0, 100, 0}));
+        QCOMPARE(window->Label_Progress()->text(), QStringLiteral("100%"));
         // Cancel: back to the list's counts.
         window->PushButton1()->click();
         QCOMPARE(window->PagePanel_Input()->currentIndex(), 0);
+        QVERIFY(pieShows(*window, {100.0 * 2 / 6, 100.0 * 2 / 6, 100.0 / 6, 100.0 / 6}));
+        QCOMPARE(window->Label_Progress()->text(), QStringLiteral("83%"));
         QCOMPARE(window->CV_GoodAddresses()->FormattedCount(), QStringLiteral("2"));
         QCOMPARE(window->CV_BadAddresses()->FormattedCount(), QStringLiteral("2"));
         QCOMPARE(window->CV_UnableToTestAddresses()->FormattedCount(), QStringLiteral("1"));
@@ -722,6 +738,35 @@ private Q_SLOTS:
         QCOMPARE(window->CV_UnableToTestAddresses()->FormattedCount(), QStringLiteral("1"));
         window->PagePanel_Input()->setCurrentIndex(1);
         QCOMPARE(window->CV_UnableToTestAddresses()->FormattedCount(), QStringLiteral("0"));
+    }
+
+    // A document saved on the typed address's page opens on it with that
+    // page's figures (nothing tested there yet), not the list's over one
+    // address; the list page shows the list's.
+    void aDocumentOpenedOnTheTypedAddressPageShowsThatPagesFigures()
+    {
+        fill(kSix);
+        window->PagePanel_Input()->setCurrentIndex(1);
+        window->ED_EmailAddress()->setText(QStringLiteral("someone@example.org"));
+        const QString path = m_dir.filePath(QStringLiteral("typed-page.cvq"));
+        window->VerifyDocumentFile = path;
+        window->Document_Save();
+        QVERIFY(QFile::exists(path));
+
+        QPointer<RunWindow> opened = new RunWindow;
+        opened->resize(820, 760);
+        opened->VerifyDocumentFile = path;
+        QVERIFY(opened->Document_Open());
+        QCOMPARE(opened->PagePanel_Input()->currentIndex(), 1);
+        QCOMPARE(opened->Label_Progress()->text(), QStringLiteral("0%"));
+        QCOMPARE(opened->CV_GoodAddresses()->FormattedCount(), QStringLiteral("0"));
+        QVERIFY(pieShows(*opened, {0, 0, 0, 100}));
+        opened->PagePanel_Input()->setCurrentIndex(0);
+        QCOMPARE(opened->Label_Progress()->text(), QStringLiteral("83%"));
+        QCOMPARE(opened->CV_GoodAddresses()->FormattedCount(), QStringLiteral("2"));
+        QVERIFY(pieShows(*opened, {100.0 * 2 / 6, 100.0 * 2 / 6, 100.0 / 6, 100.0 / 6}));
+        opened->Document_HasChanged(false);
+        closeWindow(opened);
     }
 
     void countersFollowTheListAfterResetAndAnImport()
