@@ -10,11 +10,25 @@
 #include "app/main_app.h"
 #include "app/printer_settings.h"
 
+#include "app/progress_window.h"
+#include "texts/catalogue.h"
+
+#include <QApplication>
 #include <QDate>
+#include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QPrinter>
+#include <QScopeGuard>
 
 namespace {
+
+// "Page 3/2,174"
+QString pageProgressText(int printed, int pages)
+{
+    return GenericStrings::kPage() + u' ' + QueueListModel::groupedNumber(printed) + u'/'
+        + QueueListModel::groupedNumber(pages);
+}
 
 } // namespace
 
@@ -57,9 +71,33 @@ void Dlg_Main::List_Print()
             job.headings << list->HeaderAt(column);
         job.rowCount = entries.count();
         job.cells = [&entries](qint64 row) {
+            // A row that went meanwhile prints empty.
+            if (row >= entries.count())
+                return QStringList{QString(), QString(), QString(), QString()};
             return QStringList{entries.cell(row, 2), entries.cell(row, 3), entries.cell(row, 4),
                                entries.cell(row, 5)};
         };
-        listprint::print(printer, job, columns);
+
+        // A long list prints page by page under the progress window, whose
+        // Cancel ends the job. Meanwhile the window takes no input (a run
+        // in it goes on).
+        QPointer<Dlg_Progress> progress = Dlg_Progress::instance();
+        progress->Show();
+        progress->ShowCancelButton(true);
+        progress->ProgressBar1()->setMaximumValue(100);
+        progress->UpdateStatus(pageProgressText(0, pages), pages, 0);
+        setEnabled(false);
+        const auto ended = qScopeGuard([this, progress] {
+            setEnabled(true);
+            if (progress)
+                progress->Close();
+        });
+        listprint::print(printer, job, columns, [&progress](int printed, int total) {
+            if (!progress)
+                return false;
+            progress->UpdateStatus(pageProgressText(printed, total), total, printed);
+            QApplication::processEvents();
+            return progress && !progress->isCancelled();
+        });
     });
 }

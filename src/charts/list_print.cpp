@@ -144,21 +144,24 @@ QList<PagePlan> planPages(qint64 rowCount, const PageSetup &setup, int lastPage)
 }
 
 int drawPages(QPainter &painter, const QList<PagePlan> &plan, const PrintJob &job, const PageSetup &setup,
-              const QList<int> &columns, int first, int last, const std::function<void()> &newPage)
+              const QList<int> &columns, int first, int last, const std::function<bool()> &newPage,
+              const std::function<bool(int drawn)> &pageDone)
 {
     int drawn = 0;
     for (const PagePlan &page : plan) {
         if (page.number < first || page.number > last)
             continue;
-        if (drawn > 0)
-            newPage();
+        if (drawn > 0 && !newPage())
+            break;
         drawPage(painter, page, job, setup, columns);
         drawn += 1;
+        if (pageDone && !pageDone(drawn))
+            break;
     }
     return drawn;
 }
 
-int print(QPrinter &printer, const PrintJob &job, const QList<int> &columns)
+int print(QPrinter &printer, const PrintJob &job, const QList<int> &columns, const PageDone &pageDone)
 {
     const bool range = printer.printRange() == QPrinter::PageRange && printer.toPage() > 0;
     const int first = range ? std::max(printer.fromPage(), 1) : 1;
@@ -177,8 +180,22 @@ int print(QPrinter &printer, const PrintJob &job, const QList<int> &columns)
     const QRect origin = printer.pageRect(QPrinter::DevicePixel).toRect();
     painter.translate(paper.left() - origin.left(), paper.top() - origin.top());
     painter.scale(printer.resolution() / 72.0, printer.resolution() / 72.0);
-    const int drawn = drawPages(painter, plan, job, setup, columns, first, last, [&] { printer.newPage(); });
-    painter.end();
+    int pages = 0;
+    for (const PagePlan &page : plan)
+        pages += page.number >= first && page.number <= last ? 1 : 0;
+    bool cancelled = false;
+    const int drawn = drawPages(
+        painter, plan, job, setup, columns, first, last, [&] { return printer.newPage(); },
+        [&](int printed) {
+            cancelled = pageDone && !pageDone(printed, pages);
+            return !cancelled;
+        });
+    // A cancelled job is thrown away where the printer can (a PDF file
+    // keeps the pages drawn so far).
+    if (cancelled)
+        printer.abort();
+    if (painter.isActive())
+        painter.end();
     return drawn;
 }
 

@@ -83,14 +83,23 @@ struct PrintJob {
 
 // Draws the pages of the plan whose numbers lie in first..last onto the
 // painter (set to points, origin at the paper's top-left corner); newPage
-// starts each page after the first drawn. Returns the number of pages drawn.
+// starts each page after the first drawn, and drawing stops once it answers
+// false; pageDone (when given) follows each page drawn, and drawing stops
+// once it answers false. Returns the number of pages drawn.
 int drawPages(QPainter &painter, const QList<PagePlan> &plan, const PrintJob &job, const PageSetup &setup,
-              const QList<int> &columns, int first, int last, const std::function<void()> &newPage);
+              const QList<int> &columns, int first, int last, const std::function<bool()> &newPage,
+              const std::function<bool(int drawn)> &pageDone = {});
+
+// After each page printed: the pages printed so far and the pages the job
+// prints in all; false cancels the job.
+using PageDone = std::function<bool(int printed, int pages)>;
 
 // Prints the job on the printer (its page layout, output and range as set):
 // the pages from the range's first to its last page. Nothing is started
-// when no page lies in the range. Returns the number of pages printed.
-int print(QPrinter &printer, const PrintJob &job, const QList<int> &columns);
+// when no page lies in the range. pageDone, when given, follows every page;
+// once it answers false no further page is drawn and the printer's job is
+// aborted. Returns the number of pages printed.
+int print(QPrinter &printer, const PrintJob &job, const QList<int> &columns, const PageDone &pageDone = {});
 
 // The dialogs of printing, replaceable (tests); each returns whether the
 // user confirmed. Empty functions give the system's dialogs.

@@ -8,10 +8,14 @@
 
 #include "app/menu.h"
 #include "app/printer_settings.h"
+#include "app/progress_window.h"
 #include "charts/list_print.h"
 #include "document/queue_model.h"
 
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
@@ -368,6 +372,57 @@ private Q_SLOTS:
         printToPdf(QStringLiteral("stored.pdf"));
         QCOMPARE(pageSetupShown, 2);
         QCOMPARE(pdfPages(pdf), 1);
+    }
+
+    // A long list prints under the progress window: it counts the pages
+    // printed of all, its Cancel ends the job with no further page, and it
+    // closes at the end; the document window takes no input meanwhile.
+    void aLongPrintShowsItsProgressAndCancelStopsIt_data()
+    {
+        QTest::addColumn<int>("cancelAfter"); // 0: never
+        QTest::newRow("to the end") << 0;
+        QTest::newRow("cancelled") << 2;
+    }
+
+    void aLongPrintShowsItsProgressAndCancelStopsIt()
+    {
+        QFETCH(int, cancelAfter);
+        fill(600); // 13 pages
+        QStringList seen;
+        bool windowHeld = true;
+        bool cancelShown = true;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            Dlg_Progress *progress = Dlg_Progress::existing();
+            if (!progress || !progress->isVisible())
+                return;
+            const QString text = progress->ST_Status()->text();
+            if (seen.isEmpty() || seen.last() != text)
+                seen << text;
+            windowHeld = windowHeld && !window->isEnabled();
+            cancelShown = cancelShown && progress->PB_Cancel()->isVisible()
+                && progress->rect().contains(progress->PB_Cancel()->geometry());
+            if (cancelAfter > 0 && text == QStringLiteral("Page %1/13").arg(cancelAfter))
+                progress->PB_Cancel()->click();
+        });
+        watch.start();
+        printToPdf(QStringLiteral("long.pdf"));
+        watch.stop();
+        QVERIFY2(!seen.isEmpty(), "no progress shown");
+        QVERIFY(windowHeld);
+        QVERIFY(cancelShown);
+        QVERIFY(window->isEnabled());
+        QCOMPARE(Dlg_Progress::existing(), nullptr);
+        if (cancelAfter == 0) {
+            QCOMPARE(seen.last(), QStringLiteral("Page 13/13"));
+            QCOMPARE(pdfPages(pdf), 13);
+        } else {
+            QCOMPARE(seen.last(), QStringLiteral("Page %1/13").arg(cancelAfter));
+            // Nothing after the page that was being printed.
+            QVERIFY2(pdfPages(pdf) <= cancelAfter, qPrintable(QString::number(pdfPages(pdf))));
+            QVERIFY(!pdfText(pdf).contains(QStringLiteral("Page %1").arg(cancelAfter + 1)));
+        }
     }
 
     void thePrintItemPrints()
