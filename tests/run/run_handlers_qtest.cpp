@@ -1528,7 +1528,7 @@ private Q_SLOTS:
         QVERIFY(!window->Status_Processing);
         QVERIFY(!window->Timer1()->isActive());
         QCOMPARE(window->statuses,
-                 QStringList({"Every address already has a result. Reset the results to test the list again."}));
+                 QStringList({"Every address already has a result. Use Reset to test again."}));
         QCOMPARE(window->ST_Status()->text(), window->statuses.last());
         QCOMPARE(listAddresses(), before);
         QCOMPARE(list().cell(1, EntryCell::kProgress), QStringLiteral("Done before"));
