@@ -66,9 +66,6 @@ struct Limits {
     static constexpr int kConnections = 512;                // open connections, in all
     static constexpr int kConnectionsPerAddress = 64;       // open connections of one client address
     static constexpr int kHandshakeMs = 10000;              // to finish the TLS handshake
-    static constexpr int kTitle = 200;
-    static constexpr int kReview = 10000;
-    static constexpr int kName = 100;
     static constexpr int kEmail = 254;
     static constexpr int kLanguage = 8;
     static constexpr int kSource = 64;
