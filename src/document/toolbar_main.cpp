@@ -1,25 +1,11 @@
 #include "document/toolbar_main.h"
 
 #include "app/named_pictures.h"
+#include "platform/gui/toolbar_tips.h"
 #include "texts/catalogue.h"
 
-#include <QEvent>
 #include <QIcon>
-#include <QToolButton>
-#include <QToolTip>
 #include <QWidget>
-
-namespace {
-
-// Whether the item has a tool tip of its own: an action without one answers
-// with its caption.
-bool hasOwnToolTip(const QAction &item)
-{
-    const QAction captionOnly(item.text());
-    return !item.toolTip().isEmpty() && item.toolTip() != captionOnly.toolTip();
-}
-
-} // namespace
 
 Toolbar_Main::Toolbar_Main(QWidget *parent) : QToolBar(parent)
 {
@@ -55,23 +41,8 @@ QAction *Toolbar_Main::addButton(const char *name, const QString &caption, const
     item->setEnabled(true);
     item->setToolTip(QString());
     connect(item, &QAction::triggered, this, [this, item] { Q_EMIT Pressed(item); });
-    if (QWidget *button = widgetForAction(item))
-        button->installEventFilter(this);
+    platform::showOnlyOwnToolTip(*this, *item);
     return item;
-}
-
-bool Toolbar_Main::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::ToolTip) {
-        const auto *button = qobject_cast<QToolButton *>(watched);
-        const QAction *item = button ? button->defaultAction() : nullptr;
-        if (item && !hasOwnToolTip(*item)) {
-            QToolTip::hideText();
-            event->ignore();
-            return true;
-        }
-    }
-    return QToolBar::eventFilter(watched, event);
 }
 
 QAction *Toolbar_Main::addSpace(const char *name, bool flexible)

@@ -41,9 +41,6 @@ public:
 Q_SIGNALS:
     void Pressed(QAction *item);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     QAction *addButton(const char *name, const QString &caption, const QPixmap &icon);
     QAction *addSpace(const char *name, bool flexible);

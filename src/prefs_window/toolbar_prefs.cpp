@@ -1,6 +1,7 @@
 #include "prefs_window/toolbar_prefs.h"
 
 #include "app/named_pictures.h"
+#include "platform/gui/toolbar_tips.h"
 #include "texts/catalogue.h"
 
 #include <QActionGroup>
@@ -34,6 +35,7 @@ QAction *Toolbar_Prefs::addButton(const char *name, const QString &caption, bool
     item->setToolTip(QString());
     item->setIcon(QIcon(icon));
     addAction(item);
+    platform::showOnlyOwnToolTip(*this, *item);
     connect(item, &QAction::triggered, this, [this, item] { Q_EMIT Pressed(item); });
     return item;
 }

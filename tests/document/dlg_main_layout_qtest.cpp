@@ -23,6 +23,7 @@
 #include "smtp/verifier_handler.h"
 #include "smtp/verifier_interface.h"
 #include "texts/gui/email_field.h"
+#include "support/tool_tips.h"
 #include "texts/gui/reDevuvod_gui.h"
 
 #include <QApplication>
@@ -944,16 +945,7 @@ private Q_SLOTS:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         Toolbar_Main *toolbar = window->ToolbarMain();
-        const auto hover = [&](QAction *item) {
-            QToolTip::hideText();
-            auto *button = qobject_cast<QToolButton *>(toolbar->widgetForAction(item));
-            if (!button)
-                return QStringLiteral("<no button>");
-            const QPoint at = button->rect().center();
-            QHelpEvent help(QEvent::ToolTip, at, button->mapToGlobal(at));
-            QApplication::sendEvent(button, &help);
-            return QToolTip::isVisible() ? QToolTip::text() : QString();
-        };
+        const auto hover = [&](QAction *item) { return testenv::hoverToolTip(*toolbar, item); };
         for (QAction *item : toolbar->items()) {
             if (item->objectName().startsWith(u"Separator") || item->objectName() == u"FlexibleSpace")
                 continue;

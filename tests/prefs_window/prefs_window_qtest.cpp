@@ -11,6 +11,7 @@
 #include "document/toolbar_main.h"
 #include "prefs_window/toolbar_prefs.h"
 #include "texts/catalogue.h"
+#include "support/tool_tips.h"
 #include "texts/gui/email_field.h"
 
 #include <QComboBox>
@@ -131,6 +132,9 @@ void PrefsWindowTest::toolbarSwitchesThePanes()
     QCOMPARE(window->TabPanel1()->currentIndex(), 1);
     QVERIFY(window->Radio_Dig()->isVisible());
     QVERIFY(!window->LB_Rules()->isVisible());
+    // The buttons have no tool tips: none pops up their caption.
+    for (QAction *item : {toolbar->GeneralButton, toolbar->AdvancedButton, toolbar->RulesButton})
+        QCOMPARE(testenv::hoverToolTip(*toolbar, item), QString());
 
     // Cancelled on the Rules pane, the next opening shows General again.
     press(toolbar->RulesButton);
