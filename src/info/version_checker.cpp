@@ -10,6 +10,7 @@
 #include "texts/catalogue.h"
 #include "texts/gui/reDevuvod_gui.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -32,6 +33,8 @@ constexpr int kMaxRedirects = 10;
 constexpr qint64 kReadBuffer = 64 * 1024;
 
 int gRunning = 0;
+// The check under way, if any: there is one at a time.
+cVersionChecker *gActive = nullptr;
 cVersionChecker::SaveDialog &saveDialogSeam()
 {
     static cVersionChecker::SaveDialog dialog;
@@ -81,6 +84,8 @@ cVersionChecker::~cVersionChecker()
         m_reply->abort();
         m_reply->deleteLater();
     }
+    if (gActive == this)
+        gActive = nullptr;
     --gRunning;
 }
 
@@ -109,6 +114,8 @@ void cVersionChecker::endCheck()
     if (m_ended)
         return;
     m_ended = true;
+    if (gActive == this)
+        gActive = nullptr;
     if (m_reply) {
         m_reply->disconnect(this);
         m_reply->abort();
@@ -154,6 +161,15 @@ void cVersionChecker::closeProgress()
 
 void cVersionChecker::Check(const QString &sku, const QString &appName, bool manual)
 {
+    // One check at a time: a second request brings the running one forward
+    // instead of starting another that would share its progress window.
+    if (gActive && gActive != this) {
+        if (manual)
+            gActive->bringForward();
+        endCheck();
+        return;
+    }
+    gActive = this;
     mAppName = appName;
     mSKU = sku;
     mManual = manual;
@@ -169,6 +185,28 @@ void cVersionChecker::Check(const QString &sku, const QString &appName, bool man
         progress->ShowCancelButton(true);
     }
     send(info::addressFromText(address));
+}
+
+void cVersionChecker::bringForward()
+{
+    // The user asked: from now on the outcome is reported, as in a check the
+    // user started.
+    mManual = true;
+    if (mStage == 0 && m_reply && !Dlg_Progress::existing()) {
+        // A launch check still waiting for its answer shows it is under way.
+        Dlg_Progress *progress = Dlg_Progress::instance();
+        progress->Show();
+        progress->ST_Status()->setText(kCheckForUpdates::kCheckingForUpdates());
+        progress->ShowCancelButton(true);
+    }
+    QWidget *window = Dlg_Progress::existing();
+    if (!window)
+        window = QApplication::activeModalWidget();
+    if (window) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
 }
 
 void cVersionChecker::send(const QUrl &url)

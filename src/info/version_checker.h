@@ -18,7 +18,8 @@
 //
 // A checker is made for one check (create()) and keeps itself alive while a
 // request of it is outstanding; it deletes itself once its last reply has
-// been handled without a new request. Main thread only.
+// been handled without a new request. One check runs at a time: asking for
+// another while one runs brings the running one forward. Main thread only.
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -49,7 +50,10 @@ public:
     static cVersionChecker *create();
 
     // Starts the check: the version request, with the progress window when
-    // manual (asked for by the user). Returns at once.
+    // manual (asked for by the user). Returns at once. While another check
+    // runs, none is started: this checker goes away, and when manual the
+    // running check is brought forward (its window raised and activated,
+    // its outcome reported from then on).
     void Check(const QString &sku, const QString &appName, bool manual);
 
     // Whether the text begins with "http://" or "https://" (any letter case).
@@ -124,6 +128,7 @@ private:
     void removePartialFile();
     void closeProgress();
     void endCheck();
+    void bringForward();
 
     static void showCorruptDataAlert();
     static void showContactAlert(int errorNumber);

@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -60,8 +61,22 @@ public:
     int dripPieces = 1;
     int dripGapMs = 0;
     int firstGapMs = 0;
+    // Replies to paths that start with holdPrefix wait until release().
+    QByteArray holdPrefix;
     QStringList paths;
     QByteArray lastRequest; // the request being answered, with its headers
+
+    int heldCount() const { return int(m_held.size()); }
+    void release()
+    {
+        const auto held = std::exchange(m_held, {});
+        for (const Held &h : held) {
+            if (h.socket) {
+                h.socket->write(h.reply);
+                h.socket->disconnectFromHost();
+            }
+        }
+    }
 
 private:
     void serve(QTcpSocket *socket)
@@ -74,6 +89,10 @@ private:
             const QByteArray path = request->split(' ').value(1);
             paths.append(QString::fromLatin1(path));
             lastRequest = *request;
+            if (!holdPrefix.isEmpty() && path.startsWith(holdPrefix)) {
+                m_held.append({socket, script(path)});
+                return;
+            }
             if (path == dripPath && dripPieces > 1) {
                 drip(socket, script(path));
                 return;
@@ -102,6 +121,11 @@ private:
         connect(timer, &QTimer::timeout, socket, next);
         next();
     }
+    struct Held {
+        QPointer<QTcpSocket> socket;
+        QByteArray reply;
+    };
+    QList<Held> m_held;
     QSslServer m_server;
     QString m_base;
 };
@@ -139,6 +163,8 @@ private Q_SLOTS:
     void compressedTransferGivesTheStoredFile();
     void slowSteadyDownloadOutlastsTheTimeOut();
     void downloadThatFallsSilentIsCutByTheTimeOut();
+    void secondRequestBringsTheRunningCheckForward_data();
+    void secondRequestBringsTheRunningCheckForward();
 
 private:
     void check(bool manual);
@@ -183,6 +209,8 @@ void UpdateCheckTest::cleanup()
     cVersionChecker::setTimeOutSeconds(0);
     m_scripted.dripPath.clear();
     m_scripted.firstGapMs = 0;
+    m_scripted.holdPrefix.clear();
+    m_scripted.release();
     QVERIFY(infotest::waitUntil([] { return cVersionChecker::runningChecks() == 0; }, 30000));
     QCOMPARE(Dlg_Progress::existing(), nullptr);
 }
@@ -591,6 +619,60 @@ void UpdateCheckTest::downloadThatFallsSilentIsCutByTheTimeOut()
         QStringLiteral("The Orvenal update server could not be contacted.")));
     QCOMPARE(m_quits, 0);
     QCOMPARE(filesIn(m_folder->path()), QStringList());
+}
+
+void UpdateCheckTest::secondRequestBringsTheRunningCheckForward_data()
+{
+    QTest::addColumn<bool>("manual");
+    QTest::addColumn<QByteArray>("waitingFor");
+    QTest::newRow("check asked for, waiting for the version") << true << QByteArray("/pads/getversion.php");
+    QTest::newRow("check at launch, waiting for the version") << false << QByteArray("/pads/getversion.php");
+    QTest::newRow("download under way, waiting for the file") << true << QByteArray("/files/");
+}
+
+void UpdateCheckTest::secondRequestBringsTheRunningCheckForward()
+{
+    QFETCH(bool, manual);
+    QFETCH(QByteArray, waitingFor);
+    const QByteArray bytes = QByteArray(40 * 1024, 'w') + "end";
+    m_scripted.script = slowFileScript(m_scripted.base().toLatin1(), bytes);
+    m_scripted.holdPrefix = waitingFor;
+    m_scripted.paths.clear();
+    infotest::pointAt(m_scripted.base());
+    infotest::alerts().answers = {reDevuvod::kAlertAction, reDevuvod::kAlertAction}; // Download, then OK
+    cVersionChecker::setSaveDialog(
+        [this](const QString &, const QString &) { return m_folder->filePath(QStringLiteral("x.tgz")); });
+
+    cVersionChecker::create()->Check(QStringLiteral("7"), QStringLiteral("Corvane"), manual);
+    QTRY_COMPARE(m_scripted.heldCount(), 1);
+    // Another window is in front while the first check waits.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &other);
+
+    // Check for Updates... twice more, and the check at launch once.
+    for (bool again : {true, false, true})
+        cVersionChecker::create()->Check(QStringLiteral("7"), QStringLiteral("Corvane"), again);
+    // The running check's window comes to the front, saying what it does.
+    Dlg_Progress *progress = Dlg_Progress::existing();
+    QVERIFY(progress);
+    QTRY_COMPARE(QApplication::activeWindow(), progress);
+    QCOMPARE(progress->ST_Status()->text(), waitingFor.startsWith("/files/")
+                                                ? QStringLiteral("Downloading new version...")
+                                                : QStringLiteral("Checking for updates..."));
+    QVERIFY(progress->PB_Cancel()->isVisibleTo(progress));
+
+    m_scripted.release();
+    QVERIFY(infotest::waitUntil([] { return cVersionChecker::runningChecks() == 0; }, 30000));
+    // One check: one version request, one offer, one download, one quit.
+    QCOMPARE(m_scripted.paths.filter(QStringLiteral("/pads/getversion.php")).size(), 1);
+    QCOMPARE(m_scripted.paths.filter(QStringLiteral("/files/")).size(), 1);
+    QCOMPARE(infotest::alerts().shown.size(), 2);
+    QVERIFY(infotest::alerts().shown.at(0).message.startsWith(QStringLiteral("Version 3.9.0 is now available.")));
+    QVERIFY(infotest::alerts().shown.at(1).message.startsWith(QStringLiteral("Download successful.")));
+    QCOMPARE(m_quits, 1);
+    QCOMPARE(filesIn(m_folder->path()), QStringList{QStringLiteral("slow.tgz")});
 }
 
 INFO_QTEST_MAIN(UpdateCheckTest)
