@@ -384,6 +384,10 @@ void UpdateCheckTest::downloadWithProgress()
     QCOMPARE(done.title, QStringLiteral("Warning"));
     QCOMPARE(done.message,
              QStringLiteral("Download successful. Press 'Ok' to quit Corvane and complete the update process."));
+    // It names what was downloaded: an archive, not a disk image.
+    QCOMPARE(done.explanation,
+             QStringLiteral("To finish the installation, exit the application, double-click on the Corvane .tar.gz "
+                            "archive you just have downloaded and follow the instructions."));
     QCOMPARE(m_quits, 1);
     QCOMPARE(m_progressTitle, QStringLiteral("Corvane Update"));
     QVERIFY2(m_progress.size() >= 3, qPrintable(QString::number(m_progress.size())));
