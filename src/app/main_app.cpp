@@ -210,6 +210,11 @@ void Main::Event_Opening()
                                                QString::fromLatin1(catalogue::kMakerName)));
     startupStep("Prefs_Load");
     Prefs_Load();
+    // A page set-up that cannot be read (garbled, or written for a paper or
+    // margins this version does not take) is asked for again at the next
+    // print, as before the first one.
+    if (!Prefs_PrinterSettings.isEmpty() && !printersettings::fromText(Prefs_PrinterSettings))
+        Prefs_PrinterSettings.clear();
     startupStep("Document_GetTLDList");
     Document_GetTLDList();
     startupStep("LaunchCount");
@@ -381,6 +386,7 @@ bool Main::FilePageSetupMenu_Action()
     if (const auto layout = printersettings::fromText(Prefs_PrinterSettings))
         printer.setPageLayout(*layout);
     QPageSetupDialog dialog(&printer, activeWindow());
+    printersettings::showInDialog(dialog, printer.pageLayout());
     if (dialog.exec() == QDialog::Accepted) {
         Prefs_PrinterSettings = printersettings::toText(printer.pageLayout());
         Prefs_Save();

@@ -4,20 +4,39 @@
 // set-up and print jobs: the page layout as one line of "key=value" fields
 // separated by ";" (no Tab, no line break, so it fits the preferences file):
 // "pageSize=<QPageSize id>;orientation=<0 portrait|1 landscape>;
-// units=<QPageLayout unit>;margins=<left>,<top>,<right>,<bottom>".
+// units=<QPageLayout unit>;margins=<left>,<top>,<right>,<bottom>", and for a
+// paper of the user's own size (pageSize is QPageSize::Custom) also
+// ";paper=<width>,<height>;paperUnits=<QPageSize unit>", the paper as the
+// user gave it, before the orientation is applied.
+//
+// The margins always leave at least half the paper's width and half its
+// height to print on: a set-up with wider margins is not a set-up.
 
 #include <QPageLayout>
 #include <QString>
 
 #include <optional>
 
+class QPageSetupDialog;
+
 namespace printersettings {
 
-// The set-up text of a page layout.
+// The set-up text of a page layout, its margins narrowed to the bound above
+// where they pass it; empty when the layout has no paper of a usable size.
 QString toText(const QPageLayout &layout);
 
 // The page layout a set-up text describes, or nothing when the text is empty
-// or not a set-up text (a field missing or out of range).
+// or not a set-up text (a field missing or out of range, a paper of no
+// usable size, margins beyond the bound).
 std::optional<QPageLayout> fromText(const QString &text);
+
+// The layout with its margins narrowed, each pair in proportion, so that they
+// keep the bound above.
+QPageLayout bounded(const QPageLayout &layout);
+
+// Qt's page set-up dialog opens a paper of the user's own size at the first
+// paper of its list; this sets the dialog's controls to the layout's paper
+// and margins. Standard papers it leaves to the dialog.
+void showInDialog(QPageSetupDialog &dialog, const QPageLayout &layout);
 
 } // namespace printersettings

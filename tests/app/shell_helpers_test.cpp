@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPageSize>
+#include <QRectF>
 
 #include <gtest/gtest.h>
 
@@ -102,9 +103,99 @@ TEST(PrinterSettings, PageLayoutRoundTrips)
 
 TEST(PrinterSettings, OtherTextsGiveNoLayout)
 {
+    static_assert(int(QPageSize::Custom) == 31 && int(QPageSize::A4) == 7, "the stored numbers of the papers");
     for (const char *text : {"", "garbage", "pageSize=999;orientation=0;units=0;margins=1,1,1,1",
                              "pageSize=1;orientation=2;units=0;margins=1,1,1,1",
                              "pageSize=1;orientation=0;units=0;margins=1,1,1",
-                             "pageSize=1;orientation=0;units=0;margins=1,-1,1,1"})
+                             "pageSize=1;orientation=0;units=0;margins=1,-1,1,1",
+                             // 31 is a paper of the user's own size; as older versions wrote it, it has no size.
+                             "pageSize=31;orientation=1;units=0;margins=10,10,10,10",
+                             "pageSize=31;orientation=1;units=0;margins=10,10,10,10;paper=150;paperUnits=0",
+                             "pageSize=31;orientation=1;units=0;margins=10,10,10,10;paper=x,100;paperUnits=0",
+                             "pageSize=31;orientation=1;units=0;margins=10,10,10,10;paper=0,100;paperUnits=0",
+                             "pageSize=31;orientation=1;units=0;margins=10,10,10,10;paper=1e300,100;paperUnits=0",
+                             "pageSize=31;orientation=1;units=0;margins=10,10,10,10;paper=150,100;paperUnits=9",
+                             "pageSize=31;orientation=1;units=0;margins=10,10,10,10;paper=150,100",
+                             "pageSize=7;orientation=0;units=0;margins=nan,1,1,1",
+                             // A4 (7, 210 x 297 mm): margins that leave less than half of it to print on.
+                             "pageSize=7;orientation=0;units=0;margins=1000,1000,1000,1000",
+                             "pageSize=7;orientation=0;units=0;margins=60,10,50,10",
+                             "pageSize=7;orientation=0;units=0;margins=10,100,10,50",
+                             "pageSize=7;orientation=1;units=0;margins=10,60,10,50"})
         EXPECT_FALSE(printersettings::fromText(QString::fromLatin1(text)).has_value()) << text;
+}
+
+TEST(PrinterSettings, PapersOfTheUsersOwnSizeRoundTrip)
+{
+    const struct {
+        QPageSize size;
+        QPageLayout::Orientation orientation;
+        QMarginsF margins;
+        QPageLayout::Unit units;
+    } rows[] = {
+        {QPageSize(QSizeF(150, 100), QPageSize::Millimeter, QString(), QPageSize::ExactMatch), QPageLayout::Landscape,
+         QMarginsF(10, 8, 10, 8), QPageLayout::Millimeter},
+        {QPageSize(QSizeF(4, 6), QPageSize::Inch, QString(), QPageSize::ExactMatch), QPageLayout::Portrait,
+         QMarginsF(0.25, 0.5, 0.25, 0.5), QPageLayout::Inch},
+        {QPageSize(QSizeF(500, 700), QPageSize::Point, QString(), QPageSize::ExactMatch), QPageLayout::Portrait,
+         QMarginsF(36, 36, 36, 36), QPageLayout::Point},
+    };
+    for (const auto &row : rows) {
+        const QPageLayout layout(row.size, row.orientation, row.margins, row.units);
+        ASSERT_EQ(layout.pageSize().id(), QPageSize::Custom);
+        const QString text = printersettings::toText(layout);
+        SCOPED_TRACE(text.toStdString());
+        const auto back = printersettings::fromText(text);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->pageSize().id(), QPageSize::Custom);
+        EXPECT_TRUE(back->pageSize().isEquivalentTo(row.size));
+        EXPECT_EQ(back->orientation(), row.orientation);
+        EXPECT_EQ(back->units(), row.units);
+        EXPECT_EQ(back->margins(), row.margins);
+        EXPECT_EQ(back->fullRectPoints(), layout.fullRectPoints());
+        EXPECT_EQ(printersettings::toText(*back), text);
+    }
+}
+
+TEST(PrinterSettings, WhatOlderVersionsWroteIsStillRead)
+{
+    const auto layout =
+        printersettings::fromText(QStringLiteral("pageSize=7;orientation=1;units=0;margins=10,12.5,8,20"));
+    ASSERT_TRUE(layout.has_value());
+    EXPECT_EQ(layout->pageSize().id(), QPageSize::A4);
+    EXPECT_EQ(layout->orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(layout->margins(), QMarginsF(10, 12.5, 8, 20));
+    // A standard paper is written as before, without the fields of a paper of the user's own size.
+    EXPECT_EQ(printersettings::toText(*layout), QStringLiteral("pageSize=7;orientation=1;units=0;margins=10,12.5,8,20"));
+}
+
+TEST(PrinterSettings, MarginsAreNarrowedToLeaveHalfThePaper)
+{
+    const struct {
+        QPageSize size;
+        QPageLayout::Orientation orientation;
+        QMarginsF margins;
+        QMarginsF kept;
+    } rows[] = {
+        // Each margin as wide as the paper allows (the layout clamps 1000 mm to the paper).
+        {QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(1000, 1000, 1000, 1000),
+         QMarginsF(52.5, 74.25, 52.5, 74.25)},
+        {QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(90, 50, 30, 250),
+         QMarginsF(78.75, 24.75, 26.25, 123.75)},
+        // Turned to landscape, 150 x 100 mm is 100 mm wide and 150 mm high.
+        {QPageSize(QSizeF(150, 100), QPageSize::Millimeter, QString(), QPageSize::ExactMatch), QPageLayout::Landscape,
+         QMarginsF(40, 40, 40, 40), QMarginsF(25, 37.5, 25, 37.5)},
+        // Within the bound: unchanged.
+        {QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(50, 70, 50, 70), QMarginsF(50, 70, 50, 70)},
+    };
+    for (const auto &row : rows) {
+        const QPageLayout layout(row.size, row.orientation, row.margins, QPageLayout::Millimeter);
+        const QString text = printersettings::toText(layout);
+        SCOPED_TRACE(text.toStdString());
+        const auto back = printersettings::fromText(text);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->margins(), row.kept);
+        EXPECT_GE(back->paintRect().width(), back->fullRect().width() / 2 - 1e-6);
+        EXPECT_GE(back->paintRect().height(), back->fullRect().height() / 2 - 1e-6);
+    }
 }

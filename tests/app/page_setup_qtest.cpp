@@ -1,0 +1,125 @@
+// The page set-up kept between File > Page Setup... and printing: a paper of
+// the user's own size comes back in both, and a stored set-up that cannot be
+// read is asked for again at the next print, as before the first one.
+
+#include "shell_test_support.h"
+
+#include "app/printer_settings.h"
+#include "charts/list_print.h"
+
+#include <QApplication>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QTimer>
+
+namespace {
+
+// 150 x 100 mm turned to landscape, as Page Setup gives it.
+QPageLayout ownPaper()
+{
+    return QPageLayout(QPageSize(QSizeF(100, 150), QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                       QPageLayout::Landscape, QMarginsF(8, 6, 8, 6), QPageLayout::Millimeter);
+}
+
+bool samePaper(const QPageLayout &a, const QPageLayout &b)
+{
+    return a.pageSize().isEquivalentTo(b.pageSize()) && a.orientation() == b.orientation()
+           && a.fullRectPoints() == b.fullRectPoints();
+}
+
+} // namespace
+
+class PageSetupTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanupTestCase();
+
+    void ownPaperSizeReachesPrintAndPageSetup();
+    void unreadableStoredSetUpIsAskedForAgain();
+
+private:
+    // Prints the first document window's list; the dialogs are counted and
+    // cancelled, the print dialog recording the printer's layout.
+    void printAndCancel();
+
+    int m_pageSetupShown = 0;
+    int m_printShown = 0;
+    QPageLayout m_printLayout;
+};
+
+void PageSetupTest::init()
+{
+    m_pageSetupShown = m_printShown = 0;
+    m_printLayout = QPageLayout();
+    listprint::setDialogs(listprint::Dialogs{
+        [this](QPrinter &) {
+            ++m_pageSetupShown;
+            return false;
+        },
+        [this](QPrinter &printer, int) {
+            ++m_printShown;
+            m_printLayout = printer.pageLayout();
+            return false;
+        },
+    });
+}
+
+void PageSetupTest::cleanupTestCase()
+{
+    listprint::setDialogs({});
+    shelltest::closeAllDocuments();
+}
+
+void PageSetupTest::printAndCancel()
+{
+    if (shelltest::openDocumentWindows().isEmpty())
+        App()->Launch({});
+    QVERIFY(!shelltest::openDocumentWindows().isEmpty());
+    shelltest::openDocumentWindows().first()->List_Print();
+}
+
+void PageSetupTest::ownPaperSizeReachesPrintAndPageSetup()
+{
+    App()->Prefs_PrinterSettings = printersettings::toText(ownPaper());
+
+    // The next print goes to that paper, without asking for it again.
+    printAndCancel();
+    QCOMPARE(m_pageSetupShown, 0);
+    QCOMPARE(m_printShown, 1);
+    QVERIFY2(samePaper(m_printLayout, ownPaper()), qPrintable(m_printLayout.pageSize().name()));
+
+    // Page Setup opens at it: confirmed as it opens, it keeps it.
+    QTimer confirm;
+    connect(&confirm, &QTimer::timeout, this, [&] {
+        if (auto *dialog = qobject_cast<QPageSetupDialog *>(QApplication::activeModalWidget())) {
+            confirm.stop();
+            dialog->accept();
+        }
+    });
+    confirm.start(10);
+    App()->FilePageSetupMenu_Action();
+    confirm.stop();
+    const auto stored = printersettings::fromText(App()->Prefs_PrinterSettings);
+    QVERIFY2(stored && samePaper(*stored, ownPaper()), qPrintable(App()->Prefs_PrinterSettings));
+    QCOMPARE(stored->margins(QPageLayout::Millimeter), ownPaper().margins());
+}
+
+void PageSetupTest::unreadableStoredSetUpIsAskedForAgain()
+{
+    // What Page Setup stored for a paper of the user's own size before: the
+    // paper's number without its size.
+    shelltest::closeAllDocuments();
+    App()->Prefs_CreateFolders();
+    QVERIFY(!App()->Prefs_FilePath().isEmpty());
+    shelltest::writeFile(App()->Prefs_FilePath(),
+                         "FileVersion=\t5\nPrinterSetup=\t"
+                             + QByteArray("pageSize=31;orientation=1;units=0;margins=10,10,10,10").toBase64() + "\n");
+    App()->Launch({});
+    printAndCancel();
+    QCOMPARE(m_pageSetupShown, 1);
+    QCOMPARE(m_printShown, 0);
+}
+
+CORVANE_SHELL_TEST_MAIN(Main, PageSetupTest)
+#include "page_setup_qtest.moc"
