@@ -386,8 +386,7 @@ bool Main::FilePageSetupMenu_Action()
     if (const auto layout = printersettings::fromText(Prefs_PrinterSettings))
         printer.setPageLayout(*layout);
     QPageSetupDialog dialog(&printer, activeWindow());
-    printersettings::showInDialog(dialog, printer.pageLayout());
-    if (dialog.exec() == QDialog::Accepted) {
+    if (printersettings::execKeepingPaper(dialog, printer) == QDialog::Accepted) {
         Prefs_PrinterSettings = printersettings::toText(printer.pageLayout());
         Prefs_Save();
     }

@@ -1,11 +1,16 @@
 #include "app/printer_settings.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QHash>
+#include <QList>
 #include <QMarginsF>
-#include <QPageSetupDialog>
 #include <QPageSize>
+#include <QPointer>
+#include <QPrinter>
 #include <QRectF>
 #include <QSizeF>
 #include <QStringList>
@@ -94,6 +99,90 @@ void narrow(double &first, double &second, double limit)
     second = limit - first;
 }
 
+// The paper controls of Qt's page set-up widget inside the dialog set to the
+// layout's paper and margins; false when the dialog has none.
+bool showInDialog(QDialog &dialog, const QPageLayout &layout)
+{
+    // The controls of Qt's page set-up widget, by their names; without them
+    // the dialog stays as Qt opens it.
+    auto *sizes = dialog.findChild<QComboBox *>(QStringLiteral("pageSizeCombo"));
+    auto *unitCombo = dialog.findChild<QComboBox *>(QStringLiteral("unitCombo"));
+    auto *width = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("pageWidth"));
+    auto *height = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("pageHeight"));
+    auto *left = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("leftMargin"));
+    auto *top = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("topMargin"));
+    auto *right = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("rightMargin"));
+    auto *bottom = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("bottomMargin"));
+    if (!sizes || !unitCombo || !width || !height || !left || !top || !right || !bottom)
+        return false;
+    // The "Custom" entry is the one that carries no paper.
+    int custom = -1;
+    for (int i = 0; i < sizes->count() && custom < 0; ++i) {
+        if (!sizes->itemData(i).isValid())
+            custom = i;
+    }
+    const QVariant unitData = unitCombo->currentData();
+    if (custom < 0 || !unitData.canConvert<QPageLayout::Unit>())
+        return false;
+    const auto unit = qvariant_cast<QPageLayout::Unit>(unitData);
+    // The width and height as shown, with the orientation applied.
+    const QRectF full = layout.fullRect(unit);
+    const QMarginsF margins = layout.margins(unit);
+    sizes->setCurrentIndex(custom);
+    width->setValue(full.width());
+    height->setValue(full.height());
+    left->setValue(margins.left());
+    top->setValue(margins.top());
+    right->setValue(margins.right());
+    bottom->setValue(margins.bottom());
+    return true;
+}
+
+
+// Watches the dialogs a print dialog opens (its page set-up comes in one of
+// its own, made when first shown or when the print dialog is confirmed) and
+// sets the first showing of each to the layout.
+class ChildDialogWatch : public QObject {
+public:
+    ChildDialogWatch(QDialog &parent, const QPageLayout &layout) : m_parent(parent), m_layout(layout)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ChildDialogWatch() override { qApp->removeEventFilter(this); }
+    bool pageSetUpShown() const { return m_shown; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *child = qobject_cast<QDialog *>(watched);
+            if (child && child != &m_parent && opensFrom(child) && !m_seen.contains(child)) {
+                m_seen.append(child);
+                if (showInDialog(*child, m_layout))
+                    m_shown = true;
+            }
+        }
+        return false;
+    }
+
+private:
+    // Whether the dialog belongs to the watched one (a window of its own,
+    // so only its parents tell).
+    bool opensFrom(const QObject *child) const
+    {
+        for (const QObject *p = child->parent(); p; p = p->parent()) {
+            if (p == &m_parent)
+                return true;
+        }
+        return false;
+    }
+
+    QDialog &m_parent;
+    const QPageLayout m_layout;
+    QList<QPointer<QDialog>> m_seen;
+    bool m_shown = false;
+};
+
 } // namespace
 
 QPageLayout bounded(const QPageLayout &layout)
@@ -162,42 +251,21 @@ std::optional<QPageLayout> fromText(const QString &text)
     return layout;
 }
 
-void showInDialog(QPageSetupDialog &dialog, const QPageLayout &layout)
+int execKeepingPaper(QDialog &dialog, QPrinter &printer)
 {
-    if (layout.pageSize().id() != QPageSize::Custom)
-        return;
-    // The controls of Qt's page set-up widget, by their names; without them
-    // the dialog stays as Qt opens it.
-    auto *sizes = dialog.findChild<QComboBox *>(QStringLiteral("pageSizeCombo"));
-    auto *unitCombo = dialog.findChild<QComboBox *>(QStringLiteral("unitCombo"));
-    auto *width = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("pageWidth"));
-    auto *height = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("pageHeight"));
-    auto *left = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("leftMargin"));
-    auto *top = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("topMargin"));
-    auto *right = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("rightMargin"));
-    auto *bottom = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("bottomMargin"));
-    if (!sizes || !unitCombo || !width || !height || !left || !top || !right || !bottom)
-        return;
-    // The "Custom" entry is the one that carries no paper.
-    int custom = -1;
-    for (int i = 0; i < sizes->count() && custom < 0; ++i) {
-        if (!sizes->itemData(i).isValid())
-            custom = i;
-    }
-    const QVariant unitData = unitCombo->currentData();
-    if (custom < 0 || !unitData.canConvert<QPageLayout::Unit>())
-        return;
-    const auto unit = qvariant_cast<QPageLayout::Unit>(unitData);
-    // The width and height as shown, with the orientation applied.
-    const QRectF full = layout.fullRect(unit);
-    const QMarginsF margins = layout.margins(unit);
-    sizes->setCurrentIndex(custom);
-    width->setValue(full.width());
-    height->setValue(full.height());
-    left->setValue(margins.left());
-    top->setValue(margins.top());
-    right->setValue(margins.right());
-    bottom->setValue(margins.bottom());
+    const QPageLayout before = printer.pageLayout();
+    if (before.pageSize().id() != QPageSize::Custom)
+        return dialog.exec();
+    // A page set-up dialog has its controls now; a print dialog brings them
+    // in a dialog of its own.
+    const bool ownControls = showInDialog(dialog, before);
+    ChildDialogWatch watch(dialog, before);
+    const int result = dialog.exec();
+    // Confirmed without its page set-up ever shown, the print dialog gave the
+    // printer the first paper of its list: the user chose no other.
+    if (result == QDialog::Accepted && !ownControls && !watch.pageSetUpShown())
+        printer.setPageLayout(before);
+    return result;
 }
 
 } // namespace printersettings

@@ -17,7 +17,8 @@
 
 #include <optional>
 
-class QPageSetupDialog;
+class QDialog;
+class QPrinter;
 
 namespace printersettings {
 
@@ -34,9 +35,12 @@ std::optional<QPageLayout> fromText(const QString &text);
 // keep the bound above.
 QPageLayout bounded(const QPageLayout &layout);
 
-// Qt's page set-up dialog opens a paper of the user's own size at the first
-// paper of its list; this sets the dialog's controls to the layout's paper
-// and margins. Standard papers it leaves to the dialog.
-void showInDialog(QPageSetupDialog &dialog, const QPageLayout &layout);
+// Qt's page set-up dialog, and the page set-up part of its print dialog, open
+// a paper of the user's own size at the first paper of their list and give
+// that paper back when confirmed. This runs the dialog (page set-up or print
+// dialog of the printer) modally and keeps the printer's own paper: the
+// dialog's paper controls show it, and a print dialog whose page set-up was
+// never shown leaves the printer's layout as it was. Returns exec()'s result.
+int execKeepingPaper(QDialog &dialog, QPrinter &printer);
 
 } // namespace printersettings

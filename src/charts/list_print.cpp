@@ -1,4 +1,5 @@
 #include "charts/list_print.h"
+#include "app/printer_settings.h"
 
 #include "texts/catalogue.h"
 #include "texts/gui/reDevuvod_gui.h"
@@ -219,7 +220,7 @@ bool showPrintDialog(QPrinter &printer, int maxPage)
     QPrintDialog dialog(&printer, nullptr);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setMinMax(1, std::max(maxPage, 1));
-    return dialog.exec() == QDialog::Accepted;
+    return printersettings::execKeepingPaper(dialog, printer) == QDialog::Accepted;
 }
 
 } // namespace listprint

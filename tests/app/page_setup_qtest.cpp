@@ -8,8 +8,10 @@
 #include "charts/list_print.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -37,6 +39,8 @@ private Q_SLOTS:
 
     void ownPaperSizeReachesPrintAndPageSetup();
     void unreadableStoredSetUpIsAskedForAgain();
+    void printDialogKeepsTheOwnPaperSize_data();
+    void printDialogKeepsTheOwnPaperSize();
 
 private:
     // Prints the first document window's list; the dialogs are counted and
@@ -119,6 +123,57 @@ void PageSetupTest::unreadableStoredSetUpIsAskedForAgain()
     printAndCancel();
     QCOMPARE(m_pageSetupShown, 1);
     QCOMPARE(m_printShown, 0);
+}
+
+void PageSetupTest::printDialogKeepsTheOwnPaperSize_data()
+{
+    QTest::addColumn<bool>("openPageSetUp");
+    QTest::newRow("confirmed as it opens") << false;
+    QTest::newRow("its page set-up looked at, then confirmed") << true;
+}
+
+void PageSetupTest::printDialogKeepsTheOwnPaperSize()
+{
+    QFETCH(bool, openPageSetUp);
+    // Qt's own print dialog, printing to a PDF file.
+    listprint::setDialogs({});
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QDir::home().filePath(QStringLiteral("own-paper.pdf")));
+    QVERIFY(printer.setPageLayout(ownPaper()));
+    QDialog *printDialog = nullptr;
+    QString paperShown;
+    // The print dialog's page set-up, a dialog of its own: what paper it shows.
+    QTimer lookAtPageSetUp;
+    connect(&lookAtPageSetUp, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || dialog == printDialog)
+            return;
+        lookAtPageSetUp.stop();
+        if (auto *sizes = dialog->findChild<QComboBox *>(QStringLiteral("pageSizeCombo")))
+            paperShown = sizes->currentData().isValid() ? sizes->currentText() : QStringLiteral("own size");
+        dialog->accept();
+    });
+    QTimer confirm;
+    connect(&confirm, &QTimer::timeout, this, [&] {
+        printDialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!printDialog)
+            return;
+        confirm.stop();
+        if (openPageSetUp) {
+            auto *properties = printDialog->findChild<QPushButton *>(QStringLiteral("properties"));
+            QVERIFY(properties);
+            lookAtPageSetUp.start(10);
+            properties->click(); // modal: returns once the page set-up is confirmed
+        }
+        printDialog->accept();
+    });
+    confirm.start(10);
+    QVERIFY(listprint::showPrintDialog(printer, 1));
+    confirm.stop();
+    if (openPageSetUp)
+        QCOMPARE(paperShown, QStringLiteral("own size"));
+    QVERIFY2(samePaper(printer.pageLayout(), ownPaper()), qPrintable(printer.pageLayout().pageSize().name()));
 }
 
 CORVANE_SHELL_TEST_MAIN(Main, PageSetupTest)
