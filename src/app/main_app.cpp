@@ -386,7 +386,7 @@ bool Main::FilePageSetupMenu_Action()
     if (const auto layout = printersettings::fromText(Prefs_PrinterSettings))
         printer.setPageLayout(*layout);
     QPageSetupDialog dialog(&printer, activeWindow());
-    if (printersettings::execKeepingPaper(dialog, printer) == QDialog::Accepted) {
+    if (printersettings::execPageDialog(dialog, printer) == QDialog::Accepted) {
         Prefs_PrinterSettings = printersettings::toText(printer.pageLayout());
         Prefs_Save();
     }

@@ -251,20 +251,26 @@ std::optional<QPageLayout> fromText(const QString &text)
     return layout;
 }
 
-int execKeepingPaper(QDialog &dialog, QPrinter &printer)
+int execPageDialog(QDialog &dialog, QPrinter &printer)
 {
     const QPageLayout before = printer.pageLayout();
-    if (before.pageSize().id() != QPageSize::Custom)
-        return dialog.exec();
+    const bool ownPaper = before.pageSize().id() == QPageSize::Custom;
     // A page set-up dialog has its controls now; a print dialog brings them
     // in a dialog of its own.
-    const bool ownControls = showInDialog(dialog, before);
-    ChildDialogWatch watch(dialog, before);
+    const bool ownControls = ownPaper && showInDialog(dialog, before);
+    std::optional<ChildDialogWatch> watch;
+    if (ownPaper)
+        watch.emplace(dialog, before);
     const int result = dialog.exec();
+    if (result != QDialog::Accepted)
+        return result;
     // Confirmed without its page set-up ever shown, the print dialog gave the
     // printer the first paper of its list: the user chose no other.
-    if (result == QDialog::Accepted && !ownControls && !watch.pageSetUpShown())
+    if (ownPaper && !ownControls && !watch->pageSetUpShown())
         printer.setPageLayout(before);
+    const QPageLayout chosen = printer.pageLayout();
+    if (chosen.isValid() && !marginsInBounds(chosen))
+        printer.setPageLayout(bounded(chosen));
     return result;
 }
 

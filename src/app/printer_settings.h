@@ -35,12 +35,12 @@ std::optional<QPageLayout> fromText(const QString &text);
 // keep the bound above.
 QPageLayout bounded(const QPageLayout &layout);
 
-// Qt's page set-up dialog, and the page set-up part of its print dialog, open
-// a paper of the user's own size at the first paper of their list and give
-// that paper back when confirmed. This runs the dialog (page set-up or print
-// dialog of the printer) modally and keeps the printer's own paper: the
-// dialog's paper controls show it, and a print dialog whose page set-up was
-// never shown leaves the printer's layout as it was. Returns exec()'s result.
-int execKeepingPaper(QDialog &dialog, QPrinter &printer);
+// Runs Qt's page set-up dialog or print dialog of the printer modally and
+// returns exec()'s result. Qt's dialogs open a paper of the user's own size
+// at the first paper of their list and give that paper back when confirmed:
+// here the dialog's paper controls show the printer's own paper, and a print
+// dialog whose page set-up was never shown leaves the printer's paper as it
+// was. Once confirmed, the printer's margins keep the bound above.
+int execPageDialog(QDialog &dialog, QPrinter &printer);
 
 } // namespace printersettings

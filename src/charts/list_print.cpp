@@ -210,7 +210,7 @@ bool showPageSetupDialog(QPrinter &printer)
     if (dialogs().pageSetup)
         return dialogs().pageSetup(printer);
     QPageSetupDialog dialog(&printer, nullptr);
-    return dialog.exec() == QDialog::Accepted;
+    return printersettings::execPageDialog(dialog, printer) == QDialog::Accepted;
 }
 
 bool showPrintDialog(QPrinter &printer, int maxPage)
@@ -220,7 +220,7 @@ bool showPrintDialog(QPrinter &printer, int maxPage)
     QPrintDialog dialog(&printer, nullptr);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setMinMax(1, std::max(maxPage, 1));
-    return printersettings::execKeepingPaper(dialog, printer) == QDialog::Accepted;
+    return printersettings::execPageDialog(dialog, printer) == QDialog::Accepted;
 }
 
 } // namespace listprint

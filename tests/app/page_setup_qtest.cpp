@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -41,6 +42,7 @@ private Q_SLOTS:
     void unreadableStoredSetUpIsAskedForAgain();
     void printDialogKeepsTheOwnPaperSize_data();
     void printDialogKeepsTheOwnPaperSize();
+    void marginsChosenInPageSetupLeaveHalfThePaper();
 
 private:
     // Prints the first document window's list; the dialogs are counted and
@@ -174,6 +176,35 @@ void PageSetupTest::printDialogKeepsTheOwnPaperSize()
     if (openPageSetUp)
         QCOMPARE(paperShown, QStringLiteral("own size"));
     QVERIFY2(samePaper(printer.pageLayout(), ownPaper()), qPrintable(printer.pageLayout().pageSize().name()));
+}
+
+void PageSetupTest::marginsChosenInPageSetupLeaveHalfThePaper()
+{
+    // The page set-up asked for before the first print, on A4 (210 mm wide):
+    // 150 mm left and 100 mm right leave nothing to print on.
+    listprint::setDialogs({});
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    QVERIFY(printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                                              QPageLayout::Millimeter)));
+    QTimer confirm;
+    connect(&confirm, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<QPageSetupDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        confirm.stop();
+        auto *left = dialog->findChild<QDoubleSpinBox *>(QStringLiteral("leftMargin"));
+        auto *right = dialog->findChild<QDoubleSpinBox *>(QStringLiteral("rightMargin"));
+        QVERIFY(left && right);
+        left->setValue(150);
+        right->setValue(100);
+        dialog->accept();
+    });
+    confirm.start(10);
+    QVERIFY(listprint::showPageSetupDialog(printer));
+    const QPageLayout layout = printer.pageLayout();
+    QCOMPARE(layout.margins(QPageLayout::Millimeter), QMarginsF(63, 10, 42, 10));
+    QVERIFY(layout.paintRect(QPageLayout::Millimeter).width() >= 105 - 1e-6);
 }
 
 CORVANE_SHELL_TEST_MAIN(Main, PageSetupTest)
