@@ -5,6 +5,7 @@
 // its caps at once, and its memory stays small. The flooding clients come
 // from loopback addresses of their own (127.0.11.x), as many machines would.
 #include "support/maker_server_fixture.h"
+#include "support/test_env.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -230,16 +231,20 @@ TEST_F(ConnectionFloodTest, ConnectionsHoldingBodiesAreCappedAndKeepTheServerSma
         return settled == int(crowd.size()) && countConnected(crowd) <= 64;
     }, 20000)) << countConnected(crowd) << " connections of one address open";
 
-    // The server stayed small and still serves.
+    // The server stayed small and still serves. (A sanitizer build's
+    // allocator holds freed memory back: its figures are not the server's.)
     const qint64 pid = m_server.processId();
     const qint64 peakKb = memoryKb(pid, "VmHWM");
     ASSERT_GT(peakKb, 0);
-    EXPECT_LT(peakKb, 256 * 1024) << "peak resident memory of the server";
+    if (!testenv::kSanitizerAllocator)
+        EXPECT_LT(peakKb, 256 * 1024) << "peak resident memory of the server";
     EXPECT_EQ(askVersion(10000), "3.9.0");
 
     // Once they are gone, the server gives their memory back.
     holders.clear();
     crowd.clear();
+    if (testenv::kSanitizerAllocator)
+        return;
     qint64 nowKb = -1;
     EXPECT_TRUE(waitUntil([&] {
         nowKb = memoryKb(pid, "VmRSS");

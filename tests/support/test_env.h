@@ -54,6 +54,22 @@ constexpr bool kThreadSanitizer =
     false;
 #endif
 
+// Whether a sanitizer's allocator stands in for the C library's: it keeps
+// freed memory in quarantine and gives nothing back when asked, so figures of
+// resident memory say nothing about the program's own use.
+constexpr bool kSanitizerAllocator =
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
+
 } // namespace testenv
 
 // Skips the test in a ThreadSanitizer build: it starts a process on a
