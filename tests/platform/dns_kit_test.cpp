@@ -268,6 +268,27 @@ TEST_F(DnsKitServer, QueriesTheServerItIsPointedAt)
     }
 }
 
+// Test processes side by side choose their addresses from their process
+// ids, which can meet: a server started on an address that another server
+// holds gives it up for one of its own, and never passes the other one's
+// answers for its own.
+TEST_F(DnsKitServer, AnAddressAnotherServerHoldsIsGivenUp)
+{
+    testenv::DnsmasqServer second;
+    QString whyNot;
+    ASSERT_TRUE(second.start({QStringLiteral("--mx-host=a.test,mx.second.test,1")}, &whyNot, m_server.address()))
+        << whyNot.toStdString();
+    EXPECT_NE(second.address(), m_server.address());
+    ResolverDnsKit kit(ResolverSettings{second.address(), 53, 1, 2});
+    const auto reply = kit.Lookup(QStringLiteral("a.test"), platform::kDnsClassInternet, platform::kDnsTypeMX);
+    ASSERT_TRUE(reply.has_value());
+    const std::vector<Mx> mx = mxOf(*reply);
+    ASSERT_EQ(mx.size(), 1u);
+    EXPECT_EQ(mx[0].name, QStringLiteral("mx.second.test"));
+    // The first server still answers with its own records.
+    EXPECT_EQ(mxOf(*lookup(QStringLiteral("a.test"))).size(), 2u);
+}
+
 TEST_F(DnsKitServer, NoServerListeningIsAConnectionFailure)
 {
     ResolverDnsKit kit(ResolverSettings{m_server.deadAddress(), 53, 1, 1});

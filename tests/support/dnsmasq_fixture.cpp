@@ -1,6 +1,7 @@
 #include "dnsmasq_fixture.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QThread>
@@ -20,21 +21,28 @@ namespace {
 
 constexpr char kDnsmasq[] = "/usr/sbin/dnsmasq";
 
-// A query for "probe.test" of type A, class IN: any reply shows the server up.
+// The name under which each server holds a TXT record of its own: the probe
+// asks it, so that only the server started here passes for ours.
+constexpr char kProbeLabel[] = "fixture-probe";
+
+// A TXT query (class IN) for "fixture-probe.test".
 QByteArray probeQuery()
 {
     QByteArray q;
     q += QByteArray::fromHex("4242" "0100" "0001" "0000" "0000" "0000");
-    q += char(5);
-    q += "probe";
+    q += char(sizeof kProbeLabel - 1);
+    q += kProbeLabel;
     q += char(4);
     q += "test";
     q += char(0);
-    q += QByteArray::fromHex("0001" "0001");
+    q += QByteArray::fromHex("0010" "0001");
     return q;
 }
 
-bool udpExchange(const QString &address, int timeoutMs)
+// Whether the server on address answers the probe with the token: a reply
+// without it comes from another server that holds the address (a test
+// process of its own whose dnsmasq was there first).
+bool answersWithToken(const QString &address, const QByteArray &token, int timeoutMs)
 {
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     if (fd < 0)
@@ -49,7 +57,8 @@ bool udpExchange(const QString &address, int timeoutMs)
     if (ok) {
         pollfd p{fd, POLLIN, 0};
         char buffer[512];
-        ok = ::poll(&p, 1, timeoutMs) == 1 && ::recv(fd, buffer, sizeof buffer, 0) >= 12;
+        const ssize_t got = ::poll(&p, 1, timeoutMs) == 1 ? ::recv(fd, buffer, sizeof buffer, 0) : -1;
+        ok = got >= 12 && QByteArray::fromRawData(buffer, int(got)).contains(token);
     }
     ::close(fd);
     return ok;
@@ -75,11 +84,13 @@ DnsmasqServer::~DnsmasqServer()
     stop();
 }
 
-bool DnsmasqServer::start(const QStringList &records, QString *whyNot)
+bool DnsmasqServer::start(const QStringList &records, QString *whyNot, const QString &firstChoice)
 {
     stop();
     if (!dnsmasqUsable(whyNot))
         return false;
+    if (!firstChoice.isEmpty() && startOn(firstChoice, records, whyNot))
+        return true;
     // An address of this process's own, and a few others should one be taken.
     const qint64 pid = QCoreApplication::applicationPid();
     for (int attempt = 0; attempt < 4; ++attempt) {
@@ -107,6 +118,12 @@ bool DnsmasqServer::startOn(const QString &address, const QStringList &records, 
                           QStringLiteral("--local=/#/"),
                           QStringLiteral("--cache-size=0"),
                           QStringLiteral("--pid-file=")};
+    // The probe's record: a token of this start's own.
+    const QByteArray token = QStringLiteral("corvane-%1-%2")
+                                 .arg(QCoreApplication::applicationPid())
+                                 .arg(QDateTime::currentMSecsSinceEpoch())
+                                 .toLatin1();
+    arguments << QStringLiteral("--txt-record=%1.test,%2").arg(QLatin1String(kProbeLabel), QLatin1String(token));
     arguments += records;
     process->start(QString::fromLatin1(kDnsmasq), arguments);
     if (!process->waitForStarted(3000)) {
@@ -123,18 +140,13 @@ bool DnsmasqServer::startOn(const QString &address, const QStringList &records, 
             m_address.clear();
             return false;
         }
-        if (answers(50))
+        if (answersWithToken(m_address, token, 50))
             return true;
         m_process->waitForFinished(20);
     }
     *whyNot = QStringLiteral("dnsmasq on %1 did not answer").arg(address);
     stop();
     return false;
-}
-
-bool DnsmasqServer::answers(int timeoutMs) const
-{
-    return udpExchange(m_address, timeoutMs);
 }
 
 void DnsmasqServer::stop()

@@ -26,8 +26,11 @@ public:
     // side by side do not meet) with the extra options, for example
     // "--mx-host=a.test,mx1.a.test,10" or "--host-record=a.test,127.0.0.7",
     // and waits until it answers. Returns false with the reason when it
-    // cannot be started.
-    bool start(const QStringList &records, QString *whyNot);
+    // cannot be started. A server counts as up only when it answers with a
+    // record of this start's own: an address that another process's server
+    // holds is given up for the next one. firstChoice, when given, is tried
+    // before those of the process id.
+    bool start(const QStringList &records, QString *whyNot, const QString &firstChoice = QString());
 
     // Kills the server; also done by the destructor.
     void stop();
@@ -41,7 +44,6 @@ public:
 
 private:
     bool startOn(const QString &address, const QStringList &records, QString *whyNot);
-    bool answers(int timeoutMs) const;
 
     std::unique_ptr<QProcess> m_process;
     QString m_address;
