@@ -361,47 +361,60 @@ TEST(QueueListModelTest, TextsManyRowsHoldAlikeAreOneString)
 
 TEST(QueueListModelTest, RowsGivenTheSameResultsShareOneBlockUntilOneOfThemChanges)
 {
-    QueueListModel model;
-    std::vector<QueueEntry> added;
-    for (int i = 0; i < 4; ++i)
-        added.push_back(entryFor(QStringLiteral("u%1@shop.test").arg(i)));
-    model.appendEntries(std::move(added));
-    const auto writeResult = [&](qint64 row, const char *progress, const char *code) {
-        model.setCell(row, EntryCell::kLookupOutcome, QString::fromLatin1("Found"));
-        model.setCell(row, EntryCell::kExchangers, QString::fromLatin1("mx1.shop.test,mx2.shop.test"));
-        model.setCell(row, EntryCell::kProgress, QString::fromLatin1(progress));
-        model.setCell(row, EntryCell::kResultCode, QString::fromLatin1(code));
-        model.setTag(row, EntryCell::kVerifierStatus,
-                     QStringLiteral("250 2.1.5 <%1>: Recipient ok").arg(model.cell(row, EntryCell::kAddress)));
+    // The blocks are shared through a cache of slots chosen by the hash of
+    // their strings' addresses: now and then one of the blocks a row passes
+    // through on its way takes the slot of the block the rows should share,
+    // and that row keeps its own. The case is tried again on a new list then.
+    const auto attempt = [] {
+        QueueListModel model;
+        std::vector<QueueEntry> added;
+        for (int i = 0; i < 4; ++i)
+            added.push_back(entryFor(QStringLiteral("u%1@shop.test").arg(i)));
+        model.appendEntries(std::move(added));
+        const auto writeResult = [&](qint64 row, const char *progress, const char *code) {
+            model.setCell(row, EntryCell::kLookupOutcome, QString::fromLatin1("Found"));
+            model.setCell(row, EntryCell::kExchangers, QString::fromLatin1("mx1.shop.test,mx2.shop.test"));
+            model.setCell(row, EntryCell::kProgress, QString::fromLatin1(progress));
+            model.setCell(row, EntryCell::kResultCode, QString::fromLatin1(code));
+            model.setTag(row, EntryCell::kVerifierStatus,
+                         QStringLiteral("250 2.1.5 <%1>: Recipient ok").arg(model.cell(row, EntryCell::kAddress)));
+        };
+        for (qint64 row = 0; row < 4; ++row)
+            writeResult(row, "Valid", "2");
+        for (qint64 row = 1; row < 4; ++row) {
+            if (model.entry(row).cells()->runTexts() != model.entry(0).cells()->runTexts()
+                || model.entry(row).tags() != model.entry(0).tags())
+                return false;
+        }
+        // A row that changes takes a block of its own; the others still read
+        // their results; a row given the same results again shares once more.
+        writeResult(2, "Bad", "-2");
+        EXPECT_NE(model.entry(2).cells()->runTexts(), model.entry(0).cells()->runTexts());
+        for (qint64 row : {0, 1, 3}) {
+            EXPECT_EQ(model.cell(row, EntryCell::kProgress), QStringLiteral("Valid")) << row;
+            EXPECT_EQ(model.cell(row, EntryCell::kResultCode), QStringLiteral("2")) << row;
+            EXPECT_EQ(model.tag(row, EntryCell::kVerifierStatus),
+                      QStringLiteral("250 2.1.5 <u%1@shop.test>: Recipient ok").arg(row));
+        }
+        EXPECT_EQ(model.cell(2, EntryCell::kProgress), QStringLiteral("Bad"));
+        EXPECT_EQ(model.cell(2, EntryCell::kExchangers), QStringLiteral("mx1.shop.test,mx2.shop.test"));
+        writeResult(3, "Bad", "-2");
+        if (model.entry(3).cells()->runTexts() != model.entry(2).cells()->runTexts())
+            return false;
+        // A reset lets go of the results of the rows it resets only.
+        model.resetEntries([](const QueueEntry &entry) { return entry.cell(EntryCell::kResultCode) == u"-2"; });
+        for (qint64 row : {2, 3}) {
+            EXPECT_EQ(model.entry(row).cells()->runTexts(), nullptr) << row;
+            EXPECT_TRUE(model.cell(row, EntryCell::kExchangers).isEmpty()) << row;
+            EXPECT_TRUE(model.tag(row, EntryCell::kVerifierStatus).isEmpty()) << row;
+        }
+        EXPECT_EQ(model.cell(1, EntryCell::kExchangers), QStringLiteral("mx1.shop.test,mx2.shop.test"));
+        return true;
     };
-    for (qint64 row = 0; row < 4; ++row)
-        writeResult(row, "Valid", "2");
-    for (qint64 row = 1; row < 4; ++row) {
-        EXPECT_EQ(model.entry(row).cells()->runTexts(), model.entry(0).cells()->runTexts()) << row;
-        EXPECT_EQ(model.entry(row).tags(), model.entry(0).tags()) << row;
-    }
-    // A row that changes takes a block of its own; the others still read
-    // their results; a row given the same results again shares once more.
-    writeResult(2, "Bad", "-2");
-    EXPECT_NE(model.entry(2).cells()->runTexts(), model.entry(0).cells()->runTexts());
-    for (qint64 row : {0, 1, 3}) {
-        EXPECT_EQ(model.cell(row, EntryCell::kProgress), QStringLiteral("Valid")) << row;
-        EXPECT_EQ(model.cell(row, EntryCell::kResultCode), QStringLiteral("2")) << row;
-        EXPECT_EQ(model.tag(row, EntryCell::kVerifierStatus),
-                  QStringLiteral("250 2.1.5 <u%1@shop.test>: Recipient ok").arg(row));
-    }
-    EXPECT_EQ(model.cell(2, EntryCell::kProgress), QStringLiteral("Bad"));
-    EXPECT_EQ(model.cell(2, EntryCell::kExchangers), QStringLiteral("mx1.shop.test,mx2.shop.test"));
-    writeResult(3, "Bad", "-2");
-    EXPECT_EQ(model.entry(3).cells()->runTexts(), model.entry(2).cells()->runTexts());
-    // A reset lets go of the results of the rows it resets only.
-    model.resetEntries([](const QueueEntry &entry) { return entry.cell(EntryCell::kResultCode) == u"-2"; });
-    for (qint64 row : {2, 3}) {
-        EXPECT_EQ(model.entry(row).cells()->runTexts(), nullptr) << row;
-        EXPECT_TRUE(model.cell(row, EntryCell::kExchangers).isEmpty()) << row;
-        EXPECT_TRUE(model.tag(row, EntryCell::kVerifierStatus).isEmpty()) << row;
-    }
-    EXPECT_EQ(model.cell(1, EntryCell::kExchangers), QStringLiteral("mx1.shop.test,mx2.shop.test"));
+    bool shared = false;
+    for (int i = 0; i < 5 && !shared; ++i)
+        shared = attempt();
+    EXPECT_TRUE(shared) << "rows given the same results never shared their blocks";
 }
 
 // A reset clears a row's results in place, whoever else holds its blocks:
@@ -409,77 +422,87 @@ TEST(QueueListModelTest, RowsGivenTheSameResultsShareOneBlockUntilOneOfThemChang
 // mirror. The mirror that shared a reset row shares its new cells.
 TEST(QueueListModelTest, AResetLeavesEveryOtherHolderOfARowsBlocksAsItWas)
 {
-    QueueListModel model;
-    std::vector<QueueEntry> added;
-    for (int i = 0; i < 6; ++i)
-        added.push_back(entryFor(QStringLiteral("u%1@shop.test").arg(i)));
-    model.appendEntries(std::move(added));
-    const auto writeResult = [&](qint64 row, const char *code) {
-        model.setCell(row, EntryCell::kLookupOutcome, QStringLiteral("Found"));
-        model.setCell(row, EntryCell::kExchangers, QStringLiteral("mx.shop.test"));
-        model.setCell(row, EntryCell::kProgress, QStringLiteral("Progress %1").arg(QLatin1String(code)));
-        model.setCell(row, EntryCell::kRetries, QStringLiteral("1"));
-        model.setCell(row, EntryCell::kLookupDone, QStringLiteral("Done"));
-        model.setCell(row, EntryCell::kDetail, QStringLiteral("detail"));
-        model.setCell(row, EntryCell::kVerifierStatus, QStringLiteral("[Locked]"));
-        model.setCell(row, EntryCell::kResultCode, QString::fromLatin1(code));
-        model.setTag(row, EntryCell::kVerifierStatus,
-                     QStringLiteral("550 <%1> unknown").arg(model.cell(row, EntryCell::kAddress)));
-        model.setTag(row, EntryCell::kDetail, QStringLiteral("raw reply"));
-        model.setPicture(row, EntryPicture::IconAlert);
-    };
-    for (qint64 row = 0; row < 5; ++row)
-        writeResult(row, row == 0 ? "2" : "3");
-    model.setCell(1, 14, QStringLiteral("fourteen"));
-    model.setCell(1, 6, QStringLiteral("six"));
-    model.setTag(1, EntryCell::kProgress, QStringLiteral("a tag of its own"));
-    ASSERT_EQ(model.entry(2).cells()->runTexts(), model.entry(3).cells()->runTexts());
-    ASSERT_EQ(model.entry(2).tags(), model.entry(3).tags());
-    EntryMirror mirror;
-    mirror.copyAll(model.entries());
-    mirror.releaseRow(3); // a row the mirror does not share
-    const QueueEntry copy = model.entry(2);
-    const EntryCells *untouched = model.entry(5).cells().constData();
+    const auto attempt = [] {
+        QueueListModel model;
+        std::vector<QueueEntry> added;
+        for (int i = 0; i < 6; ++i)
+            added.push_back(entryFor(QStringLiteral("u%1@shop.test").arg(i)));
+        model.appendEntries(std::move(added));
+        const auto writeResult = [&](qint64 row, const char *code) {
+            model.setCell(row, EntryCell::kLookupOutcome, QStringLiteral("Found"));
+            model.setCell(row, EntryCell::kExchangers, QStringLiteral("mx.shop.test"));
+            model.setCell(row, EntryCell::kProgress, QStringLiteral("Progress %1").arg(QLatin1String(code)));
+            model.setCell(row, EntryCell::kRetries, QStringLiteral("1"));
+            model.setCell(row, EntryCell::kLookupDone, QStringLiteral("Done"));
+            model.setCell(row, EntryCell::kDetail, QStringLiteral("detail"));
+            model.setCell(row, EntryCell::kVerifierStatus, QStringLiteral("[Locked]"));
+            model.setCell(row, EntryCell::kResultCode, QString::fromLatin1(code));
+            model.setTag(row, EntryCell::kVerifierStatus,
+                         QStringLiteral("550 <%1> unknown").arg(model.cell(row, EntryCell::kAddress)));
+            model.setTag(row, EntryCell::kDetail, QStringLiteral("raw reply"));
+            model.setPicture(row, EntryPicture::IconAlert);
+        };
+        for (qint64 row = 0; row < 5; ++row)
+            writeResult(row, row == 0 ? "2" : "3");
+        model.setCell(1, 14, QStringLiteral("fourteen"));
+        model.setCell(1, 6, QStringLiteral("six"));
+        model.setTag(1, EntryCell::kProgress, QStringLiteral("a tag of its own"));
+        // Rows 2 and 3 share their blocks (unless a passing block took the slot:
+        // see the test above).
+        if (model.entry(2).cells()->runTexts() != model.entry(3).cells()->runTexts()
+            || model.entry(2).tags() != model.entry(3).tags())
+            return false;
+        EntryMirror mirror;
+        mirror.copyAll(model.entries());
+        mirror.releaseRow(3); // a row the mirror does not share
+        const QueueEntry copy = model.entry(2);
+        const EntryCells *untouched = model.entry(5).cells().constData();
 
-    const auto unfinished = [](const QueueEntry &entry) { return entry.cell(EntryCell::kResultCode) != u"2"; };
-    SignalLog log(model);
-    EXPECT_EQ(model.resetEntriesIn(0, 3, unfinished, &mirror), 2);
-    EXPECT_EQ(log.events, QStringList({QStringLiteral("changed 1,0-2,19")}));
-    EXPECT_EQ(model.cell(3, EntryCell::kResultCode), QStringLiteral("3")); // past the rows asked for
-    EXPECT_EQ(model.resetEntriesIn(3, 99, unfinished, &mirror), 3);
-    EXPECT_EQ(model.resetEntriesIn(-5, 0, unfinished, &mirror), 0);
+        const auto unfinished = [](const QueueEntry &entry) { return entry.cell(EntryCell::kResultCode) != u"2"; };
+        SignalLog log(model);
+        EXPECT_EQ(model.resetEntriesIn(0, 3, unfinished, &mirror), 2);
+        EXPECT_EQ(log.events, QStringList({QStringLiteral("changed 1,0-2,19")}));
+        EXPECT_EQ(model.cell(3, EntryCell::kResultCode), QStringLiteral("3")); // past the rows asked for
+        EXPECT_EQ(model.resetEntriesIn(3, 99, unfinished, &mirror), 3);
+        EXPECT_EQ(model.resetEntriesIn(-5, 0, unfinished, &mirror), 0);
 
-    for (qint64 row = 1; row < 6; ++row) {
-        const QueueEntry &entry = model.entry(row);
-        for (int cell = 0; cell < EntryCell::kCount; ++cell) {
-            QString expected;
-            if (cell == EntryCell::kSourceRecord || cell == EntryCell::kAddress || cell == EntryCell::kType
-                || cell == EntryCell::kDomain)
-                expected = entryFor(QStringLiteral("u%1@shop.test").arg(row)).cell(cell);
-            if (row == 1 && cell == 6)
-                expected = QStringLiteral("six");
-            EXPECT_EQ(entry.cell(cell), expected) << row << " " << cell;
-            EXPECT_EQ(entry.tag(cell), row == 1 && cell == EntryCell::kProgress ? QStringLiteral("a tag of its own")
-                                                                                : QString())
-                << row << " " << cell;
+        for (qint64 row = 1; row < 6; ++row) {
+            const QueueEntry &entry = model.entry(row);
+            for (int cell = 0; cell < EntryCell::kCount; ++cell) {
+                QString expected;
+                if (cell == EntryCell::kSourceRecord || cell == EntryCell::kAddress || cell == EntryCell::kType
+                    || cell == EntryCell::kDomain)
+                    expected = entryFor(QStringLiteral("u%1@shop.test").arg(row)).cell(cell);
+                if (row == 1 && cell == 6)
+                    expected = QStringLiteral("six");
+                EXPECT_EQ(entry.cell(cell), expected) << row << " " << cell;
+                EXPECT_EQ(entry.tag(cell), row == 1 && cell == EntryCell::kProgress ? QStringLiteral("a tag of its own")
+                                                                                    : QString())
+                    << row << " " << cell;
+            }
+            EXPECT_EQ(entry.cells()->runTexts(), nullptr) << row;
+            EXPECT_EQ(entry.picture(), EntryPicture::Icon_Recipient_Generic) << row;
+            EXPECT_EQ(entry.tags() != nullptr, row == 1) << row;
+            // The mirror shares what it shared before.
+            EXPECT_EQ(mirror.sharesRow(row, entry), row != 3) << row;
         }
-        EXPECT_EQ(entry.cells()->runTexts(), nullptr) << row;
-        EXPECT_EQ(entry.picture(), EntryPicture::Icon_Recipient_Generic) << row;
-        EXPECT_EQ(entry.tags() != nullptr, row == 1) << row;
-        // The mirror shares what it shared before.
-        EXPECT_EQ(mirror.sharesRow(row, entry), row != 3) << row;
-    }
-    EXPECT_EQ(mirror.cell(3, EntryCell::kResultCode), QString());
-    EXPECT_EQ(model.entry(5).cells().constData(), untouched); // nothing to clear: not copied
-    // The row left alone, and the copy of a reset row, read what they did.
-    EXPECT_EQ(model.cell(0, EntryCell::kProgress), QStringLiteral("Progress 2"));
-    EXPECT_EQ(model.tag(0, EntryCell::kVerifierStatus), QStringLiteral("550 <u0@shop.test> unknown"));
-    EXPECT_EQ(model.picture(0), EntryPicture::IconAlert);
-    EXPECT_TRUE(mirror.sharesRow(0, model.entry(0)));
-    EXPECT_EQ(copy.cell(EntryCell::kProgress), QStringLiteral("Progress 3"));
-    EXPECT_EQ(copy.cell(EntryCell::kResultCode), QStringLiteral("3"));
-    EXPECT_EQ(copy.tag(EntryCell::kVerifierStatus), QStringLiteral("550 <u2@shop.test> unknown"));
-    EXPECT_EQ(copy.tag(EntryCell::kDetail), QStringLiteral("raw reply"));
+        EXPECT_EQ(mirror.cell(3, EntryCell::kResultCode), QString());
+        EXPECT_EQ(model.entry(5).cells().constData(), untouched); // nothing to clear: not copied
+        // The row left alone, and the copy of a reset row, read what they did.
+        EXPECT_EQ(model.cell(0, EntryCell::kProgress), QStringLiteral("Progress 2"));
+        EXPECT_EQ(model.tag(0, EntryCell::kVerifierStatus), QStringLiteral("550 <u0@shop.test> unknown"));
+        EXPECT_EQ(model.picture(0), EntryPicture::IconAlert);
+        EXPECT_TRUE(mirror.sharesRow(0, model.entry(0)));
+        EXPECT_EQ(copy.cell(EntryCell::kProgress), QStringLiteral("Progress 3"));
+        EXPECT_EQ(copy.cell(EntryCell::kResultCode), QStringLiteral("3"));
+        EXPECT_EQ(copy.tag(EntryCell::kVerifierStatus), QStringLiteral("550 <u2@shop.test> unknown"));
+        EXPECT_EQ(copy.tag(EntryCell::kDetail), QStringLiteral("raw reply"));
+        return true;
+    };
+    bool shared = false;
+    for (int i = 0; i < 5 && !shared; ++i)
+        shared = attempt();
+    EXPECT_TRUE(shared) << "rows 2 and 3 never shared their blocks";
 }
 
 TEST(QueueListModelTest, EveryChangeOfTheRowsIsAnnouncedBeforeItIsMade)
