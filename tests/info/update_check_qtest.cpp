@@ -38,13 +38,9 @@ public:
 
     bool start(const testenv::MakerWebServerFixture &maker, quint16 port)
     {
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setLocalCertificate(QSslCertificate::fromPath(maker.certificateFile()).value(0));
-        QFile keyFile(maker.keyFile());
-        if (!keyFile.open(QIODevice::ReadOnly))
+        const QSslConfiguration tls = maker.serverTls();
+        if (tls.isNull())
             return false;
-        tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
-        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
         m_server.setSslConfiguration(tls);
         connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
             while (QTcpSocket *socket = m_server.nextPendingConnection())

@@ -82,13 +82,9 @@ class RecordingHttpsServer : public QObject {
 public:
     bool start(const testenv::MakerWebServerFixture &maker)
     {
-        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setLocalCertificate(QSslCertificate::fromPath(maker.certificateFile()).value(0));
-        QFile keyFile(maker.keyFile());
-        if (!keyFile.open(QIODevice::ReadOnly))
+        const QSslConfiguration tls = maker.serverTls();
+        if (tls.isNull())
             return false;
-        tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
-        tls.setPeerVerifyMode(QSslSocket::VerifyNone);
         m_server.setSslConfiguration(tls);
         connect(&m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
             while (QTcpSocket *socket = m_server.nextPendingConnection())

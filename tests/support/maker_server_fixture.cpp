@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QSslKey>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -279,6 +280,18 @@ bool MakerWebServerFixture::trustInWebEngine(QString *whyNot) const
                 QStringLiteral("corvane-test-authority"), QStringLiteral("-t"), QStringLiteral("C,,"),
                 QStringLiteral("-i"), caCertificateFile(), QStringLiteral("-f"), passwordFile},
                whyNot);
+}
+
+QSslConfiguration MakerWebServerFixture::serverTls() const
+{
+    QFile key(keyFile());
+    if (!key.open(QIODevice::ReadOnly))
+        return QSslConfiguration();
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate::fromPath(certificateFile()).value(0));
+    tls.setPrivateKey(QSslKey(key.readAll(), QSsl::Ec));
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    return tls;
 }
 
 } // namespace testenv

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QSslConfiguration>
 #include <QString>
 
 #include <memory>
@@ -57,6 +58,9 @@ public:
     QString address() const { return m_address; }
     QString certificateFile() const { return m_folder + QStringLiteral("/tls/server.pem"); }
     QString keyFile() const { return m_folder + QStringLiteral("/tls/server.key"); }
+    // The server side of TLS with that certificate and key, for another test
+    // server of this process (a null configuration when the key cannot be read).
+    QSslConfiguration serverTls() const;
 
     // Lets Qt's network access of this process trust the test authority.
     void trustInProcess() const;

@@ -12,27 +12,38 @@ void isolateHome();
 // The isolated home folder of this test process.
 QString homeFolder();
 
+// The sanitizer of this build: GCC tells it by a macro, clang by
+// __has_feature.
+#if defined(__SANITIZE_THREAD__)
+#define CORVANE_TEST_THREAD_SANITIZER 1
+#elif defined(__SANITIZE_ADDRESS__)
+#define CORVANE_TEST_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define CORVANE_TEST_THREAD_SANITIZER 1
+#elif __has_feature(address_sanitizer)
+#define CORVANE_TEST_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(CORVANE_TEST_THREAD_SANITIZER)
+inline constexpr bool kThreadSanitizerBuild = true;
+inline constexpr bool kAddressSanitizerBuild = false;
+#elif defined(CORVANE_TEST_ADDRESS_SANITIZER)
+inline constexpr bool kThreadSanitizerBuild = false;
+inline constexpr bool kAddressSanitizerBuild = true;
+#else
+inline constexpr bool kThreadSanitizerBuild = false;
+inline constexpr bool kAddressSanitizerBuild = false;
+#endif
+
 // The time limit of a wait for a condition, a limit that only ends a test
 // whose condition never comes (never one that decides a result): sanitizer
 // builds run several times slower, ThreadSanitizer the slowest, so their
 // limits are longer.
 constexpr int safetyLimitMs(int ms)
 {
-#if defined(__SANITIZE_THREAD__)
-    return ms * 5;
-#elif defined(__SANITIZE_ADDRESS__)
-    return ms * 3;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-    return ms * 5;
-#elif __has_feature(address_sanitizer)
-    return ms * 3;
-#else
-    return ms;
-#endif
-#else
-    return ms;
-#endif
+    return kThreadSanitizerBuild ? ms * 5 : kAddressSanitizerBuild ? ms * 3 : ms;
 }
 
 // Whether this is a ThreadSanitizer build. The sanitizer cannot follow a
@@ -41,34 +52,12 @@ constexpr int safetyLimitMs(int ms)
 // it loses that thread's hand-overs, so each later one reads as a race. The
 // tests that start a process on a worker thread skip themselves in that
 // build; they run in every other build.
-constexpr bool kThreadSanitizer =
-#if defined(__SANITIZE_THREAD__)
-    true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-    true;
-#else
-    false;
-#endif
-#else
-    false;
-#endif
+constexpr bool kThreadSanitizer = kThreadSanitizerBuild;
 
 // Whether a sanitizer's allocator stands in for the C library's: it keeps
 // freed memory in quarantine and gives nothing back when asked, so figures of
 // resident memory say nothing about the program's own use.
-constexpr bool kSanitizerAllocator =
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-    true;
-#else
-    false;
-#endif
-#else
-    false;
-#endif
+constexpr bool kSanitizerAllocator = kThreadSanitizerBuild || kAddressSanitizerBuild;
 
 } // namespace testenv
 
