@@ -112,7 +112,7 @@ void runStart(qint64 rows, bool atOnce, bool withResults = false)
         clock.start();
         window->Verify_File();
     });
-    while (!clock.isValid() || !window->Status_Processing)
+    while (!clock.isValid() || !window->RunControl.Status_Processing)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     // No lookup or connection is ever started: the pacing stops here.
     window->Timer1()->stop();
@@ -124,11 +124,11 @@ void runStart(qint64 rows, bool atOnce, bool withResults = false)
                 static_cast<long long>(ms), static_cast<long long>(steps.longestMs),
                 static_cast<long long>(steps.longestCpuMs), static_cast<long long>(steps.over100));
     std::fflush(stdout);
-    window->Status_Processing = false;
+    window->RunControl.Status_Processing = false;
     if (withResults) {
         // The toolbar's Reset on the same list: every row back to untested,
         // in one step. (The set of counted addresses goes at a run's end.)
-        window->Address_Checked.clear();
+        window->RunControl.Address_Checked.clear();
         window->queueList().replaceEntries(entries(rows, true));
         window->List_MirrorToArray(-1, -1);
         // The million blocks of the list replaced wait in the allocator's
@@ -151,7 +151,7 @@ void runStart(qint64 rows, bool atOnce, bool withResults = false)
         window->List_MirrorToArray(-1, -1);
         malloc_trim(0);
         window->Verify_File();
-        if (window->Status_Sorting && !window->Status_Processing) {
+        if (window->RunControl.Status_Sorting && !window->RunControl.Status_Processing) {
             QElapsedTimer stop;
             stop.start();
             const qint64 stopCpu = bench::threadCpuNs();
@@ -178,7 +178,7 @@ void runStop(qint64 rows)
     QCoreApplication::processEvents();
     window->RunControl.page = 0;
     window->Verify_File();
-    while (!window->Status_Processing)
+    while (!window->RunControl.Status_Processing)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     // No lookup or connection is ever started.
     window->Timer1()->stop();

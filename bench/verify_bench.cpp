@@ -223,7 +223,7 @@ Outcome runOnce(const QString &listPath, const KnownAddresses &existing, double 
     // run goes on from there, and its end's figures are counted a share at
     // a time.
     const auto running = [&] {
-        return window->Status_Processing || window->Status_Sorting || window->Verify_CountingEnd();
+        return window->RunControl.Status_Processing || window->RunControl.Status_Sorting || window->Verify_CountingEnd();
     };
     while (running() && clock.elapsed() < limitMs)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

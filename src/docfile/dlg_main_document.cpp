@@ -422,16 +422,16 @@ bool Dlg_Main::Document_Open()
             size0.setHeight(int(qBound(qint64(minimum.height()), *content.height, qint64(1 << 15))));
         setContentSize(size0);
 
-        Status_Lookup_Count += lookups;
+        RunControl.Status_Lookup_Count += lookups;
         // The figures the window gave these rows before they were saved: a
         // row that a stopped run marked cancelled was not tested. A document
         // with an address on two rows is counted through the set.
         if (!distinctAddresses)
             counts = listdisplay::countResults(list, false);
-        Good_Count = counts.good;
-        Bad_Count = counts.bad;
-        Error_Count = counts.unable;
-        Status_Verified_Count = counts.verified;
+        RunControl.Good_Count = counts.good;
+        RunControl.Bad_Count = counts.bad;
+        RunControl.Error_Count = counts.unable;
+        RunControl.Status_Verified_Count = counts.verified;
         log.setPlainText(content.log);
 
         // Position and size against the screens.
@@ -558,7 +558,7 @@ bool Dlg_Main::Event_CancelClosing()
     const auto stopTheRun = [this] {
         Verify_FinishStartNow();
         Verify_FinishCancelNow();
-        if (Status_Processing)
+        if (RunControl.Status_Processing)
             Verify_Cancel();
     };
     if (!isWindowModified()) {

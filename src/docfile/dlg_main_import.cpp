@@ -101,13 +101,13 @@ void Dlg_Main::File_Select()
         queueList().clear();
         gAddressBase.clear();
         // The counters of the list that went go with it.
-        Address_Checked.clear();
-        Good_Count = 0;
-        Bad_Count = 0;
-        Error_Count = 0;
-        Status_Verified_Count = 0;
-        Status_Lookup_Count = 0;
-        Status_CurrentEntry = 0;
+        RunControl.Address_Checked.clear();
+        RunControl.Good_Count = 0;
+        RunControl.Bad_Count = 0;
+        RunControl.Error_Count = 0;
+        RunControl.Status_Verified_Count = 0;
+        RunControl.Status_Lookup_Count = 0;
+        RunControl.Status_CurrentEntry = 0;
         List_MirrorToArray(-1, -1);
         Interface_UI_To_Params();
         File_Open();

@@ -36,7 +36,6 @@
 #include "loading/load_file_interface.h"
 #include "platform/gui/multi_res_picture.h"
 #include "run/lookup_row_writes.h"
-#include "run/run_state.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -496,8 +495,6 @@ public:
     virtual bool List_SortByDomainKey() const;
 
     // ---- Verification runs (src/run) -----------------------------------------------------
-    // The run's own state (input page, typed address, attempts, reports made).
-    RunControlState RunControl;
     // Starts a run on the input page shown: the list (Verify_File) or the
     // typed address (Verify_Single). Does nothing while a run or a load is
     // in progress, on an empty list, or for a typed address that fails the

@@ -16,7 +16,7 @@
 bool Dlg_Main::List_RefusesChange(ListChange change) const
 {
     // A stop that still marks its rows is part of the run.
-    const bool running = Status_Processing || Status_Sorting || m_cancelAtWork;
+    const bool running = RunControl.Status_Processing || RunControl.Status_Sorting || m_cancelAtWork;
     const bool saving = Status_Saving_Document;
     const bool loading = Status_LoadingDocument || Loading_isRunning();
     switch (change) {
@@ -35,13 +35,13 @@ bool Dlg_Main::List_RefusesChange(ListChange change) const
 
 void Dlg_Main::Workers_DeliverLateReports()
 {
-    if (Status_Processing || Status_Sorting || m_cancelAtWork)
+    if (RunControl.Status_Processing || RunControl.Status_Sorting || m_cancelAtWork)
         return;
-    for (const std::unique_ptr<cLookUp> &slot : Lookup) {
+    for (const std::unique_ptr<cLookUp> &slot : RunControl.Lookup) {
         if (slot)
             slot->queue().deliverPending();
     }
-    for (const std::unique_ptr<cVerifier> &slot : MailVerifier) {
+    for (const std::unique_ptr<cVerifier> &slot : RunControl.MailVerifier) {
         if (slot)
             slot->queue().deliverPending();
     }

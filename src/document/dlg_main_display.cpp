@@ -389,12 +389,12 @@ void Dlg_Main::Interface_Init()
     Document_HasChanged(false);
     FindNext = false;
     setAcceptDrops(true);
-    Status_Processing = false;
+    RunControl.Status_Processing = false;
     Status_LoadingDocument = false;
-    VerifierHandler = std::make_unique<cVerifierHandler>(VerifierInterface());
-    LookUpHandler = std::make_unique<cLookUpHandler>(LookupInterface());
-    Display_BatchReplaysOf(VerifierHandler->queue());
-    Display_BatchReplaysOf(LookUpHandler->queue());
+    RunControl.VerifierHandler = std::make_unique<cVerifierHandler>(VerifierInterface());
+    RunControl.LookUpHandler = std::make_unique<cLookUpHandler>(LookupInterface());
+    Display_BatchReplaysOf(RunControl.VerifierHandler->queue());
+    Display_BatchReplaysOf(RunControl.LookUpHandler->queue());
     Document_HasChanged(false);
     ST_SingleResult()->setText(QString());
     Interface_UpdateResults(false);

@@ -112,7 +112,7 @@ void Dlg_Main::LB_Queue_SelectionChanged()
         Interface_UpdateListCount();
         return;
     }
-    if (!Status_Processing && !Status_Sorting)
+    if (!RunControl.Status_Processing && !RunControl.Status_Sorting)
         Interface_EnableVerifyButton();
     Entry_ShowResultDetails();
     Interface_RefreshMenusSoon();
@@ -407,35 +407,35 @@ void Dlg_Main::ED_EmailAddress_FocusLost()
 
 void Dlg_Main::Interface_CountResults()
 {
-    if (Status_Processing)
+    if (RunControl.Status_Processing)
         return;
     const int page = requireControl(PagePanel_Input()).currentIndex();
     if (page == 1) {
-        Good_Count = m_singleCounts.good;
-        Bad_Count = m_singleCounts.bad;
-        Error_Count = m_singleCounts.unable;
-        Status_Verified_Count = m_singleCounts.verified;
+        RunControl.Good_Count = m_singleCounts.good;
+        RunControl.Bad_Count = m_singleCounts.bad;
+        RunControl.Error_Count = m_singleCounts.unable;
+        RunControl.Status_Verified_Count = m_singleCounts.verified;
         return;
     }
     const listdisplay::ResultCounts counts = listdisplay::countResults(queueList());
-    Good_Count = counts.good;
-    Bad_Count = counts.bad;
-    Error_Count = counts.unable;
-    Status_Verified_Count = counts.verified;
+    RunControl.Good_Count = counts.good;
+    RunControl.Bad_Count = counts.bad;
+    RunControl.Error_Count = counts.unable;
+    RunControl.Status_Verified_Count = counts.verified;
 }
 
 void Dlg_Main::Interface_KeepSingleCounts()
 {
-    m_singleCounts.good = Good_Count;
-    m_singleCounts.bad = Bad_Count;
-    m_singleCounts.unable = Error_Count;
-    m_singleCounts.verified = Status_Verified_Count;
+    m_singleCounts.good = RunControl.Good_Count;
+    m_singleCounts.bad = RunControl.Bad_Count;
+    m_singleCounts.unable = RunControl.Error_Count;
+    m_singleCounts.verified = RunControl.Status_Verified_Count;
 }
 
 void Dlg_Main::Interface_PageChanged()
 {
     catchAndLog(QStringLiteral("[Dlg_Main] PagePanel_Input.Change (event)"), CatchKinds::Common, [&] {
-        if (!Status_Processing) {
+        if (!RunControl.Status_Processing) {
             Interface_CountResults();
             Interface_UpdateResults(false);
             Entry_ShowResultDetails();

@@ -72,17 +72,17 @@ listdisplay::CounterInputs Dlg_Main::counterInputs(bool finished) const
     // list's rows or the one typed address), whichever page is shown; else
     // of the page shown, the typed address's page with the counts of its
     // own last test (never the list's).
-    in.single = Status_Processing ? RunControl.page == 1 : requireControl(PagePanel_Input()).currentIndex() == 1;
+    in.single = RunControl.Status_Processing ? RunControl.page == 1 : requireControl(PagePanel_Input()).currentIndex() == 1;
     in.finished = finished;
-    in.processing = Status_Processing;
-    in.verified = Status_Verified_Count;
+    in.processing = RunControl.Status_Processing;
+    in.verified = RunControl.Status_Verified_Count;
     in.rows = queueList().count();
-    in.currentEntry = Status_CurrentEntry;
-    in.retries = MainRetries;
-    in.good = Good_Count;
-    in.bad = Bad_Count;
-    in.unable = Error_Count;
-    if (in.single && !Status_Processing) {
+    in.currentEntry = RunControl.Status_CurrentEntry;
+    in.retries = RunControl.MainRetries;
+    in.good = RunControl.Good_Count;
+    in.bad = RunControl.Bad_Count;
+    in.unable = RunControl.Error_Count;
+    if (in.single && !RunControl.Status_Processing) {
         in.verified = m_singleCounts.verified;
         in.good = m_singleCounts.good;
         in.bad = m_singleCounts.bad;
@@ -95,7 +95,7 @@ void Dlg_Main::Interface_SettleResults()
 {
     const listdisplay::CounterInputs in = counterInputs(false);
     if (!in.single)
-        Status_Verified_Count = listdisplay::shownVerified(in);
+        RunControl.Status_Verified_Count = listdisplay::shownVerified(in);
 }
 
 void Dlg_Main::Interface_UpdateResults(bool finished)
@@ -103,7 +103,7 @@ void Dlg_Main::Interface_UpdateResults(bool finished)
     const listdisplay::CounterInputs in = counterInputs(finished);
     const listdisplay::CounterFigures figures = listdisplay::counterFigures(in);
     if (!in.single)
-        Status_Verified_Count = figures.verified;
+        RunControl.Status_Verified_Count = figures.verified;
     // While an address file loads, the loading view's percentage and picture
     // follow the load's own progress: the rows it adds do not set them back
     // to the share verified.
@@ -208,7 +208,7 @@ void Dlg_Main::Display_Flush()
     };
     if (m_listDrawingHeld) {
         // A run's list drawn a moment ago waits for the rest of the interval.
-        if (Status_Processing && m_listDrawnAt.isValid() && m_listDrawnAt.elapsed() < m_listDrawingIntervalMs)
+        if (RunControl.Status_Processing && m_listDrawnAt.isValid() && m_listDrawnAt.elapsed() < m_listDrawingIntervalMs)
             armListDrawing();
         else
             Display_ReleaseListDrawing();
@@ -312,7 +312,7 @@ void Dlg_Main::Interface_UpdatePlugStatus(bool connected)
 CommandState Dlg_Main::Interface_CommandState(bool withClipboard) const
 {
     CommandState state;
-    state.running = Status_Processing || Status_Sorting;
+    state.running = RunControl.Status_Processing || RunControl.Status_Sorting;
     state.loading = Status_LoadingDocument || Loading_isRunning();
     state.saving = Status_Saving_Document;
     // A window whose controls are gone (while it closes) reads as an empty
@@ -358,7 +358,7 @@ void Dlg_Main::Interface_EnableVerifyButton()
 {
     catchAndLog(QStringLiteral("[Dlg_Main] Interface_EnableVerifyButton (method)"), CatchKinds::Common, [&] {
         Interface_ApplyCommandEnabling();
-        if (Status_Processing)
+        if (RunControl.Status_Processing)
             return;
         if (Main *main = App())
             main->Interface_RefreshMenus();
@@ -386,9 +386,9 @@ void Dlg_Main::Entry_ShowResultDetails()
     const int page = requireControl(PagePanel_Input()).currentIndex();
     if (page == 1) {
         if (mail)
-            setPaneText(pane, Status_SingleEntrySMTPResponse);
+            setPaneText(pane, RunControl.Status_SingleEntrySMTPResponse);
         else if (dns)
-            setPaneText(pane, Status_SingleEntryLookupResult);
+            setPaneText(pane, RunControl.Status_SingleEntryLookupResult);
         return;
     }
     if (page != 0)

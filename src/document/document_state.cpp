@@ -15,8 +15,6 @@
 DocumentState::DocumentState()
     : m_list(std::make_unique<QueueListModel>()), m_listSorter(std::make_unique<ListSorter>())
 {
-    MailVerifier.resize(1);
-    Lookup.resize(1);
 }
 
 DocumentState::~DocumentState()
@@ -78,11 +76,6 @@ void DocumentState::Entry_Update(qint64 row, qint64 column, const QString &text)
     Queue.copyCell(row, column, list.entry(row));
 }
 
-bool DocumentState::Entry_Verified(const QString &address)
-{
-    return !Address_Checked.insert(AddressBase::keyOf(address));
-}
-
 void DocumentState::Interface_UI_To_Params()
 {
     Queue_ListCount = m_list->count();
@@ -113,7 +106,7 @@ void DocumentState::Workers_Stop()
         loader->stop();
     if (VCardImport)
         VCardImport->stop();
-    for (const std::unique_ptr<cLookUp> &slot : Lookup) {
+    for (const std::unique_ptr<cLookUp> &slot : RunControl.Lookup) {
         if (slot)
             slot->requestStop();
     }
@@ -122,18 +115,18 @@ void DocumentState::Workers_Stop()
     EarlierLoadFiles.clear();
     VCardImport.reset();
     VCardWaiting.clear();
-    Lookup.clear();
-    Lookup.resize(1);
+    RunControl.Lookup.clear();
+    RunControl.Lookup.resize(1);
     m_listSorter->abandon();
     m_listSorter->waitForThreads();
     // A verifier's socket is closed when the verifier goes.
-    MailVerifier.clear();
-    MailVerifier.resize(1);
-    if (LookUpHandler)
-        LookUpHandler->InterfaceHandlerTimer_Close();
-    if (VerifierHandler)
-        VerifierHandler->queue().InterfaceHandlerTimer_Close();
-    LookUpHandler.reset();
-    VerifierHandler.reset();
-    gProcess_Activity.reset();
+    RunControl.MailVerifier.clear();
+    RunControl.MailVerifier.resize(1);
+    if (RunControl.LookUpHandler)
+        RunControl.LookUpHandler->InterfaceHandlerTimer_Close();
+    if (RunControl.VerifierHandler)
+        RunControl.VerifierHandler->queue().InterfaceHandlerTimer_Close();
+    RunControl.LookUpHandler.reset();
+    RunControl.VerifierHandler.reset();
+    RunControl.gProcess_Activity.reset();
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 // The per-window state of a document window: every property that the
-// members of Dlg_Main share (run counters and flags, the slot arrays, the
-// schedulers, the loader, the document file), the address list itself (the
-// model under LB_Queue) and its mirror Queue with the row bound
-// Queue_ListCount.
+// members of Dlg_Main share (the loader, the document file, the run), the
+// address list itself (the model under LB_Queue) and its mirror Queue with
+// the row bound Queue_ListCount. The run's own slots, schedulers, counters
+// and flags are in RunControl (run/verification_run.h).
 //
 // Dlg_Main derives from this class; other code reads and writes the
 // properties directly. Each property starts with its initial value below.
@@ -33,6 +33,7 @@
 #include "document/entry_mirror.h"
 #include "document/queue_model.h"
 #include "loading/address_base.h"
+#include "run/verification_run.h"
 
 #include <QPointer>
 #include <QString>
@@ -71,47 +72,16 @@ public:
     QString Undo_Buffer;
     // The address file of the current import (path).
     QString FileToProcess;
-    // The verifier slots of the current run, numbered from 1; element 0 is
-    // not used. A new window holds element 0 only, with no object.
-    std::vector<std::unique_ptr<cVerifier>> MailVerifier;
-    // List rows with their final result code in the current run.
-    qint64 Status_Verified_Count = 0;
     // The file of the last results export (path).
     QString ResultFile;
-    // The MX lookup slots of the current run, numbered from 1 like MailVerifier.
-    std::vector<std::unique_ptr<cLookUp>> Lookup;
-    // How often the watchdog has acted in the current run.
-    qint64 MainRetries = 0;
     // True while the window is the active window.
     bool Activated = false;
-    // The lookup side is busy (the pacing timer leaves the lookup scheduler alone).
-    bool LookupRunning = false;
-    // The verifier scheduler reports that it runs.
-    bool VerifierRunning = false;
-    // Distinct addresses counted valid or looks valid / bad or looks bad /
-    // unable to test.
-    qint64 Good_Count = 0;
-    qint64 Bad_Count = 0;
-    qint64 Error_Count = 0;
     // The last Find or Find Again selected a matching row.
     bool FindNext = false;
-    // The schedulers, made when the window opens (Interface_Init).
-    std::unique_ptr<cVerifierHandler> VerifierHandler;
-    std::unique_ptr<cLookUpHandler> LookUpHandler;
     // Every address of the list in the order of addition, for the duplicate test.
     AddressBase gAddressBase;
-    // The lookup results counted in the current run.
-    qint64 Status_Lookup_Count = 0;
     // The text now shown in the status line.
     QString gCurrentStatusString;
-    // The row being verified, as last reported by the verifier scheduler.
-    qint64 Status_CurrentEntry = 0;
-    // A verification run is going on.
-    bool Status_Processing = false;
-    // The single-address test's raw DNS reply and the mail server's reply
-    // (or the deciding rule's note).
-    QString Status_SingleEntryLookupResult;
-    QString Status_SingleEntrySMTPResponse;
     // The window's index in Main::OpenedDoc.
     qint64 DocumentNumber = 0;
     // The window's document file (path); empty for an untitled document.
@@ -125,19 +95,10 @@ public:
     bool Prefs_WindowMaximized = false;
     // The document file is being written.
     bool Status_Saving_Document = false;
-    // The distinct addresses already counted in the current run
-    // (Entry_Verified): their keys (AddressBase::keyOf).
-    AddressKeys Address_Checked;
-    // The list is being sorted by domain before a run.
-    bool Status_Sorting = false;
     // The entry mirror the workers read.
     EntryMirror Queue;
     // The list's row count as last taken: the row bound of the workers' queries.
     qint64 Queue_ListCount = 0;
-    // The activity that keeps the system awake during a run, and the
-    // process-information object it was begun through.
-    std::unique_ptr<platform::ProcessActivity> gProcess_Activity;
-    platform::ProcessInfo *gProcess_Info = nullptr;
     // The loader of the latest import; let go (none) once it has finished
     // and its last report has arrived.
     std::unique_ptr<cLoadFile> LoadFile;
@@ -150,8 +111,8 @@ public:
     std::deque<cImportVCF::Input> VCardWaiting;
     // Select All or a removal changes the list's selection in bulk.
     bool isControlLocked = false;
-    // The row of Main::DNSServers the DNS-server rotation takes next.
-    qint64 DNSServerIndex = 1;
+    // The verification run: its slots, schedulers, counters and flags.
+    VerificationRun RunControl;
     // The bookmark text of the document file, as handed to the window's creator.
     QString SandBox_BookMark;
 
@@ -174,9 +135,8 @@ public:
     // Queue. A row or cell the list does not hold throws
     // OutOfBoundsException and leaves Queue untouched.
     void Entry_Update(qint64 row, qint64 column, const QString &text);
-    // False the first time an address (letter case ignored) is asked in a
-    // run, which records it; true afterwards.
-    bool Entry_Verified(const QString &address);
+    // The run's Entry_Verified.
+    bool Entry_Verified(const QString &address) { return RunControl.Entry_Verified(address); }
     // Queue_ListCount := the list's row count.
     void Interface_UI_To_Params();
 

@@ -220,7 +220,7 @@ void Dlg_Main::ShowLog(const QString &text, qint64 channel)
             // tick; outside a run each line goes at once.
             connectionlog::Writer &writer = *RunControl.logWriter;
             const bool written = writer.append(main->Folder_ConnectionLogs, now.date(), line)
-                && (Status_Processing || writer.flush());
+                && (RunControl.Status_Processing || writer.flush());
             noteLogFileWrite(written);
         } else {
             RunControl.logWriter->close();

@@ -32,8 +32,8 @@ constexpr qint64 kRunEndedIconID = 128;
 // Finishes every verifier slot of the run and closes its connection.
 void Dlg_Main::finishVerifierSlots()
 {
-    for (qint64 slot = 1; slot < qint64(MailVerifier.size()); ++slot) {
-        cVerifier *verifier = MailVerifier[size_t(slot)].get();
+    for (qint64 slot = 1; slot < qint64(RunControl.MailVerifier.size()); ++slot) {
+        cVerifier *verifier = RunControl.MailVerifier[size_t(slot)].get();
         if (!verifier)
             continue;
         verifier->Finish();
@@ -51,18 +51,18 @@ void Dlg_Main::Verify_StopWorkers()
     runsupport::setOff(requireControl(VerifierTimeout()));
     // Without the pacing tick nothing takes what a slot holds: its last
     // records come with one more delivery.
-    for (const std::unique_ptr<cVerifier> &slot : MailVerifier) {
+    for (const std::unique_ptr<cVerifier> &slot : RunControl.MailVerifier) {
         if (slot && slot->queue().timerMode() == WorkerQueue::TimerMode::Held)
             slot->queue().InterfaceHandlerTimer_Flush();
     }
     // A lookup still at work reports nothing more: its answer would
     // otherwise come after the run, onto rows the user may have replaced,
     // sorted or removed by then.
-    for (const std::unique_ptr<cLookUp> &slot : Lookup) {
+    for (const std::unique_ptr<cLookUp> &slot : RunControl.Lookup) {
         if (slot)
             slot->requestStop();
     }
-    if (RunControl.page == 0 && Status_Verified_Count < queueList().count())
+    if (RunControl.page == 0 && RunControl.Status_Verified_Count < queueList().count())
         finishVerifierSlots();
 }
 
@@ -76,7 +76,7 @@ bool Dlg_Main::Verify_CloseOpenRow(QueueEntry &entry)
     entry.setCell(EntryCell::kDetail, Multilingua::kTestAgain());
     if (entry.cell(EntryCell::kResultCode).isEmpty()) {
         if (!Entry_Verified(entry.cell(EntryCell::kAddress)))
-            Error_Count += 1;
+            RunControl.Error_Count += 1;
         entry.setCell(EntryCell::kResultCode, QStringLiteral("3"));
     }
     return true;
@@ -96,10 +96,10 @@ void Dlg_Main::Verify_Finish()
         QueueListModel &list = queueList();
         if (!rowsClosed) {
             Verify_StopWorkers();
-            if (RunControl.page == 0 && Status_Verified_Count < list.count())
+            if (RunControl.page == 0 && RunControl.Status_Verified_Count < list.count())
                 list.updateEntries([&](qint64, QueueEntry &entry) { return Verify_CloseOpenRow(entry); });
         }
-        if (Status_Processing)
+        if (RunControl.Status_Processing)
             List_MirrorToArray(-1, -1);
         // A list whose drawing waits for its interval is drawn now (in a
         // batch, at the batch's end).
@@ -108,7 +108,7 @@ void Dlg_Main::Verify_Finish()
         requireControl(Label_Progress()).setText(QStringLiteral("0"));
         requireControl(PagePanel_Top()).setCurrentIndex(0);
         requireControl(GL_Instructions()).setEnabled(true);
-        Status_Processing = false;
+        RunControl.Status_Processing = false;
         requireControl(ED_EmailAddress()).setReadOnly(false);
         // The figures of the finished run are those its page keeps: the
         // results the list holds, or the typed address's own. A long list
@@ -152,10 +152,10 @@ void Dlg_Main::Verify_CountEndShare()
     // shows its own figures.
     if (requireControl(PagePanel_Input()).currentIndex() == 0) {
         const listdisplay::ResultCounts &counts = m_endCount.counts();
-        Good_Count = counts.good;
-        Bad_Count = counts.bad;
-        Error_Count = counts.unable;
-        Status_Verified_Count = counts.verified;
+        RunControl.Good_Count = counts.good;
+        RunControl.Bad_Count = counts.bad;
+        RunControl.Error_Count = counts.unable;
+        RunControl.Status_Verified_Count = counts.verified;
     } else {
         Interface_CountResults();
     }
@@ -180,7 +180,7 @@ void Dlg_Main::Verify_Ended(bool keepStatus)
     // The addresses counted during the run serve that run alone (the
     // figures after it come from the list; the next run's start counts
     // afresh): a set as large as the list is not kept.
-    Address_Checked.clear();
+    RunControl.Address_Checked.clear();
     Toolbar_Main &toolbar = requireControl(ToolbarMain());
     toolbar.RunButton->setEnabled(true);
     toolbar.StopButton->setEnabled(false);
@@ -195,7 +195,7 @@ void Dlg_Main::Verify_Ended(bool keepStatus)
     // After the user's stop the line keeps saying so.
     if (!keepStatus)
         Interface_UpdateStatus(GenericStatus::kStatus_Idle(), false);
-    reDevuvod::Application_SetAppNapStatus(true, gProcess_Activity, gProcess_Info);
+    reDevuvod::Application_SetAppNapStatus(true, RunControl.gProcess_Activity, RunControl.gProcess_Info);
     ConnectionLog_Flush();
     // What the run let go of (its copies of the rows' texts, the set of
     // addresses it counted, its records) goes back to the system, not only
@@ -218,7 +218,7 @@ void Dlg_Main::Verify_Cancel()
     }
     Verify_FinishStartNow();
     writeAllLookupRows();
-    Status_Processing = false;
+    RunControl.Status_Processing = false;
     ConnectionLog_Flush();
     Toolbar_Main &toolbar = requireControl(ToolbarMain());
     if (RunControl.page != 0) {
@@ -237,7 +237,7 @@ void Dlg_Main::Verify_Cancel()
     if (RunControl.page == 0) {
         // A lookup still at work reports nothing more (as the run's end
         // asks it too): no answer reaches the rows while they are marked.
-        for (const std::unique_ptr<cLookUp> &slot : Lookup) {
+        for (const std::unique_ptr<cLookUp> &slot : RunControl.Lookup) {
             if (slot)
                 slot->requestStop();
         }
@@ -251,10 +251,10 @@ void Dlg_Main::Verify_Cancel()
     }
     // The typed address's connection ends here too: Stop opens no further
     // attempt.
-    if (MailVerifier.size() > 1 && MailVerifier[1]) {
-        MailVerifier[1]->Finish();
-        if (MailVerifier[1]->IsConnected())
-            MailVerifier[1]->Disconnect();
+    if (RunControl.MailVerifier.size() > 1 && RunControl.MailVerifier[1]) {
+        RunControl.MailVerifier[1]->Finish();
+        if (RunControl.MailVerifier[1]->IsConnected())
+            RunControl.MailVerifier[1]->Disconnect();
     }
     {
         const FinishKeepsStatus keep(m_finishKeepsStatus);
@@ -330,7 +330,7 @@ void Dlg_Main::Verify_CancelShare()
             // Every row marked: the workers stop as at the run's end.
             Verify_StopWorkers();
             m_cancelRowsClosed = true;
-            if (RunControl.page != 0 || Status_Verified_Count >= rows)
+            if (RunControl.page != 0 || RunControl.Status_Verified_Count >= rows)
                 return;
             m_cancelRowsClosed = false;
             m_cancelClosing = true;

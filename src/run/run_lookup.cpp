@@ -73,23 +73,23 @@ void Dlg_Main::LookupInterface_EntryCheckWithRulesUpdateUI(qint64 row)
 
 bool Dlg_Main::LookupInterface_LookupIsNil(qint64 slot)
 {
-    return slot < 0 || slot >= qint64(Lookup.size()) || !Lookup[size_t(slot)];
+    return slot < 0 || slot >= qint64(RunControl.Lookup.size()) || !RunControl.Lookup[size_t(slot)];
 }
 
 // A slot number past the array (the connection count raised during a run)
 // reads as a busy slot, so the scheduler starts nothing on it.
 bool Dlg_Main::LookupInterface_LookupisRunning(qint64 slot)
 {
-    if (slot < 0 || slot >= qint64(Lookup.size()))
+    if (slot < 0 || slot >= qint64(RunControl.Lookup.size()))
         return true;
-    return requireControl(Lookup[size_t(slot)].get()).isRunning();
+    return requireControl(RunControl.Lookup[size_t(slot)].get()).isRunning();
 }
 
 // ---- Announcements --------------------------------------------------------------------------
 
 void Dlg_Main::LookupInterface_LookupHandlerRunning(bool running)
 {
-    LookupRunning = running;
+    RunControl.LookupRunning = running;
 }
 
 void Dlg_Main::LookupInterface_UpdateLog(const QString &text, qint64 channel)
@@ -100,9 +100,9 @@ void Dlg_Main::LookupInterface_UpdateLog(const QString &text, qint64 channel)
 void Dlg_Main::LookupInterface_Finish()
 {
     const qint64 rows = queueList().count();
-    if (rows != Status_Verified_Count)
+    if (rows != RunControl.Status_Verified_Count)
         return;
-    Interface_UpdateStatus(runsupport::doneStatus(Status_Verified_Count, rows), false);
+    Interface_UpdateStatus(runsupport::doneStatus(RunControl.Status_Verified_Count, rows), false);
     Verify_Finish();
 }
 
@@ -113,11 +113,11 @@ void Dlg_Main::LookupInterface_LookupInit(qint64 slot, qint64 row)
     const auto report = [](const QString &text) { platform::systemLog(text); };
     try {
         // After the run has ended no lookup starts.
-        if (!Status_Processing)
+        if (!RunControl.Status_Processing)
             return;
-        if (slot < 0 || slot >= qint64(Lookup.size()))
+        if (slot < 0 || slot >= qint64(RunControl.Lookup.size()))
             throw OutOfBoundsException(QStringLiteral("no lookup slot"));
-        cLookUp &lookup = requireControl(Lookup[size_t(slot)].get());
+        cLookUp &lookup = requireControl(RunControl.Lookup[size_t(slot)].get());
         if (row < 0 || row >= Queue.rowCount())
             throw OutOfBoundsException(QStringLiteral("no such row in the mirror"));
         lookup.Init(slot, LookupInterface(), row, Queue.cell(row, EntryCell::kDomain));
@@ -126,7 +126,7 @@ void Dlg_Main::LookupInterface_LookupInit(qint64 slot, qint64 row)
         report(QStringLiteral("NilObjectException in LookupInterface.LookupInit() event"));
     } catch (const OutOfBoundsException &) {
         report(QStringLiteral("OutOfBoundsException in LookupInterface.LookupInit() event, inNum = ")
-               + QString::number(slot) + QStringLiteral(" array size =") + QString::number(qint64(Lookup.size()) - 1));
+               + QString::number(slot) + QStringLiteral(" array size =") + QString::number(qint64(RunControl.Lookup.size()) - 1));
     } catch (const TypeMismatchException &) {
         report(QStringLiteral("TypeMismatchException in LookupInterface.LookupInit() event"));
     } catch (const IllegalCastException &) {
@@ -150,16 +150,16 @@ QString Dlg_Main::LookupInterface_LookupGetNextDNSAddress()
     const qint64 last = servers.rowBound();
     QString answer;
     bool found = false;
-    for (qint64 i = std::max<qint64>(DNSServerIndex, 1); i <= last; ++i) {
+    for (qint64 i = std::max<qint64>(RunControl.DNSServerIndex, 1); i <= last; ++i) {
         if (servers.colBound() >= 2 && servers.cell(i, 2) == QLatin1String("1")) {
             answer = servers.cell(i, 1).trimmed();
-            DNSServerIndex = i + 1;
+            RunControl.DNSServerIndex = i + 1;
             found = true;
             break;
         }
     }
-    if (!found || DNSServerIndex > last)
-        DNSServerIndex = 1;
+    if (!found || RunControl.DNSServerIndex > last)
+        RunControl.DNSServerIndex = 1;
     if (!reDevuvod::Internet_isValidDNSServer(answer))
         answer = main.Prefs_DNSServer_Default;
     return answer;
@@ -175,7 +175,7 @@ struct FailureOutcome {
     QString result;
     QString code;
     EntryPicture picture;
-    qint64 DocumentState::*counter;
+    qint64 VerificationRun::*counter;
 };
 
 std::optional<FailureOutcome> failureOutcome(qint64 rule)
@@ -183,14 +183,14 @@ std::optional<FailureOutcome> failureOutcome(qint64 rule)
     switch (rule) {
     case -2:
         return FailureOutcome{Multilingua::kNotFound(), Multilingua::kBad(), QStringLiteral("-2"),
-                              EntryPicture::Icon_KO_Thick, &DocumentState::Bad_Count};
+                              EntryPicture::Icon_KO_Thick, &VerificationRun::Bad_Count};
     case 2:
         return FailureOutcome{Multilingua::kNoResponse(),
                               Multilingua::kGood() + u'(' + GenericStrings::kDefault() + u')', QStringLiteral("2"),
-                              EntryPicture::Icon_OK_Thick, &DocumentState::Good_Count};
+                              EntryPicture::Icon_OK_Thick, &VerificationRun::Good_Count};
     case 3:
         return FailureOutcome{Multilingua::kNoResponse(), Multilingua::kUnableToTest(), QStringLiteral("3"),
-                              EntryPicture::IconAlert, &DocumentState::Error_Count};
+                              EntryPicture::IconAlert, &VerificationRun::Error_Count};
     default:
         return std::nullopt;
     }
@@ -202,12 +202,12 @@ void Dlg_Main::LookupInterface_LookupResult(qint64 row, const QString &hosts, qi
                                             bool failed)
 {
     catchAndLog(QStringLiteral("[LookUpHandler] LookUpResult (event)"), CatchKinds::Common, [&] {
-        LookupRunning = true;
+        RunControl.LookupRunning = true;
         if (row == -1)
             singleLookupResult(hosts, code, raw, failed);
         else
             listLookupResult(row, hosts, code, raw);
-        LookupRunning = false;
+        RunControl.LookupRunning = false;
     });
 }
 
@@ -226,7 +226,7 @@ void Dlg_Main::listLookupResult(qint64 row, const QString &hosts, qint64 code, c
     const LookupRowWrites::Result result{row, hosts, code, QString::fromLatin1(raw.toUtf8().toBase64())};
     m_lookupRows.add(row, end, result);
     // Outside a run every row is written at once.
-    if (!Status_Processing) {
+    if (!RunControl.Status_Processing) {
         writeAllLookupRows();
         return;
     }
@@ -294,11 +294,11 @@ void Dlg_Main::writeLookupResult(qint64 r, const QString &hosts, qint64 code, co
             list.setPicture(r, outcome->picture);
             if (before.isEmpty() && !list.cell(r, EntryCell::kResultCode).isEmpty()
                 && !Entry_Verified(list.cell(r, EntryCell::kAddress))) {
-                Status_Verified_Count += 1;
+                RunControl.Status_Verified_Count += 1;
                 if (QProgressBar *bar = ProgressBar_Verify())
-                    bar->setValue(int(double(Status_Verified_Count) / double(list.count()) * 100.0));
+                    bar->setValue(int(double(RunControl.Status_Verified_Count) / double(list.count()) * 100.0));
                 Document_HasChanged(true);
-                this->*(outcome->counter) += 1;
+                RunControl.*(outcome->counter) += 1;
                 Interface_UpdateResults(false);
             }
         }
@@ -309,15 +309,15 @@ void Dlg_Main::writeLookupResult(qint64 r, const QString &hosts, qint64 code, co
     Entry_Update(r, EntryCell::kLookupDone, Multilingua::kDone());
     Entry_Update(r, EntryCell::kDetail, hosts);
     list.setTag(r, EntryCell::kDetail, rawTag);
-    Status_Lookup_Count += 1;
+    RunControl.Status_Lookup_Count += 1;
 }
 
 void Dlg_Main::singleLookupResult(const QString &hosts, qint64 code, const QString &raw, bool failed)
 {
     ShowLog(QStringLiteral("MX <") + RunControl.singleAddress + QStringLiteral("> -> [") + hosts + u']' + kCr, -1);
-    Status_SingleEntryLookupResult = raw;
+    RunControl.Status_SingleEntryLookupResult = raw;
     // After a stop nothing more happens for the typed address.
-    if (!Status_Processing)
+    if (!RunControl.Status_Processing)
         return;
     if (code == kLookupResultFailed) {
         DesktopCanvas &icon = requireControl(StatusIcon());
@@ -325,19 +325,19 @@ void Dlg_Main::singleLookupResult(const QString &hosts, qint64 code, const QStri
         case -2:
             icon.setBackdrop(Icon_KO_Thick());
             Interface_UpdateSingleResult(Multilingua::kAddresseIsBad(), true);
-            Bad_Count = 1;
+            RunControl.Bad_Count = 1;
             break;
         case 2:
             if (failed) {
                 Interface_UpdateSingleResult(Multilingua::kGood() + u'(' + GenericStrings::kDefault() + u')', false);
                 icon.setBackdrop(Icon_OK_Thick());
-                Good_Count = 1;
+                RunControl.Good_Count = 1;
             }
             break;
         case 3:
             Interface_UpdateSingleResult(Multilingua::kUnableToTest(), true);
             icon.setBackdrop(IconAlert());
-            Error_Count = 1;
+            RunControl.Error_Count = 1;
             break;
         default:
             break;
@@ -347,7 +347,7 @@ void Dlg_Main::singleLookupResult(const QString &hosts, qint64 code, const QStri
     } else if (code == kLookupResultFound) {
         RunControl.singleExchangers = hosts;
         RunControl.singleAttempt = 1;
-        cVerifier &slot = requireControl(MailVerifier.size() > 1 ? MailVerifier[1].get() : nullptr);
+        cVerifier &slot = requireControl(RunControl.MailVerifier.size() > 1 ? RunControl.MailVerifier[1].get() : nullptr);
         slot.Init(1, VerifierInterface(), -1, RunControl.singleAddress, hosts);
         slot.Retries = 1;
         slot.Connect();

@@ -40,14 +40,14 @@ void Dlg_Main::Verify_Reset_Full()
     List_MirrorToArray(-1, -1);
     requireControl(ED_Log()).clear();
     requireControl(ED_ServerResponse()).clear();
-    Status_Verified_Count = 0;
-    Status_Lookup_Count = 0;
-    Status_CurrentEntry = 0;
-    Good_Count = 0;
-    Bad_Count = 0;
-    Error_Count = 0;
-    MainRetries = 0;
-    Address_Checked.clear();
+    RunControl.Status_Verified_Count = 0;
+    RunControl.Status_Lookup_Count = 0;
+    RunControl.Status_CurrentEntry = 0;
+    RunControl.Good_Count = 0;
+    RunControl.Bad_Count = 0;
+    RunControl.Error_Count = 0;
+    RunControl.MainRetries = 0;
+    RunControl.Address_Checked.clear();
     // A reset on the typed address's page forgets its counts too.
     if (requireControl(PagePanel_Input()).currentIndex() == 1)
         m_singleCounts = {};
@@ -113,7 +113,7 @@ bool Dlg_Main::Verify_ResetErrorsShare(int budgetMs, qint64 rowLimit)
             return false;
         // Room for every kept result's address first: the set does not
         // grow step by step.
-        Address_Checked.reserve(Address_Checked.size() + m_runReset.kept);
+        RunControl.Address_Checked.reserve(RunControl.Address_Checked.size() + m_runReset.kept);
         m_runReset.counting = false;
         m_runReset.next = rows;
     }
@@ -131,10 +131,10 @@ bool Dlg_Main::Verify_ResetErrorsShare(int budgetMs, qint64 rowLimit)
             if (!runsupport::isFinalResult(code))
                 continue;
             if (m_runReset.counts && !Entry_Verified(entry.cellText(EntryCell::kAddress))) {
-                (isGoodResult(code) ? Good_Count : Bad_Count) += 1;
-                Status_Verified_Count += 1;
+                (isGoodResult(code) ? RunControl.Good_Count : RunControl.Bad_Count) += 1;
+                RunControl.Status_Verified_Count += 1;
             }
-            Status_Lookup_Count += 1;
+            RunControl.Status_Lookup_Count += 1;
         }
         list.resetEntriesIn(first, end, resetsRow, &Queue);
         left -= end - first;
@@ -161,7 +161,7 @@ void Dlg_Main::Verify_ResetErrorsLater()
         });
         if (!shared) {
             m_runReset.atWork = false;
-            Status_Sorting = false;
+            RunControl.Status_Sorting = false;
             Verify_Finish();
             return;
         }

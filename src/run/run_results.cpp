@@ -72,9 +72,9 @@ void Dlg_Main::restartWatchdog()
 bool Dlg_Main::endIfListComplete(qint64 row, bool rowBeyondEnds)
 {
     const qint64 rows = queueList().count();
-    if (Status_Verified_Count < rows && !(rowBeyondEnds && row >= rows))
+    if (RunControl.Status_Verified_Count < rows && !(rowBeyondEnds && row >= rows))
         return false;
-    Interface_UpdateStatus(runsupport::doneStatus(Status_Verified_Count, rows), false);
+    Interface_UpdateStatus(runsupport::doneStatus(RunControl.Status_Verified_Count, rows), false);
     Verify_Finish();
     return true;
 }
@@ -84,10 +84,10 @@ void Dlg_Main::countNewlyFinal(qint64 row, const QString &before)
 {
     if (!before.isEmpty() || queueList().cell(row, EntryCell::kResultCode).isEmpty())
         return;
-    Status_Verified_Count += 1;
+    RunControl.Status_Verified_Count += 1;
     Interface_UpdateResults(false);
     if (QProgressBar *bar = ProgressBar_Verify())
-        bar->setValue(int(double(Status_Verified_Count) / double(queueList().count()) * 100.0));
+        bar->setValue(int(double(RunControl.Status_Verified_Count) / double(queueList().count()) * 100.0));
     Document_HasChanged(true);
 }
 
@@ -95,7 +95,7 @@ void Dlg_Main::countNewlyFinal(qint64 row, const QString &before)
 // lands on its row; the counters then follow the list again.
 void Dlg_Main::countLateResult(qint64 row)
 {
-    if (Status_Processing || row < 0 || RunControl.page != 0)
+    if (RunControl.Status_Processing || row < 0 || RunControl.page != 0)
         return;
     Interface_CountResults();
     Interface_UpdateResults(false);
@@ -108,11 +108,11 @@ void Dlg_Main::VerifierInterface_VerifyResult(qint64 row, const QString &text, q
     catchAndLog(QStringLiteral("[VerifierHandler] VerifyResult (event)"), CatchKinds::Common, [&] {
         // Only a result that comes after the run has ended is counted late:
         // the event that ends the run leaves the end's figures on show.
-        const bool afterTheRun = !Status_Processing;
+        const bool afterTheRun = !RunControl.Status_Processing;
         const CodeLook look = lookOf(code);
         if (row == -1) {
             singleVerifyResult(text, code, response, look.isError);
-        } else if (code == Code::kRetryNotice && !Status_Processing) {
+        } else if (code == Code::kRetryNotice && !RunControl.Status_Processing) {
             // After the end of the run a retry notice reopens no row.
         } else if (!endIfListComplete(row, true)) {
             listVerifyResult(row, text, code, response, look.picture);
@@ -125,13 +125,13 @@ void Dlg_Main::VerifierInterface_VerifyResult(qint64 row, const QString &text, q
 
 void Dlg_Main::singleVerifyResult(const QString &text, qint64 code, const QString &response, bool isError)
 {
-    Status_SingleEntrySMTPResponse = response;
+    RunControl.Status_SingleEntrySMTPResponse = response;
     DesktopCanvas &icon = requireControl(StatusIcon());
-    const auto finalResult = [&](const QPixmap &picture, const QString &line, bool error, qint64 DocumentState::*counter) {
-        Status_Verified_Count += 1;
+    const auto finalResult = [&](const QPixmap &picture, const QString &line, bool error, qint64 VerificationRun::*counter) {
+        RunControl.Status_Verified_Count += 1;
         icon.setBackdrop(picture);
         Interface_UpdateSingleResult(line, error);
-        this->*counter = 1;
+        RunControl.*counter = 1;
         Interface_UpdateResults(false);
         Verify_Finish();
     };
@@ -142,18 +142,18 @@ void Dlg_Main::singleVerifyResult(const QString &text, qint64 code, const QStrin
         Interface_UpdateResults(false);
         return;
     case Code::kTimeOut:
-        finalResult(IconAlert(), GenericStrings::kTimeOut(), true, &DocumentState::Error_Count);
+        finalResult(IconAlert(), GenericStrings::kTimeOut(), true, &VerificationRun::Error_Count);
         return;
     case Code::kUnableToTest:
-        finalResult(IconAlert(), Multilingua::kUnableToTest(), true, &DocumentState::Error_Count);
+        finalResult(IconAlert(), Multilingua::kUnableToTest(), true, &VerificationRun::Error_Count);
         return;
     case Code::kBad:
     case Code::kLooksBad:
-        finalResult(Icon_KO_Thick(), Multilingua::kAddresseIsBad(), isError, &DocumentState::Bad_Count);
+        finalResult(Icon_KO_Thick(), Multilingua::kAddresseIsBad(), isError, &VerificationRun::Bad_Count);
         return;
     case Code::kValid:
     case Code::kLooksValid:
-        finalResult(Icon_OK_Thick(), Multilingua::kAddresseIsValid(), isError, &DocumentState::Good_Count);
+        finalResult(Icon_OK_Thick(), Multilingua::kAddresseIsValid(), isError, &VerificationRun::Good_Count);
         return;
     default:
         Verify_Finish();
@@ -178,12 +178,12 @@ void Dlg_Main::listVerifyResult(qint64 row, const QString &text, qint64 code, co
     // row had a result before. A row with its first result is shown by
     // countNewlyFinal's refresh right after, which replaces all that this
     // one would show: the counts are only settled here.
-    const auto count = [&](qint64 DocumentState::*counter, bool always) {
+    const auto count = [&](qint64 VerificationRun::*counter, bool always) {
         const bool newlyFinal = before.isEmpty() && !list.cell(row, EntryCell::kResultCode).isEmpty();
         if (!always && !newlyFinal)
             return;
         if (!Entry_Verified(list.cell(row, EntryCell::kAddress)))
-            this->*counter += 1;
+            RunControl.*counter += 1;
         if (newlyFinal)
             Interface_SettleResults();
         else
@@ -194,13 +194,13 @@ void Dlg_Main::listVerifyResult(qint64 row, const QString &text, qint64 code, co
     case Code::kLooksValid:
         Entry_Update(row, EntryCell::kProgress, code == Code::kValid ? Multilingua::kGood() : Multilingua::kLooksGood());
         Entry_Update(row, EntryCell::kResultCode, code == Code::kValid ? QStringLiteral("2") : QStringLiteral("1"));
-        count(&DocumentState::Good_Count, false);
+        count(&VerificationRun::Good_Count, false);
         break;
     case Code::kBad:
     case Code::kLooksBad:
         Entry_Update(row, EntryCell::kProgress, code == Code::kBad ? Multilingua::kBad() : Multilingua::kLooksBad());
         Entry_Update(row, EntryCell::kResultCode, code == Code::kBad ? QStringLiteral("-2") : QStringLiteral("-1"));
-        count(&DocumentState::Bad_Count, true);
+        count(&VerificationRun::Bad_Count, true);
         break;
     case Code::kTimeOut:
         Entry_Update(row, EntryCell::kProgress, GenericStrings::kTimeOut());
@@ -208,13 +208,13 @@ void Dlg_Main::listVerifyResult(qint64 row, const QString &text, qint64 code, co
         Entry_Update(row, EntryCell::kDetail,
                      catalogue::replaceFirst(kErrors::kError_ConnectionClosedAfterRetries(), QStringLiteral("%1"),
                                              QString::number(requireApp().Prefs_VerifierRetries)));
-        count(&DocumentState::Error_Count, false);
+        count(&VerificationRun::Error_Count, false);
         break;
     case Code::kUnableToTest:
         Entry_Update(row, EntryCell::kProgress, Multilingua::kUnableToTest());
         Entry_Update(row, EntryCell::kResultCode, QStringLiteral("3"));
         Entry_Update(row, EntryCell::kDetail, text);
-        count(&DocumentState::Error_Count, false);
+        count(&VerificationRun::Error_Count, false);
         break;
     case Code::kRetryNotice:
         Entry_Update(row, EntryCell::kProgress, retryLabel(text));
@@ -232,10 +232,10 @@ void Dlg_Main::listVerifyResult(qint64 row, const QString &text, qint64 code, co
 void Dlg_Main::VerifierInterface_VerifyError(qint64 row, qint64 errorCode, qint64 retries)
 {
     catchAndLog(QStringLiteral("[VerifierHandler] VerifyError (event)"), CatchKinds::Common, [&] {
-        const bool afterTheRun = !Status_Processing;
+        const bool afterTheRun = !RunControl.Status_Processing;
         if (row == -1) {
             singleVerifyError(errorCode, retries);
-        } else if (retries <= requireApp().Prefs_VerifierRetries && !Status_Processing) {
+        } else if (retries <= requireApp().Prefs_VerifierRetries && !RunControl.Status_Processing) {
             // After the end of the run an error that would retry reopens no row.
         } else if (!endIfListComplete(row, false)) {
             listVerifyError(row, errorCode, retries);
@@ -252,17 +252,17 @@ void Dlg_Main::VerifierInterface_VerifyError(qint64 row, qint64 errorCode, qint6
 // engine reports one error twice: the second report changes nothing.
 void Dlg_Main::singleVerifyError(qint64 errorCode, qint64 retries)
 {
-    if (Status_Verified_Count > 0 || retries <= RunControl.singleAttempt)
+    if (RunControl.Status_Verified_Count > 0 || retries <= RunControl.singleAttempt)
         return;
     Interface_UpdateSingleResult(errorDetail(errorCode), true);
     requireControl(StatusIcon()).setBackdrop(Icon_KO_Thick());
     if (retries > requireApp().Prefs_VerifierRetries) {
-        Status_Verified_Count += 1;
-        Error_Count = 1;
+        RunControl.Status_Verified_Count += 1;
+        RunControl.Error_Count = 1;
         Verify_Finish();
-    } else if (Status_Processing) {
+    } else if (RunControl.Status_Processing) {
         RunControl.singleAttempt = retries;
-        cVerifier &slot = requireControl(MailVerifier.size() > 1 ? MailVerifier[1].get() : nullptr);
+        cVerifier &slot = requireControl(RunControl.MailVerifier.size() > 1 ? RunControl.MailVerifier[1].get() : nullptr);
         slot.Init(1, VerifierInterface(), -1, RunControl.singleAddress, RunControl.singleExchangers);
         slot.Retries = retries;
         slot.Connect();
@@ -286,7 +286,7 @@ void Dlg_Main::listVerifyError(qint64 row, qint64 errorCode, qint64 retries)
         Entry_Update(row, EntryCell::kProgress, errorLabel(errorCode));
         Entry_Update(row, EntryCell::kResultCode, QStringLiteral("3"));
         if (before.isEmpty() && !Entry_Verified(list.cell(row, EntryCell::kAddress)))
-            Error_Count += 1;
+            RunControl.Error_Count += 1;
         // A first result is shown by countNewlyFinal's refresh.
         if (before.isEmpty())
             Interface_SettleResults();

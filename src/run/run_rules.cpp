@@ -79,7 +79,7 @@ void Dlg_Main::applyRule(qint64 row, const QString &address, qint64 rule, bool v
     const QString note = catalogue::replaceFirst(
         valid ? Multilingua::kMarkedAsValidByRule() : Multilingua::kMarkedAsBadByRule(), QStringLiteral("%1"), number);
     if (row == -1) {
-        Status_SingleEntrySMTPResponse = note;
+        RunControl.Status_SingleEntrySMTPResponse = note;
         ShowLog(QStringLiteral("~ <") + address + QStringLiteral("> ") + note + u'\r', -1);
         Interface_UpdateSingleResult(note, !valid);
         requireControl(StatusIcon()).setBackdrop(valid ? Icon_OK_Thick() : Icon_KO_Thick());
@@ -97,12 +97,12 @@ void Dlg_Main::applyRule(qint64 row, const QString &address, qint64 rule, bool v
     Entry_Update(row, EntryCell::kResultCode, valid ? QStringLiteral("2") : QStringLiteral("-2"));
     list.setPicture(row, valid ? EntryPicture::Icon_OK_Thick : EntryPicture::Icon_KO_Thick);
     if (before.isEmpty())
-        Status_Verified_Count += 1;
+        RunControl.Status_Verified_Count += 1;
     if (QProgressBar *bar = ProgressBar_Verify())
-        bar->setValue(int(double(Status_Verified_Count) / double(list.count()) * 100.0));
+        bar->setValue(int(double(RunControl.Status_Verified_Count) / double(list.count()) * 100.0));
     Document_HasChanged(true);
     if (!Entry_Verified(list.cell(row, EntryCell::kAddress)))
-        (valid ? Good_Count : Bad_Count) += 1;
+        (valid ? RunControl.Good_Count : RunControl.Bad_Count) += 1;
     Interface_UpdateResults(false);
     Entry_Update(row, EntryCell::kLookupDone, Multilingua::kDone());
     Entry_Update(row, EntryCell::kDetail, note);

@@ -82,15 +82,15 @@ void Dlg_Main::Verify_DeliveriesOf(WorkerQueue &queue)
 // the tick).
 void Dlg_Main::Verify_DeliverSlotRecords()
 {
-    if (!Status_Processing)
+    if (!RunControl.Status_Processing)
         return;
     QElapsedTimer spent;
     spent.start();
     bool left = false;
-    const size_t slots = MailVerifier.size() - 1;
+    const size_t slots = RunControl.MailVerifier.size() - 1;
     for (size_t turn = 0; turn < slots; ++turn) {
         const size_t slot = 1 + (m_runDeliveryTurn + turn) % slots;
-        cVerifier *verifier = MailVerifier[slot].get();
+        cVerifier *verifier = RunControl.MailVerifier[slot].get();
         if (!verifier || verifier->queue().pendingCount() == 0)
             continue;
         const qint64 budget = m_runDeliveryBudgetMs - spent.elapsed();
@@ -141,21 +141,21 @@ void Dlg_Main::Verify_Start()
             if (!Address_isValid(address))
                 return;
             // Slot 1 is renewed; slot 2 stays as it is; the others go.
-            for (size_t i = 1; i < std::max(MailVerifier.size(), Lookup.size()); ++i) {
+            for (size_t i = 1; i < std::max(RunControl.MailVerifier.size(), RunControl.Lookup.size()); ++i) {
                 if (i == 2)
                     continue;
-                if (i < Lookup.size())
-                    retire(Lookup[i]);
-                if (i < MailVerifier.size())
-                    retire(MailVerifier[i]);
+                if (i < RunControl.Lookup.size())
+                    retire(RunControl.Lookup[i]);
+                if (i < RunControl.MailVerifier.size())
+                    retire(RunControl.MailVerifier[i]);
             }
-            MailVerifier.resize(3);
-            Lookup.resize(3);
-            MailVerifier[1] = std::make_unique<cVerifier>();
-            Lookup[1] = Verify_NewLookupSlot();
-            Verify_DeliveriesOf(MailVerifier[1]->queue());
-            if (Lookup[1])
-                Verify_DeliveriesOf(Lookup[1]->queue());
+            RunControl.MailVerifier.resize(3);
+            RunControl.Lookup.resize(3);
+            RunControl.MailVerifier[1] = std::make_unique<cVerifier>();
+            RunControl.Lookup[1] = Verify_NewLookupSlot();
+            Verify_DeliveriesOf(RunControl.MailVerifier[1]->queue());
+            if (RunControl.Lookup[1])
+                Verify_DeliveriesOf(RunControl.Lookup[1]->queue());
         } else {
             if (queueList().count() == 0)
                 return;
@@ -169,20 +169,20 @@ void Dlg_Main::Verify_Start()
                 return;
             }
             const size_t slots = size_t(std::max<qint64>(requireApp().Prefs_MaxConnections, 0));
-            for (size_t i = 1; i < std::max(MailVerifier.size(), Lookup.size()); ++i) {
-                if (i < Lookup.size())
-                    retire(Lookup[i]);
-                if (i < MailVerifier.size())
-                    retire(MailVerifier[i]);
+            for (size_t i = 1; i < std::max(RunControl.MailVerifier.size(), RunControl.Lookup.size()); ++i) {
+                if (i < RunControl.Lookup.size())
+                    retire(RunControl.Lookup[i]);
+                if (i < RunControl.MailVerifier.size())
+                    retire(RunControl.MailVerifier[i]);
             }
-            MailVerifier.resize(slots + 1);
-            Lookup.resize(slots + 1);
+            RunControl.MailVerifier.resize(slots + 1);
+            RunControl.Lookup.resize(slots + 1);
             for (size_t i = 1; i <= slots; ++i) {
-                MailVerifier[i] = std::make_unique<cVerifier>();
-                Lookup[i] = Verify_NewLookupSlot();
-                Verify_DeliveriesOf(MailVerifier[i]->queue());
-                if (Lookup[i])
-                    Verify_DeliveriesOf(Lookup[i]->queue());
+                RunControl.MailVerifier[i] = std::make_unique<cVerifier>();
+                RunControl.Lookup[i] = Verify_NewLookupSlot();
+                Verify_DeliveriesOf(RunControl.MailVerifier[i]->queue());
+                if (RunControl.Lookup[i])
+                    Verify_DeliveriesOf(RunControl.Lookup[i]->queue());
             }
         }
         m_lookupRows.clear();
@@ -192,7 +192,7 @@ void Dlg_Main::Verify_Start()
         RunControl.singleAttempt = 0;
 
         Interface_UpdateStatus(kStatus::kStatus_VerificationProcessStarted(), false);
-        Status_Processing = true;
+        RunControl.Status_Processing = true;
         Toolbar_Main &toolbar = requireControl(ToolbarMain());
         toolbar.RunButton->setEnabled(false);
         toolbar.StopButton->setEnabled(true);
@@ -203,16 +203,16 @@ void Dlg_Main::Verify_Start()
         Interface_UpdatePlugStatus(true);
         requireControl(ED_Log()).clear();
         requireControl(ED_ServerResponse()).clear();
-        Good_Count = 0;
-        Bad_Count = 0;
-        Error_Count = 0;
-        MainRetries = 0;
+        RunControl.Good_Count = 0;
+        RunControl.Bad_Count = 0;
+        RunControl.Error_Count = 0;
+        RunControl.MainRetries = 0;
         requireControl(Label_Progress()).setText(QStringLiteral("0%"));
         DesktopCanvas &progress = requireControl(CV_Progress());
         progress.setBackdrop(DoubleDonut_Progress(0, 0, 0, 0, 100, progress.width(), progress.height(),
                                                   QStringLiteral("###,###,###"), false));
-        Address_Checked.clear();
-        reDevuvod::Application_SetAppNapStatus(false, gProcess_Activity, gProcess_Info);
+        RunControl.Address_Checked.clear();
+        reDevuvod::Application_SetAppNapStatus(false, RunControl.gProcess_Activity, RunControl.gProcess_Info);
         // The typed address stays as the run took it.
         requireControl(ED_EmailAddress()).setReadOnly(true);
         Interface_ApplyCommandEnabling();
@@ -234,24 +234,24 @@ void Dlg_Main::Verify_File()
             return;
         // The run resets, sorts and writes the rows: the document changes.
         Document_HasChanged(true);
-        requireControl(VerifierHandler.get()).Last = 0;
-        requireControl(LookUpHandler.get()).Last = 0;
+        requireControl(RunControl.VerifierHandler.get()).Last = 0;
+        requireControl(RunControl.LookUpHandler.get()).Last = 0;
         // The run keeps the slots it was given, whatever the preferences say
         // while it goes on.
-        const qint64 slots = std::max<qint64>(qint64(std::min(MailVerifier.size(), Lookup.size())) - 1, 0);
-        requireControl(VerifierHandler.get()).Slots = slots;
-        requireControl(LookUpHandler.get()).Slots = slots;
-        Status_Verified_Count = 0;
-        Status_Lookup_Count = 0;
-        LookupRunning = false;
-        VerifierRunning = false;
+        const qint64 slots = std::max<qint64>(qint64(std::min(RunControl.MailVerifier.size(), RunControl.Lookup.size())) - 1, 0);
+        requireControl(RunControl.VerifierHandler.get()).Slots = slots;
+        requireControl(RunControl.LookUpHandler.get()).Slots = slots;
+        RunControl.Status_Verified_Count = 0;
+        RunControl.Status_Lookup_Count = 0;
+        RunControl.LookupRunning = false;
+        RunControl.VerifierRunning = false;
         Interface_UpdateResults(false);
         // The rows without a final result go back to untested and the kept
         // ones are counted, in shares over turns of the event loop where a
         // long list takes longer than one share; the window shows the start
         // meanwhile, as while the rows are sorted.
-        Status_Processing = false;
-        Status_Sorting = true;
+        RunControl.Status_Processing = false;
+        RunControl.Status_Sorting = true;
         Verify_ResetErrorsBegin();
         if (!Verify_ResetErrorsShare(m_runReset.budgetMs, m_runReset.rowLimit)) {
             Verify_ResetErrorsLater();
@@ -262,7 +262,7 @@ void Dlg_Main::Verify_File()
     if (!ready) {
         m_runReset.atWork = false;
         m_runSortAtWork = false;
-        Status_Sorting = false;
+        RunControl.Status_Sorting = false;
         Verify_Finish();
     }
 }
@@ -278,7 +278,7 @@ void Dlg_Main::Verify_FileReset()
     });
     if (!ready) {
         m_runSortAtWork = false;
-        Status_Sorting = false;
+        RunControl.Status_Sorting = false;
         Verify_Finish();
     }
 }
@@ -286,8 +286,8 @@ void Dlg_Main::Verify_FileReset()
 void Dlg_Main::Verify_FileSorted()
 {
     const bool ready = runsupport::completesOrLogs(QStringLiteral("[Dlg_Main] Verify_File (method)"), CatchKinds::Common, [&] {
-        Status_Sorting = false;
-        Status_Processing = true;
+        RunControl.Status_Sorting = false;
+        RunControl.Status_Processing = true;
         List_MirrorToArray(-1, -1);
         // The workers read the list as it is now.
         Interface_UI_To_Params();
@@ -299,7 +299,7 @@ void Dlg_Main::Verify_FileSorted()
         requireControl(VerifierTimeout()).setInterval(timerPeriod(2 * requireApp().Prefs_VerifierTimeOut));
     });
     if (!ready) {
-        Status_Sorting = false;
+        RunControl.Status_Sorting = false;
         Verify_Finish();
     }
 }
@@ -326,7 +326,7 @@ void Dlg_Main::Verify_Sort()
             return;
         }
         queueList().sortByCell(EntryCell::kDomain);
-        if (!Status_Processing) {
+        if (!RunControl.Status_Processing) {
             bar.setVisible(false);
             requireControl(ST_Items()).setVisible(true);
         }
@@ -344,7 +344,7 @@ void Dlg_Main::Verify_RunSorted(ListSorter::Sorted &sorted)
     m_runSortAtWork = false;
     catchAndLog(QStringLiteral("[Dlg_Main] Verify_Sort (method)"), CatchKinds::Common, [&] {
         List_PutInOrder(sorted);
-        if (!Status_Processing) {
+        if (!RunControl.Status_Processing) {
             requireControl(ProgressBar_Verify()).setVisible(false);
             requireControl(ST_Items()).setVisible(true);
         }
@@ -372,7 +372,7 @@ void Dlg_Main::Verify_FinishStartNow()
         if (shared)
             Verify_FileReset();
         else
-            Status_Sorting = false;
+            RunControl.Status_Sorting = false;
     }
     if (!m_runSortAtWork)
         return;
@@ -395,17 +395,17 @@ void Dlg_Main::Verify_Single(qint64 row, const QString &address)
         requireControl(StatusIcon()).setBackdrop(QPixmap());
         requireControl(ST_SingleResult()).setText(QString());
         requireControl(ST_Status()).setText(QString());
-        Status_SingleEntryLookupResult.clear();
-        Status_SingleEntrySMTPResponse.clear();
-        Status_Verified_Count = 0;
-        Status_CurrentEntry = 1;
+        RunControl.Status_SingleEntryLookupResult.clear();
+        RunControl.Status_SingleEntrySMTPResponse.clear();
+        RunControl.Status_Verified_Count = 0;
+        RunControl.Status_CurrentEntry = 1;
         Interface_UpdateStatus(
             catalogue::replaceFirst(kStatus::kStatus_VerifyingCustom(), QStringLiteral("%1"), u'<' + address + u'>'),
             false);
         Interface_UpdateResults(false);
         if (CheckWithRules(row, address, true))
             return;
-        cLookUp &slot = requireControl(Lookup.size() > 1 ? Lookup[1].get() : nullptr);
+        cLookUp &slot = requireControl(RunControl.Lookup.size() > 1 ? RunControl.Lookup[1].get() : nullptr);
         slot.Init(1, LookupInterface(), row, reDevuvod::Internet_GetDomainNameFromEmailAddress(address, true));
         slot.Run();
     });
@@ -419,16 +419,16 @@ void Dlg_Main::Timer1_Action()
     // once, at the end of the tick.
     const DisplayBatch batch(*this);
     try {
-        if (!Status_Processing) {
+        if (!RunControl.Status_Processing) {
             // The pacing belongs to a run in progress only.
             if (QTimer *pacing = Timer1())
                 runsupport::setOff(*pacing);
             return;
         }
-        if (LookUpHandler && !LookupRunning && !LookUpHandler->isRunning())
-            LookUpHandler->Event_Run();
-        if (VerifierHandler && !VerifierRunning && !VerifierHandler->isRunning())
-            VerifierHandler->Run();
+        if (RunControl.LookUpHandler && !RunControl.LookupRunning && !RunControl.LookUpHandler->isRunning())
+            RunControl.LookUpHandler->Event_Run();
+        if (RunControl.VerifierHandler && !RunControl.VerifierRunning && !RunControl.VerifierHandler->isRunning())
+            RunControl.VerifierHandler->Run();
         // A connection slot's own delivery stays off after its first batch
         // until the end of each later batch; the tick hands on what the
         // slots have queued so far, so results and signs of life arrive as

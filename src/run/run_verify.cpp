@@ -61,7 +61,7 @@ qint64 Dlg_Main::VerifierInterface_EntryGetListCount()
 bool Dlg_Main::VerifierInterface_EntryIsVerified(qint64 row)
 {
     if (row == -1)
-        return Status_Verified_Count > 0;
+        return RunControl.Status_Verified_Count > 0;
     writeLookupRowsThrough(row);
     return Queue_GetNumber(row, EntryCell::kResultCode) != 0;
 }
@@ -73,7 +73,7 @@ bool Dlg_Main::VerifierInterface_EntryIsVerified(qint64 row)
 
 bool Dlg_Main::inListDuringRun(qint64 row) const
 {
-    return Status_Processing && row >= 0 && row < queueList().count();
+    return RunControl.Status_Processing && row >= 0 && row < queueList().count();
 }
 
 void Dlg_Main::VerifierInterface_EntryUpdateProgress(qint64 row, const QString &text)
@@ -105,7 +105,7 @@ void Dlg_Main::VerifierInterface_EntryRequeue(qint64 row, qint64 retries)
     Entry_Update(row, EntryCell::kProgress, QString());
     Entry_Update(row, EntryCell::kVerifierStatus, QString());
     Entry_Update(row, EntryCell::kRetries, retries > 0 ? QString::number(retries) : QString());
-    if (cVerifierHandler *scheduler = VerifierHandler.get())
+    if (cVerifierHandler *scheduler = RunControl.VerifierHandler.get())
         scheduler->Last = std::min(scheduler->Last, row);
 }
 
@@ -133,14 +133,14 @@ void Dlg_Main::VerifierInterface_EntrySelect(qint64 row)
 
 void Dlg_Main::VerifierInterface_UpdateEntryNum(qint64 row)
 {
-    Status_CurrentEntry = row;
+    RunControl.Status_CurrentEntry = row;
     Interface_UpdateResults(false);
 }
 
 void Dlg_Main::VerifierInterface_EntryUpdateStatus(qint64 row)
 {
     // A report still on its way when the run ended names no row in work.
-    if (!Status_Processing)
+    if (!RunControl.Status_Processing)
         return;
     const QString address = queueList().cell(row, EntryCell::kAddress);
     Interface_UpdateStatus(
@@ -150,7 +150,7 @@ void Dlg_Main::VerifierInterface_EntryUpdateStatus(qint64 row)
 
 void Dlg_Main::VerifierInterface_VerifierHandlerRunning(bool running)
 {
-    VerifierRunning = running;
+    RunControl.VerifierRunning = running;
 }
 
 // A connection's log lines are its signs of life (each command written and
@@ -168,9 +168,9 @@ void Dlg_Main::VerifierInterface_UpdateLog(const QString &text, qint64 channel)
 
 cVerifier *Dlg_Main::verifierSlot(qint64 slot) const
 {
-    if (slot < 0 || slot >= qint64(MailVerifier.size()))
+    if (slot < 0 || slot >= qint64(RunControl.MailVerifier.size()))
         return nullptr;
-    return MailVerifier[size_t(slot)].get();
+    return RunControl.MailVerifier[size_t(slot)].get();
 }
 
 bool Dlg_Main::VerifierInterface_VerifierIsNil(qint64 slot)
@@ -227,11 +227,11 @@ void Dlg_Main::VerifierInterface_VerifierClose(qint64 slot)
 
 void Dlg_Main::VerifierInterface_VerifierInit(qint64 slot, qint64 row)
 {
-    if (slot < 0 || slot >= qint64(MailVerifier.size()))
+    if (slot < 0 || slot >= qint64(RunControl.MailVerifier.size()))
         throw OutOfBoundsException(QStringLiteral("no verifier slot %1").arg(slot));
-    cVerifier &verifier = requireControl(MailVerifier[size_t(slot)].get());
+    cVerifier &verifier = requireControl(RunControl.MailVerifier[size_t(slot)].get());
     // After the run has ended no connection is opened.
-    if (!Status_Processing) {
+    if (!RunControl.Status_Processing) {
         verifier.isLocked = false;
         return;
     }

@@ -16,11 +16,11 @@
 void Dlg_Main::VerifierInterface_VerifierActivateTimeout(qint64 row)
 {
     // A report that arrives after the end of the run arms nothing.
-    if (!Status_Processing)
+    if (!RunControl.Status_Processing)
         return;
     QTimer &watchdog = requireControl(VerifierTimeout());
     const qint64 rows = queueList().count();
-    if (rows <= Status_Verified_Count) {
+    if (rows <= RunControl.Status_Verified_Count) {
         runsupport::setOff(watchdog);
         return;
     }
@@ -30,21 +30,21 @@ void Dlg_Main::VerifierInterface_VerifierActivateTimeout(qint64 row)
 
 void Dlg_Main::VerifierTimeout_Action()
 {
-    if (!Status_Processing)
+    if (!RunControl.Status_Processing)
         return;
     const bool done = runsupport::runGuarded(QStringLiteral("[Dlg_Main] VerifierTimeout.Action (event)"), CatchKinds::Common, [&] {
         QTimer &pacing = requireControl(Timer1());
         runsupport::setOff(pacing);
-        cVerifierHandler &scheduler = requireControl(VerifierHandler.get());
+        cVerifierHandler &scheduler = requireControl(RunControl.VerifierHandler.get());
         scheduler.Last = 0;
         platform::beep();
-        if (MainRetries > requireApp().Prefs_VerifierRetries) {
+        if (RunControl.MainRetries > requireApp().Prefs_VerifierRetries) {
             Interface_UpdateResults(false);
             Verify_Finish();
             return;
         }
-        for (qint64 slot = 1; slot < qint64(MailVerifier.size()); ++slot) {
-            if (cVerifier *verifier = MailVerifier[size_t(slot)].get()) {
+        for (qint64 slot = 1; slot < qint64(RunControl.MailVerifier.size()); ++slot) {
+            if (cVerifier *verifier = RunControl.MailVerifier[size_t(slot)].get()) {
                 verifier->mConnected = false;
                 verifier->isLocked = false;
                 verifier->isDone = true;
@@ -86,7 +86,7 @@ void Dlg_Main::VerifierTimeout_Action()
             return;
         }
         runsupport::setMultiple(pacing);
-        MainRetries += 1;
+        RunControl.MainRetries += 1;
     });
     // A watchdog that fails leaves no run behind that nothing would end.
     if (!done)

@@ -290,14 +290,14 @@ TEST_F(WindowCharts, ThePieFollowsTheCountersAndTheCanvasSize)
     EXPECT_EQ(qAlpha(pixelAt(shown, g.centre, 45, g.radius + 3)), 0);
 
     window->Queue_ListCount = 4;
-    window->Good_Count = 4;
+    window->RunControl.Good_Count = 4;
     window->Chart_Update();
     shown = canvas->Backdrop().toImage();
     EXPECT_EQ(shown.pixel(g.centre), opaque(charts::kPieValidColor));
 
     // Rows removed after they were counted: still a full valid pie.
     window->Queue_ListCount = 1;
-    window->Bad_Count = 0;
+    window->RunControl.Bad_Count = 0;
     window->Chart_Update();
     EXPECT_EQ(canvas->Backdrop().toImage().pixel(g.centre), opaque(charts::kPieValidColor));
 
@@ -314,8 +314,8 @@ TEST_F(WindowCharts, ThePieFollowsTheCountersAndTheCanvasSize)
     EXPECT_NE(canvas->Backdrop().cacheKey(), other.cacheKey());
     EXPECT_EQ(canvas->Backdrop().toImage(), pie);
     // Other figures: drawn.
-    window->Bad_Count = 1;
-    window->Good_Count = 0;
+    window->RunControl.Bad_Count = 1;
+    window->RunControl.Good_Count = 0;
     window->Chart_Update();
     EXPECT_EQ(canvas->Backdrop().toImage().pixel(g.centre), opaque(charts::kPieBadColor));
 

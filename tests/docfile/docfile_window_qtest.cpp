@@ -43,7 +43,7 @@ public:
     {
         if (events)
             events->append(QStringLiteral("cancel"));
-        Status_Processing = false;
+        RunControl.Status_Processing = false;
     }
 };
 
@@ -258,8 +258,8 @@ void DocfileWindowTest::roundTrips()
     QCOMPARE(opened->PagePanel_Input()->currentIndex(), listMode ? 0 : 1);
     // Each row with a result counts once.
     const qint64 good = rows / 6 * 2 + std::min(rows % 6, 2);
-    QCOMPARE(opened->Good_Count, good);
-    QCOMPARE(opened->Good_Count + opened->Bad_Count + opened->Error_Count, opened->Status_Verified_Count);
+    QCOMPARE(opened->RunControl.Good_Count, good);
+    QCOMPARE(opened->RunControl.Good_Count + opened->RunControl.Bad_Count + opened->RunControl.Error_Count, opened->RunControl.Status_Verified_Count);
     QCOMPARE(opened->Queue_ListCount, qint64(rows));
     QVERIFY(!opened->LB_Queue()->selectionModel()->hasSelection());
     // Saved again unchanged, the file is the same.
@@ -293,7 +293,7 @@ void DocfileWindowTest::openingRestoresModeSizeAndKnownAddresses()
     QCOMPARE(window->queueList().count(), 1);
     QCOMPARE(window->queueList().cell(0, EntryCell::kDomain), QStringLiteral("Example.com"));
     QVERIFY(window->queueList().cell(0, EntryCell::kExchangers).isEmpty());
-    QCOMPARE(window->Good_Count, 1);
+    QCOMPARE(window->RunControl.Good_Count, 1);
     QCOMPARE(window->PagePanel_Input()->currentIndex(), 1);
     QCOMPARE(window->contentSize().width(), Dlg_Main::kDesignWidth);
     QCOMPARE(window->ED_Log()->toPlainText(), QStringLiteral("one\ntwo"));
@@ -490,7 +490,7 @@ void DocfileWindowTest::quittingAsksEveryWindowAndStopsARunFirst()
     fill(first, 3, false, QString());
     fill(second, 3, false, QString());
     static_cast<RecordingWindow *>(first.data())->events = &events;
-    first->Status_Processing = true;
+    first->RunControl.Status_Processing = true;
     reDevuvod::setAlertPresenter([&](const reDevuvod::AlertRequest &request) {
         events.append(shelltest::isClosingQuestion(request) ? QStringLiteral("question") : request.message);
         return int(reDevuvod::kAlertAlternate);
@@ -513,7 +513,7 @@ void DocfileWindowTest::quittingAsksEveryWindowAndStopsARunFirst()
     fill(second, 1, false, QString());
     for (Dlg_Main *window : {first.data(), second.data()}) {
         static_cast<RecordingWindow *>(window)->events = &events;
-        window->Status_Processing = true;
+        window->RunControl.Status_Processing = true;
     }
     reDevuvod::setAlertPresenter([&](const reDevuvod::AlertRequest &) {
         events.append(QStringLiteral("question"));
@@ -522,10 +522,10 @@ void DocfileWindowTest::quittingAsksEveryWindowAndStopsARunFirst()
     App()->Quit();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(events, QStringList{"question"});
-    QVERIFY(first && first->isVisible() && first->isWindowModified() && first->Status_Processing);
-    QVERIFY(second && second->isVisible() && second->Status_Processing);
-    first->Status_Processing = false;
-    second->Status_Processing = false;
+    QVERIFY(first && first->isVisible() && first->isWindowModified() && first->RunControl.Status_Processing);
+    QVERIFY(second && second->isVisible() && second->RunControl.Status_Processing);
+    first->RunControl.Status_Processing = false;
+    second->RunControl.Status_Processing = false;
 }
 
 // A stopped run's list counts the same once saved and opened again: a row
@@ -565,10 +565,10 @@ void DocfileWindowTest::countsOfAStoppedRunSurviveTheFile()
     window->VerifyDocumentFile.clear();
     Dlg_Main *opened = openDocument(path);
     QVERIFY(opened && opened != window);
-    QCOMPARE(opened->Good_Count, 1);
-    QCOMPARE(opened->Bad_Count, 1);
-    QCOMPARE(opened->Error_Count, 1);
-    QCOMPARE(opened->Status_Verified_Count, 3);
+    QCOMPARE(opened->RunControl.Good_Count, 1);
+    QCOMPARE(opened->RunControl.Bad_Count, 1);
+    QCOMPARE(opened->RunControl.Error_Count, 1);
+    QCOMPARE(opened->RunControl.Status_Verified_Count, 3);
     QCOMPARE(opened->CV_GoodAddresses()->FormattedCount(), counted[0]);
     QCOMPARE(opened->CV_BadAddresses()->FormattedCount(), counted[1]);
     QCOMPARE(opened->CV_UnableToTestAddresses()->FormattedCount(), counted[2]);
@@ -595,11 +595,11 @@ void DocfileWindowTest::anAddressTwiceInADocumentCountsOnce()
     Dlg_Main *window = openDocument(path);
     QVERIFY(window);
     QCOMPARE(window->queueList().count(), 5);
-    QCOMPARE(window->Good_Count, 1);
-    QCOMPARE(window->Bad_Count, 1); // cy@x.test, by its row with a result
-    QCOMPARE(window->Error_Count, 1);
-    QCOMPARE(window->Status_Verified_Count, 4);
-    QCOMPARE(window->Status_Lookup_Count, 4);
+    QCOMPARE(window->RunControl.Good_Count, 1);
+    QCOMPARE(window->RunControl.Bad_Count, 1); // cy@x.test, by its row with a result
+    QCOMPARE(window->RunControl.Error_Count, 1);
+    QCOMPARE(window->RunControl.Status_Verified_Count, 4);
+    QCOMPARE(window->RunControl.Status_Lookup_Count, 4);
 }
 
 // The entries of a document reach the window a batch of lines at a time, one
@@ -640,9 +640,9 @@ void DocfileWindowTest::aLongDocumentOpensABatchAtATimeWhileTheEventLoopRuns()
     }
     compareDocuments(saved, opened);
     const qint64 good = rows / 6 * 2 + std::min(rows % 6, 2);
-    QCOMPARE(opened->Good_Count, good);
-    QCOMPARE(opened->Good_Count + opened->Bad_Count + opened->Error_Count, opened->Status_Verified_Count);
-    QCOMPARE(opened->Status_Verified_Count, qint64(rows) - rows / 6);
+    QCOMPARE(opened->RunControl.Good_Count, good);
+    QCOMPARE(opened->RunControl.Good_Count + opened->RunControl.Bad_Count + opened->RunControl.Error_Count, opened->RunControl.Status_Verified_Count);
+    QCOMPARE(opened->RunControl.Status_Verified_Count, qint64(rows) - rows / 6);
     QCOMPARE(opened->gAddressBase.size(), qsizetype(rows));
     QVERIFY(opened->Entry_isDuplicate(QStringLiteral("USER4321@d2.example"), false));
     QVERIFY(!opened->Status_LoadingDocument);
@@ -699,7 +699,7 @@ void DocfileWindowTest::refusalsDuringASaveAndARun()
         {"load", false, false, true, false, false, true, true, true, false},
     };
     for (const auto &row : table) {
-        window->Status_Processing = row.run;
+        window->RunControl.Status_Processing = row.run;
         window->Status_Saving_Document = row.save;
         window->Status_LoadingDocument = row.load;
         QCOMPARE(window->List_RefusesChange(Change::Add), row.add);
@@ -709,7 +709,7 @@ void DocfileWindowTest::refusalsDuringASaveAndARun()
         QCOMPARE(window->List_RefusesChange(Change::Run), row.start);
         QCOMPARE(window->List_RefusesChange(Change::Save), row.saveAgain);
     }
-    window->Status_Processing = false;
+    window->RunControl.Status_Processing = false;
     window->Status_LoadingDocument = false;
 
     // During a save: no second save, no import, no paste, no drop, no vCard,
@@ -743,7 +743,7 @@ void DocfileWindowTest::refusalsDuringASaveAndARun()
     window->Entry_Remove(-1);
     QCOMPARE(window->queueList().count(), 2);
     window->Verify_Start();
-    QVERIFY(!window->Status_Processing);
+    QVERIFY(!window->RunControl.Status_Processing);
     QPointer<Dlg_Main> guard = window;
     window->close();
     QVERIFY(guard && guard->isVisible());
@@ -764,13 +764,13 @@ void DocfileWindowTest::refusalsDuringASaveAndARun()
     }
     QVERIFY(QFile::exists(held));
     window->queueList().setCell(0, EntryCell::kProgress, QStringLiteral("Scanning..."));
-    window->Status_Processing = true;
+    window->RunControl.Status_Processing = true;
     const qsizetype windows = shelltest::openDocumentWindows().size();
     App()->Document_Create(held, false);
     QCOMPARE(shelltest::openDocumentWindows().size(), windows);
     QCOMPARE(window->queueList().count(), 2);
     QCOMPARE(window->queueList().cell(0, EntryCell::kProgress), QStringLiteral("Scanning..."));
-    window->Status_Processing = false;
+    window->RunControl.Status_Processing = false;
 }
 
 // Every change of the rows is a change of the document: after each, the
@@ -822,9 +822,9 @@ void DocfileWindowTest::everyChangeOfTheRowsMarksTheDocument()
     } else if (change == QLatin1String("run")) {
         // Started and stopped at once: the rows still to test are marked.
         window->Verify_Start();
-        QVERIFY(window->Status_Processing || window->Status_Sorting);
+        QVERIFY(window->RunControl.Status_Processing || window->RunControl.Status_Sorting);
         window->Dlg_Main::Verify_Cancel();
-        QTRY_VERIFY(!window->Status_Processing && !window->Verify_Stopping() && !window->Verify_CountingEnd());
+        QTRY_VERIFY(!window->RunControl.Status_Processing && !window->Verify_Stopping() && !window->Verify_CountingEnd());
     } else if (change == QLatin1String("reset")) {
         window->ToolbarMain_Pressed(window->ToolbarMain()->ResetButton);
         QVERIFY(window->queueList().cell(0, EntryCell::kResultCode).isEmpty());
@@ -921,7 +921,7 @@ void DocfileWindowTest::cancelAtTheClosingQuestionLeavesTheRunGoing()
     QPointer<Dlg_Main> window = newDocument();
     fill(window, 3, false, QString());
     static_cast<RecordingWindow *>(window.data())->events = &events;
-    window->Status_Processing = true;
+    window->RunControl.Status_Processing = true;
     QList<int> answers = {int(reDevuvod::kAlertCancel), int(reDevuvod::kAlertAlternate)};
     reDevuvod::setAlertPresenter([&](const reDevuvod::AlertRequest &request) {
         events.append(shelltest::isClosingQuestion(request) ? QStringLiteral("question") : request.message);
@@ -930,7 +930,7 @@ void DocfileWindowTest::cancelAtTheClosingQuestionLeavesTheRunGoing()
     window->close();
     QCOMPARE(events, QStringList{"question"});
     QVERIFY(window && window->isVisible() && window->isWindowModified());
-    QVERIFY(window->Status_Processing);
+    QVERIFY(window->RunControl.Status_Processing);
 
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -234,8 +234,8 @@ void ImportWindowTest::importReplacesAListStillLoading()
         big += "old" + QByteArray::number(i) + "@big.example\n";
     const QString bigFile = fixture(QStringLiteral("big.txt"), big);
     const QString smallFile = fixture(QStringLiteral("small.txt"), "new1@small.example\nnew2@small.example\n");
-    window->Good_Count = 4;
-    window->Status_Verified_Count = 4;
+    window->RunControl.Good_Count = 4;
+    window->RunControl.Status_Verified_Count = 4;
     QString answer = bigFile;
     docfile::setOpenFileChooser([&](QWidget *, const QString &) { return answer; });
     window->File_Select();
@@ -246,8 +246,8 @@ void ImportWindowTest::importReplacesAListStillLoading()
     QTRY_VERIFY_WITH_TIMEOUT(isIdle(window), 30000);
     QTest::qWait(50); // any stray report of the first load would have come by now
     QCOMPARE(addresses(window), (QStringList{"new1@small.example", "new2@small.example"}));
-    QCOMPARE(window->Good_Count, 0);
-    QCOMPARE(window->Status_Verified_Count, 0);
+    QCOMPARE(window->RunControl.Good_Count, 0);
+    QCOMPARE(window->RunControl.Status_Verified_Count, 0);
     QCOMPARE(window->windowTitle(), QStringLiteral("small.txt"));
     // Cancelled: nothing changes.
     answer.clear();
@@ -300,7 +300,7 @@ void ImportWindowTest::aVCardImportKeepsTheWindowLive()
         // A run and a sort wait for the import.
         window->Verify_Start();
         Q_EMIT window->LB_Queue()->horizontalHeader()->sectionClicked(2);
-        refusedWhileImporting = !window->Status_Processing
+        refusedWhileImporting = !window->RunControl.Status_Processing
                                 && window->queueList().cell(1, EntryCell::kAddress) == expected.at(1).first;
     }
     QTRY_VERIFY_WITH_TIMEOUT(isIdle(window), 60000);

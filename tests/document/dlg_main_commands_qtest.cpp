@@ -355,16 +355,16 @@ private Q_SLOTS:
         clickHeading(2);
         const QStringList sorted = addresses();
         QVERIFY(sorted != before);
-        bool DocumentState::*flags[] = {&DocumentState::Status_Processing, &DocumentState::Status_LoadingDocument,
-                                        &DocumentState::Status_Saving_Document};
-        for (bool DocumentState::*flag : flags) {
-            window->*flag = true;
+        bool *flags[] = {&window->RunControl.Status_Processing, &window->Status_LoadingDocument,
+                         &window->Status_Saving_Document};
+        for (bool *flag : flags) {
+            *flag = true;
             clickHeading(0);
             QCOMPARE(addresses(), sorted);
             QCOMPARE(view()->horizontalHeader()->sortIndicatorSection(), -1);
             window->List_Sort(2, Qt::AscendingOrder);
             QCOMPARE(addresses(), sorted);
-            window->*flag = false;
+            *flag = false;
         }
         clickHeading(2);
         QCOMPARE(addresses(), before);
@@ -458,17 +458,17 @@ private Q_SLOTS:
         fill(kSix);
         const QStringList before = addresses();
         QHeaderView *header = view()->horizontalHeader();
-        bool DocumentState::*flags[] = {&DocumentState::Status_Processing, &DocumentState::Status_LoadingDocument,
-                                        &DocumentState::Status_Saving_Document};
-        for (bool DocumentState::*flag : flags) {
+        bool *flags[] = {&window->RunControl.Status_Processing, &window->Status_LoadingDocument,
+                         &window->Status_Saving_Document};
+        for (bool *flag : flags) {
             header->setSortIndicator(0, Qt::AscendingOrder); // as the click sets it
             window->List_Sort(0, Qt::AscendingOrder);
-            window->*flag = true;
+            *flag = true;
             QTRY_VERIFY(!window->listSorter().isWorking());
             QCoreApplication::processEvents();
             QCOMPARE(addresses(), before);
             QCOMPARE(header->sortIndicatorSection(), -1);
-            window->*flag = false;
+            *flag = false;
         }
         // A window closed while its list sorts waits for the sort's thread.
         window->List_Sort(2, Qt::DescendingOrder);
@@ -623,7 +623,7 @@ private Q_SLOTS:
         agrees();
         window->Status_Saving_Document = false;
         // Running: Stop, and the Verify item stops.
-        window->Status_Processing = true;
+        window->RunControl.Status_Processing = true;
         window->Interface_ApplyCommandEnabling();
         refreshMenus();
         QCOMPARE(menuItem("VerifyVerify")->text(), QStringLiteral("Stop"));
@@ -635,7 +635,7 @@ private Q_SLOTS:
         QVERIFY(!window->GL_Instructions()->isEnabled());
         QCOMPARE(state(), expected());
         agrees();
-        window->Status_Processing = false;
+        window->RunControl.Status_Processing = false;
         // The single-address page: Start for an address that can be tested.
         window->PagePanel_Input()->setCurrentIndex(1);
         QCOMPARE(state().left(9), QStringLiteral("--++---++"));
@@ -708,11 +708,11 @@ private Q_SLOTS:
         QCOMPARE(window->CV_GoodAddresses()->FormattedCount(), QStringLiteral("0"));
         // The test of the typed address ends unable to test.
         window->RunControl.page = 1;
-        window->Status_Processing = true;
-        window->Good_Count = window->Bad_Count = window->Error_Count = 0;
-        window->Status_Verified_Count = 0;
+        window->RunControl.Status_Processing = true;
+        window->RunControl.Good_Count = window->RunControl.Bad_Count = window->RunControl.Error_Count = 0;
+        window->RunControl.Status_Verified_Count = 0;
         window->VerifierInterface_VerifyResult(-1, QString(), VerifyResultCode::kUnableToTest, QStringLiteral("451"));
-        QVERIFY(!window->Status_Processing);
+        QVERIFY(!window->RunControl.Status_Processing);
         QCOMPARE(window->CV_UnableToTestAddresses()->FormattedCount(), QStringLiteral("1"));
         QCOMPARE(window->CV_GoodAddresses()->FormattedCount(), QStringLiteral("0"));
         // The pie and the percentage are the typed address's too.

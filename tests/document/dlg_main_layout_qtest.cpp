@@ -429,8 +429,8 @@ private Q_SLOTS:
         // The opening handlers and the set-up ran.
         QCOMPARE(window->LB_Results()->rowCount(), 3);
         QCOMPARE(window->CV_GoodAddresses()->FormattedCount(), QStringLiteral("0"));
-        QVERIFY(window->VerifierHandler);
-        QVERIFY(window->LookUpHandler);
+        QVERIFY(window->RunControl.VerifierHandler);
+        QVERIFY(window->RunControl.LookUpHandler);
         QCOMPARE(window->crlf, QStringLiteral("\r\n"));
     }
 
@@ -1011,10 +1011,10 @@ private Q_SLOTS:
         QVERIFY(window->LoadFile->isRunning());
         window->close();
         QVERIFY(!window->LoadFile);
-        QVERIFY(!window->VerifierHandler);
-        QVERIFY(!window->LookUpHandler);
-        QCOMPARE(window->Lookup.size(), size_t(1));
-        QCOMPARE(window->MailVerifier.size(), size_t(1));
+        QVERIFY(!window->RunControl.VerifierHandler);
+        QVERIFY(!window->RunControl.LookUpHandler);
+        QCOMPARE(window->RunControl.Lookup.size(), size_t(1));
+        QCOMPARE(window->RunControl.MailVerifier.size(), size_t(1));
         // The window goes (it deletes itself on close) and nothing reaches it.
         QPointer<Dlg_Main> gone = window.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -779,7 +779,7 @@ private Q_SLOTS:
         window->ToolbarMain_Pressed(toolbar->DeleteButton);
         window->ToolbarMain_Pressed(toolbar->RunButton);
         const bool stillLoading = window->Loading_isRunning();
-        const bool started = window->Status_Processing;
+        const bool started = window->RunControl.Status_Processing;
         QVERIFY(QTest::qWaitFor([&] { return isIdle(window); }, testenv::safetyLimitMs(60000)));
         // Checked once the load has ended.
         QVERIFY(stillLoading); // otherwise the file is too short for this machine

@@ -75,30 +75,30 @@ TEST(DocumentStateTest, ANewWindowStartsWithTheInitialValues)
     EXPECT_TRUE(state.FocusedControl.isNull());
     EXPECT_TRUE(state.Undo_Buffer.isEmpty());
     EXPECT_TRUE(state.FileToProcess.isEmpty());
-    ASSERT_EQ(state.MailVerifier.size(), 1u);
-    EXPECT_EQ(state.MailVerifier[0], nullptr);
-    ASSERT_EQ(state.Lookup.size(), 1u);
-    EXPECT_EQ(state.Lookup[0], nullptr);
-    for (qint64 counter : {state.Status_Verified_Count, state.MainRetries, state.Good_Count, state.Bad_Count,
-                           state.Error_Count, state.Status_Lookup_Count, state.Status_CurrentEntry,
+    ASSERT_EQ(state.RunControl.MailVerifier.size(), 1u);
+    EXPECT_EQ(state.RunControl.MailVerifier[0], nullptr);
+    ASSERT_EQ(state.RunControl.Lookup.size(), 1u);
+    EXPECT_EQ(state.RunControl.Lookup[0], nullptr);
+    for (qint64 counter : {state.RunControl.Status_Verified_Count, state.RunControl.MainRetries, state.RunControl.Good_Count, state.RunControl.Bad_Count,
+                           state.RunControl.Error_Count, state.RunControl.Status_Lookup_Count, state.RunControl.Status_CurrentEntry,
                            state.DocumentNumber, state.Queue_ListCount})
         EXPECT_EQ(counter, 0);
-    for (bool flag : {state.Activated, state.LookupRunning, state.VerifierRunning, state.FindNext,
-                      state.Status_Processing, state.Status_LoadingDocument, state.Prefs_WindowMaximized,
-                      state.Status_Saving_Document, state.Status_Sorting, state.isControlLocked})
+    for (bool flag : {state.Activated, state.RunControl.LookupRunning, state.RunControl.VerifierRunning, state.FindNext,
+                      state.RunControl.Status_Processing, state.Status_LoadingDocument, state.Prefs_WindowMaximized,
+                      state.Status_Saving_Document, state.RunControl.Status_Sorting, state.isControlLocked})
         EXPECT_FALSE(flag);
-    EXPECT_EQ(state.VerifierHandler, nullptr);
-    EXPECT_EQ(state.LookUpHandler, nullptr);
+    EXPECT_EQ(state.RunControl.VerifierHandler, nullptr);
+    EXPECT_EQ(state.RunControl.LookUpHandler, nullptr);
     EXPECT_EQ(state.LoadFile, nullptr);
-    EXPECT_EQ(state.gProcess_Activity, nullptr);
-    EXPECT_EQ(state.gProcess_Info, nullptr);
+    EXPECT_EQ(state.RunControl.gProcess_Activity, nullptr);
+    EXPECT_EQ(state.RunControl.gProcess_Info, nullptr);
     EXPECT_TRUE(state.gAddressBase.isEmpty());
-    EXPECT_TRUE(state.Address_Checked.isEmpty());
+    EXPECT_TRUE(state.RunControl.Address_Checked.isEmpty());
     EXPECT_EQ(state.Queue.rowCount(), 0);
     EXPECT_EQ(state.Queue.columnCount(), 0);
-    EXPECT_EQ(state.DNSServerIndex, 1);
-    for (const QString *text : {&state.ResultFile, &state.gCurrentStatusString, &state.Status_SingleEntryLookupResult,
-                                &state.Status_SingleEntrySMTPResponse, &state.VerifyDocumentFile,
+    EXPECT_EQ(state.RunControl.DNSServerIndex, 1);
+    for (const QString *text : {&state.ResultFile, &state.gCurrentStatusString, &state.RunControl.Status_SingleEntryLookupResult,
+                                &state.RunControl.Status_SingleEntrySMTPResponse, &state.VerifyDocumentFile,
                                 &state.SandBox_BookMark})
         EXPECT_TRUE(text->isEmpty());
     EXPECT_EQ(state.queueList().count(), 0);
@@ -330,7 +330,7 @@ TEST(DocumentStateTest, EachAddressIsCountedOncePerRun)
     EXPECT_TRUE(state.Entry_Verified(QStringLiteral("ANN@example.com")));
     EXPECT_FALSE(state.Entry_Verified(QString()));
     EXPECT_TRUE(state.Entry_Verified(QString()));
-    state.Address_Checked.clear(); // the start of the next run
+    state.RunControl.Address_Checked.clear(); // the start of the next run
     EXPECT_FALSE(state.Entry_Verified(QStringLiteral("ann@example.com")));
 }
 
@@ -387,13 +387,13 @@ TEST_F(WorkersStopTest, ClosingStopsAndJoinsLookupsLoaderAndConnections)
     QObject::connect(&loadBridge, &cLoadFileInterface::NewAddressFound, [&] { ++loaderReports; });
 
     // A lookup slot whose `dig` runs for 100 s.
-    state->Lookup.resize(2);
-    state->Lookup[1] = std::make_unique<cLookUp>();
-    state->Lookup[1]->setDigProgram(slowDig());
-    state->Lookup[1]->setShellTimeout(200000);
-    state->Lookup[1]->Init(1, &lookupBridge, 0, QStringLiteral("example.com"));
-    state->Lookup[1]->Run();
-    ASSERT_TRUE(smtpfake::spinUntil([&] { return state->Lookup[1]->isThreadRunning(); }));
+    state->RunControl.Lookup.resize(2);
+    state->RunControl.Lookup[1] = std::make_unique<cLookUp>();
+    state->RunControl.Lookup[1]->setDigProgram(slowDig());
+    state->RunControl.Lookup[1]->setShellTimeout(200000);
+    state->RunControl.Lookup[1]->Init(1, &lookupBridge, 0, QStringLiteral("example.com"));
+    state->RunControl.Lookup[1]->Run();
+    ASSERT_TRUE(smtpfake::spinUntil([&] { return state->RunControl.Lookup[1]->isThreadRunning(); }));
 
     // A loader with a long file.
     state->LoadFile = std::make_unique<cLoadFile>();
@@ -402,27 +402,27 @@ TEST_F(WorkersStopTest, ClosingStopsAndJoinsLookupsLoaderAndConnections)
     ASSERT_TRUE(smtpfake::spinUntil([&] { return loaderReports > 0; }));
 
     // A verifier slot connected to a mail server that says nothing yet.
-    state->MailVerifier.resize(2);
-    state->MailVerifier[1] = std::make_unique<cVerifier>();
-    state->MailVerifier[1]->Init(1, &verifierBridge, -1, QStringLiteral("ann@example.com"), server.host);
-    state->MailVerifier[1]->Connect();
+    state->RunControl.MailVerifier.resize(2);
+    state->RunControl.MailVerifier[1] = std::make_unique<cVerifier>();
+    state->RunControl.MailVerifier[1]->Init(1, &verifierBridge, -1, QStringLiteral("ann@example.com"), server.host);
+    state->RunControl.MailVerifier[1]->Connect();
     ASSERT_TRUE(smtpfake::spinUntil([&] { return server.openNow == 1; }));
 
     // The run's activity.
     platform::ProcessInfo::processInfo().setBackend(platform::makeNoOpActivityBackend());
-    state->gProcess_Activity = platform::ProcessInfo::processInfo().beginActivity(QStringLiteral("test"));
+    state->RunControl.gProcess_Activity = platform::ProcessInfo::processInfo().beginActivity(QStringLiteral("test"));
 
     QElapsedTimer clock;
     clock.start();
     state->Workers_Stop();
     // Back long before `dig` or the greeting would have ended by themselves.
     EXPECT_LT(clock.elapsed(), 50000);
-    EXPECT_EQ(state->Lookup.size(), 1u);
-    EXPECT_EQ(state->Lookup[0], nullptr);
-    ASSERT_EQ(state->MailVerifier.size(), 1u);
-    EXPECT_EQ(state->MailVerifier[0], nullptr);
+    EXPECT_EQ(state->RunControl.Lookup.size(), 1u);
+    EXPECT_EQ(state->RunControl.Lookup[0], nullptr);
+    ASSERT_EQ(state->RunControl.MailVerifier.size(), 1u);
+    EXPECT_EQ(state->RunControl.MailVerifier[0], nullptr);
     EXPECT_EQ(state->LoadFile, nullptr);
-    EXPECT_EQ(state->gProcess_Activity, nullptr);
+    EXPECT_EQ(state->RunControl.gProcess_Activity, nullptr);
     EXPECT_EQ(platform::ProcessInfo::processInfo().activityCount(), 0);
     EXPECT_TRUE(smtpfake::spinUntil([&] { return server.openNow == 0; })); // the connection was closed
 

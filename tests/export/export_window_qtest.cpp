@@ -176,7 +176,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        window->Status_Processing = false;
+        window->RunControl.Status_Processing = false;
         window->close();
         delete window;
         window = nullptr;
@@ -310,7 +310,7 @@ private Q_SLOTS:
 
     void removalIsRefusedDuringARun()
     {
-        window->Status_Processing = true;
+        window->RunControl.Status_Processing = true;
         const QString target = path("during.txt");
         exportWith(1 + 128, QStringLiteral("1"), QString(), target);
         QCOMPARE(readFile(target), QStringLiteral("E-mail Address\t\nvalid@a.com\t\nvalid2@h.com\t\n"));

@@ -163,7 +163,7 @@ class DisplayBatchTest : public QObject {
             addresses << QStringLiteral("r%1@x.test").arg(i);
         addAddresses(*window, addresses);
         window->RunControl.page = 0;
-        window->Status_Processing = true;
+        window->RunControl.Status_Processing = true;
         // Row 7 holds an earlier reply: the details pane shows what a row
         // holds at the moment it is selected.
         window->queueList().setTag(7, EntryCell::kVerifierStatus, QStringLiteral("250 an earlier reply"));
@@ -249,13 +249,13 @@ private Q_SLOTS:
             QCOMPARE(batched->menuPasses, 1);
 
         // Both windows show the same.
-        QCOMPARE(batched->Status_Processing, single->Status_Processing);
-        QCOMPARE(batched->Status_Processing, !toTheEnd);
-        QCOMPARE(batched->Good_Count, single->Good_Count);
-        QCOMPARE(batched->Bad_Count, single->Bad_Count);
-        QCOMPARE(batched->Error_Count, single->Error_Count);
-        QCOMPARE(batched->Status_Verified_Count, single->Status_Verified_Count);
-        QVERIFY(single->Status_Verified_Count > 0);
+        QCOMPARE(batched->RunControl.Status_Processing, single->RunControl.Status_Processing);
+        QCOMPARE(batched->RunControl.Status_Processing, !toTheEnd);
+        QCOMPARE(batched->RunControl.Good_Count, single->RunControl.Good_Count);
+        QCOMPARE(batched->RunControl.Bad_Count, single->RunControl.Bad_Count);
+        QCOMPARE(batched->RunControl.Error_Count, single->RunControl.Error_Count);
+        QCOMPARE(batched->RunControl.Status_Verified_Count, single->RunControl.Status_Verified_Count);
+        QVERIFY(single->RunControl.Status_Verified_Count > 0);
         for (QLabel *(Dlg_Main::*label)() const :
              {&Dlg_Main::ST_Tested, &Dlg_Main::ST_Current, &Dlg_Main::ST_Retries, &Dlg_Main::ST_Items,
               &Dlg_Main::Label_Progress, &Dlg_Main::ST_Status})
@@ -305,7 +305,7 @@ private Q_SLOTS:
                 texts << badge->FormattedCount();
             texts << summaryCells(*window);
             return std::make_tuple(texts, imageOf(window->CV_Progress()), imageOf(window->Canvas_Chart()),
-                                   window->Status_Verified_Count);
+                                   window->RunControl.Status_Verified_Count);
         };
         const int retries = int(app().Prefs_VerifierRetries);
         struct Report {
@@ -330,7 +330,7 @@ private Q_SLOTS:
         for (const Report &report : reports) {
             window->ringsDrawn = 0;
             report.step(*window);
-            QVERIFY2(window->Status_Processing, report.what);
+            QVERIFY2(window->RunControl.Status_Processing, report.what);
             if (report.firstResult)
                 QVERIFY2(window->ringsDrawn == 1, qPrintable(QStringLiteral("%1: %2").arg(report.what).arg(window->ringsDrawn)));
             const auto afterReport = shown();
@@ -340,7 +340,7 @@ private Q_SLOTS:
             // The same figures again: the picture shown is not drawn again.
             QVERIFY2(window->ringsDrawn == drawn, report.what);
         }
-        QCOMPARE(window->Status_Verified_Count, 7);
+        QCOMPARE(window->RunControl.Status_Verified_Count, 7);
     }
 
     // During a run the list is drawn at most once an interval: a batch that
@@ -394,8 +394,8 @@ private Q_SLOTS:
         mine.fill(Qt::magenta);
         {
             const Dlg_Main::DisplayBatch scope(*window);
-            window->Good_Count = 3;
-            window->Status_Verified_Count = 3;
+            window->RunControl.Good_Count = 3;
+            window->RunControl.Status_Verified_Count = 3;
             window->Interface_UpdateResults(false);
             window->Chart_Update();
             window->CV_Progress()->setBackdrop(mine);
@@ -424,13 +424,13 @@ private Q_SLOTS:
         window->LB_Queue()->clearSelection();
         {
             const Dlg_Main::DisplayBatch scope(*window);
-            window->Good_Count = 3;
-            window->Bad_Count = 1;
-            window->Status_Verified_Count = 4;
+            window->RunControl.Good_Count = 3;
+            window->RunControl.Bad_Count = 1;
+            window->RunControl.Status_Verified_Count = 4;
             window->Interface_UpdateResults(false);
             // Changed without a refresh: not shown.
-            window->Good_Count = 30;
-            window->Status_Verified_Count = 31;
+            window->RunControl.Good_Count = 30;
+            window->RunControl.Status_Verified_Count = 31;
         }
         QCOMPARE(window->CV_GoodAddresses()->FormattedCount(), QStringLiteral("3"));
         QCOMPARE(window->CV_BadAddresses()->FormattedCount(), QStringLiteral("1"));
@@ -442,8 +442,8 @@ private Q_SLOTS:
 
         {
             const Dlg_Main::DisplayBatch scope(*window);
-            window->Good_Count = 5;
-            window->Status_Verified_Count = 6;
+            window->RunControl.Good_Count = 5;
+            window->RunControl.Status_Verified_Count = 6;
             window->Interface_UpdateResults(false);
             window->Label_Progress()->setText(QStringLiteral("mine"));
             window->ST_Items()->setText(QStringLiteral("mine too"));
@@ -456,7 +456,7 @@ private Q_SLOTS:
             const Dlg_Main::DisplayBatch scope(*window);
             window->Label_Progress()->setText(QStringLiteral("mine"));
             window->LB_Queue()->selectRow(2);
-            window->Status_Verified_Count = 8;
+            window->RunControl.Status_Verified_Count = 8;
             window->Interface_UpdateResults(false);
         }
         QCOMPARE(window->Label_Progress()->text(), QStringLiteral("20%"));

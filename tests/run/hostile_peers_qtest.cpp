@@ -181,7 +181,7 @@ class HostilePeersTest : public QObject {
     {
         addAddresses(*window, addresses());
         window->ToolbarMain()->RunButton->trigger();
-        QVERIFY(spinUntil([&] { return !window->Status_Processing; }, 240000));
+        QVERIFY(spinUntil([&] { return !window->RunControl.Status_Processing; }, 240000));
 
         const QueueListModel &list = window->queueList();
         QCOMPARE(list.count(), qint64(addresses().size()));

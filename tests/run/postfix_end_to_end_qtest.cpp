@@ -74,9 +74,9 @@ class PostfixEndToEndTest : public QObject {
                                 + list.tag(row, EntryCell::kVerifierStatus)));
             valid += known(address);
         }
-        QCOMPARE(window->Good_Count, valid);
-        QCOMPARE(window->Bad_Count, list.count() - valid);
-        QCOMPARE(window->Error_Count, 0);
+        QCOMPARE(window->RunControl.Good_Count, valid);
+        QCOMPARE(window->RunControl.Bad_Count, list.count() - valid);
+        QCOMPARE(window->RunControl.Error_Count, 0);
     }
 
 private Q_SLOTS:
@@ -132,7 +132,7 @@ private Q_SLOTS:
         app().Prefs_TryRSET = 1;
         addAddresses(*window, listAddresses());
         window->ToolbarMain()->RunButton->trigger();
-        QVERIFY(spinUntil([&] { return !window->Status_Processing; }, 90000));
+        QVERIFY(spinUntil([&] { return !window->RunControl.Status_Processing; }, 90000));
         checkVerdicts(listAddresses());
         QVERIFY(window->statuses.contains(QStringLiteral("[Done] 36/36 e-mail(s) verified.")));
         // The server saw the program's dialogue: its refusals are in its log.
@@ -153,7 +153,7 @@ private Q_SLOTS:
         app().Prefs_VerifierRetries = 1;
         addAddresses(*window, strictAddresses());
         window->ToolbarMain()->RunButton->trigger();
-        QVERIFY(spinUntil([&] { return !window->Status_Processing; }, 90000));
+        QVERIFY(spinUntil([&] { return !window->RunControl.Status_Processing; }, 90000));
         checkVerdicts(strictAddresses());
         for (const QString &address : strictAddresses())
             QCOMPARE(cellOf(*window, address, EntryCell::kRetries), QStringLiteral("1"));

@@ -113,7 +113,7 @@ class RunEndToEndTest : public QObject {
 
     bool waitForTheEnd(int ms)
     {
-        return spinUntil([&] { return !window->Status_Processing && !window->Verify_CountingEnd(); }, ms);
+        return spinUntil([&] { return !window->RunControl.Status_Processing && !window->Verify_CountingEnd(); }, ms);
     }
 
     void checkRow(const QString &address, const Expected &e)
@@ -137,7 +137,7 @@ class RunEndToEndTest : public QObject {
 
     void checkIdle(const QString &status = QStringLiteral("Idle..."))
     {
-        QVERIFY(!window->Status_Processing);
+        QVERIFY(!window->RunControl.Status_Processing);
         QVERIFY(!window->Timer1()->isActive());
         QVERIFY(!window->VerifierTimeout()->isActive());
         QVERIFY(window->ToolbarMain()->RunButton->isEnabled());
@@ -224,7 +224,7 @@ private Q_SLOTS:
     {
         typeAndTest(QStringLiteral("alice@good.test"));
         // Under way: the field keeps the address, Stop is offered, the plug is in.
-        QVERIFY(window->Status_Processing);
+        QVERIFY(window->RunControl.Status_Processing);
         QVERIFY(window->ED_EmailAddress()->isReadOnly());
         QVERIFY(window->ToolbarMain()->StopButton->isEnabled());
         QVERIFY(!window->ToolbarMain()->RunButton->isEnabled());
@@ -234,10 +234,10 @@ private Q_SLOTS:
 
         QCOMPARE(window->ST_SingleResult()->text(), QStringLiteral("Address is Valid"));
         QVERIFY(samePicture(window->StatusIcon()->Backdrop(), Icon_OK_Thick()));
-        QCOMPARE(window->Good_Count, 1);
-        QCOMPARE(window->Status_Verified_Count, 1);
-        QVERIFY(window->Status_SingleEntrySMTPResponse.startsWith(QStringLiteral("250")));
-        QVERIFY(window->Status_SingleEntryLookupResult.contains(QStringLiteral("MX")));
+        QCOMPARE(window->RunControl.Good_Count, 1);
+        QCOMPARE(window->RunControl.Status_Verified_Count, 1);
+        QVERIFY(window->RunControl.Status_SingleEntrySMTPResponse.startsWith(QStringLiteral("250")));
+        QVERIFY(window->RunControl.Status_SingleEntryLookupResult.contains(QStringLiteral("MX")));
         QCOMPARE(window->ST_Tested()->text(), QStringLiteral("1/1"));
         const QStringList log = consoleEntries(*window);
         QVERIFY2(log.contains(QStringLiteral("-01|MX <alice@good.test> -> [%1]").arg(m_good.host)), qPrintable(log.join('\n')));
@@ -251,14 +251,14 @@ private Q_SLOTS:
         QVERIFY(waitForTheEnd(60000));
         QCOMPARE(window->ST_SingleResult()->text(), QStringLiteral("Address is bad"));
         QVERIFY(samePicture(window->StatusIcon()->Backdrop(), Icon_KO_Thick()));
-        QCOMPARE(window->Bad_Count, 1);
-        QCOMPARE(window->Good_Count, 0);
+        QCOMPARE(window->RunControl.Bad_Count, 1);
+        QCOMPARE(window->RunControl.Good_Count, 0);
 
         typeAndTest(QStringLiteral("eve@nomx.test"));
         QVERIFY(waitForTheEnd(60000));
         QCOMPARE(window->ST_SingleResult()->text(), QStringLiteral("Unable to test"));
         QVERIFY(samePicture(window->StatusIcon()->Backdrop(), IconAlert()));
-        QCOMPARE(window->Error_Count, 1);
+        QCOMPARE(window->RunControl.Error_Count, 1);
         QVERIFY(consoleEntries(*window).filter(QStringLiteral("CONNECT TO")).isEmpty());
         checkIdle();
     }
@@ -273,13 +273,13 @@ private Q_SLOTS:
         QVERIFY(spinUntil([&] { return window->singleResults.contains(QStringLiteral("Retry [2]")); }, 60000));
         if (window->ST_SingleResult()->text() == QStringLiteral("Retry [2]")) {
             QVERIFY(samePicture(window->StatusIcon()->Backdrop(), Icon_Refresh()));
-            QCOMPARE(window->Status_Verified_Count, 0);
+            QCOMPARE(window->RunControl.Status_Verified_Count, 0);
         }
         QVERIFY(waitForTheEnd(60000));
         QCOMPARE(window->singleResults.filter(QStringLiteral("Retry [")), QStringList({QStringLiteral("Retry [2]")}));
         QCOMPARE(window->ST_SingleResult()->text(), QStringLiteral("Timeout"));
         QVERIFY(samePicture(window->StatusIcon()->Backdrop(), IconAlert()));
-        QCOMPARE(window->Error_Count, 1);
+        QCOMPARE(window->RunControl.Error_Count, 1);
         QVERIFY(consoleEntries(*window).contains(
             QStringLiteral("01|> CONNECT TO: [%1] (Retry #2)").arg(m_silent.host)));
         checkIdle();
@@ -300,7 +300,7 @@ private Q_SLOTS:
         };
         addAddresses(*window, addresses);
         window->ToolbarMain()->RunButton->trigger();
-        QVERIFY(window->Status_Processing);
+        QVERIFY(window->RunControl.Status_Processing);
         QVERIFY(waitForTheEnd(90000));
 
         const QString valid = QStringLiteral("Valid");
@@ -329,16 +329,16 @@ private Q_SLOTS:
                     <= 0);
         }
 
-        QCOMPARE(window->Good_Count, 4);
-        QCOMPARE(window->Bad_Count, 2);
-        QCOMPARE(window->Error_Count, 5);
-        QCOMPARE(window->Status_Verified_Count, 11);
+        QCOMPARE(window->RunControl.Good_Count, 4);
+        QCOMPARE(window->RunControl.Bad_Count, 2);
+        QCOMPARE(window->RunControl.Error_Count, 5);
+        QCOMPARE(window->RunControl.Status_Verified_Count, 11);
         QCOMPARE(window->CV_GoodAddresses()->FormattedCount(), QStringLiteral("4"));
         QCOMPARE(window->CV_UnableToTestAddresses()->FormattedCount(), QStringLiteral("5"));
         QCOMPARE(window->LB_Results()->item(1, 2)->text(), QStringLiteral("18.18%"));
         QVERIFY(window->statuses.contains(QStringLiteral("Verifying List...")));
         QVERIFY(window->statuses.contains(QStringLiteral("[Done] 11/11 e-mail(s) verified.")));
-        QCOMPARE(window->MainRetries, 0);
+        QCOMPARE(window->RunControl.MainRetries, 0);
         checkIdle();
 
         // The connection log: the scheduler's lookups, their results, the
@@ -425,9 +425,9 @@ private Q_SLOTS:
         QVERIFY(serverCommandsFor(m_good, QStringLiteral("noreply@good.test")).isEmpty());
         QVERIFY(m_good.connections > connectionsBefore);
 
-        QCOMPARE(window->Good_Count, 2);
-        QCOMPARE(window->Bad_Count, 3);
-        QCOMPARE(window->Error_Count, 4);
+        QCOMPARE(window->RunControl.Good_Count, 2);
+        QCOMPARE(window->RunControl.Bad_Count, 3);
+        QCOMPARE(window->RunControl.Error_Count, 4);
         QVERIFY(window->statuses.contains(QStringLiteral("[Done] 9/9 e-mail(s) verified.")));
         const QStringList log = consoleEntries(*window);
         for (const char *address : {"noreply@good.test", "noreply@nomx.test", "noreply@silent.test"}) {
@@ -455,8 +455,8 @@ private Q_SLOTS:
             checkRow(address, unable);
         checkRow(QStringLiteral("alice@good.test"),
                  {QStringLiteral("Found"), QStringLiteral("Valid"), QStringLiteral("2"), EntryPicture::Icon_OK_Thick, {}});
-        QCOMPARE(window->Good_Count, 1);
-        QCOMPARE(window->Error_Count, 7);
+        QCOMPARE(window->RunControl.Good_Count, 1);
+        QCOMPARE(window->RunControl.Error_Count, 7);
         // One connection for the batch, no recipient asked for, QUIT at the end.
         QCOMPARE(m_refusing.connections - refusingBefore, 1);
         QVERIFY(m_refusing.commands.filter(QStringLiteral("RCPT")).isEmpty());
@@ -480,29 +480,29 @@ private Q_SLOTS:
         addAddresses(*window, good + refused + QStringList{QStringLiteral("bob@good.test")});
         window->ToolbarMain()->RunButton->trigger();
         QVERIFY(waitForTheEnd(60000));
-        QCOMPARE(window->Good_Count, 3);
-        QCOMPARE(window->Bad_Count, 1);
-        QCOMPARE(window->Error_Count, 2);
-        QVERIFY(window->Address_Checked.isEmpty());
+        QCOMPARE(window->RunControl.Good_Count, 3);
+        QCOMPARE(window->RunControl.Bad_Count, 1);
+        QCOMPARE(window->RunControl.Error_Count, 2);
+        QVERIFY(window->RunControl.Address_Checked.isEmpty());
 
         const int refusingBefore = m_refusing.connections;
         const qsizetype aliceAsked = serverCommandsFor(m_good, QStringLiteral("RCPT TO:<alice@good.test>")).size();
         window->ToolbarMain()->RunButton->trigger();
         // The start counted the four rows that keep their verdicts, once each.
-        QCOMPARE(window->Address_Checked.size(), 4);
-        QCOMPARE(window->Good_Count, 3);
-        QCOMPARE(window->Bad_Count, 1);
-        QCOMPARE(window->Status_Verified_Count, 4);
+        QCOMPARE(window->RunControl.Address_Checked.size(), 4);
+        QCOMPARE(window->RunControl.Good_Count, 3);
+        QCOMPARE(window->RunControl.Bad_Count, 1);
+        QCOMPARE(window->RunControl.Status_Verified_Count, 4);
         QVERIFY(waitForTheEnd(60000));
         QCOMPARE(m_refusing.connections - refusingBefore, 1); // only the unable rows were tested again
         QCOMPARE(serverCommandsFor(m_good, QStringLiteral("RCPT TO:<alice@good.test>")).size(), aliceAsked);
-        QCOMPARE(window->Good_Count, 3);
-        QCOMPARE(window->Bad_Count, 1);
-        QCOMPARE(window->Error_Count, 2);
-        QCOMPARE(window->Status_Verified_Count, 6);
+        QCOMPARE(window->RunControl.Good_Count, 3);
+        QCOMPARE(window->RunControl.Bad_Count, 1);
+        QCOMPARE(window->RunControl.Error_Count, 2);
+        QCOMPARE(window->RunControl.Status_Verified_Count, 6);
         checkCountersFollowTheList();
         QVERIFY(window->statuses.contains(QStringLiteral("[Done] 6/6 e-mail(s) verified.")));
-        QVERIFY(window->Address_Checked.isEmpty());
+        QVERIFY(window->RunControl.Address_Checked.isEmpty());
         checkIdle();
     }
 
@@ -526,7 +526,7 @@ private Q_SLOTS:
             checkRow(QString::fromLatin1(address), {QStringLiteral("Found"), QStringLiteral("Timeout"),
                                                     QStringLiteral("3"), EntryPicture::IconAlert, timedOut});
         }
-        QCOMPARE(window->Error_Count, 2);
+        QCOMPARE(window->RunControl.Error_Count, 2);
         QVERIFY(!consoleEntries(*window).filter(QStringLiteral("> CONNECT TO: [%1] (Retry #2)").arg(m_silent.host)).isEmpty());
         QVERIFY(window->statuses.contains(QStringLiteral("[Done] 2/2 e-mail(s) verified.")));
         checkIdle();
@@ -546,8 +546,8 @@ private Q_SLOTS:
         checkRow(QStringLiteral("gil@dead.test"), {QStringLiteral("Found"), QStringLiteral("Unable to test"),
                                                    QStringLiteral("3"), EntryPicture::IconAlert,
                                                    QStringLiteral("Try to test the address again.")});
-        QCOMPARE(window->MainRetries, 3);
-        QCOMPARE(window->Error_Count, 1);
+        QCOMPARE(window->RunControl.MainRetries, 3);
+        QCOMPARE(window->RunControl.Error_Count, 1);
         const QString gilRow = QStringLiteral("%1").arg(rowOf(*window, "gil@dead.test"), 2, 10, QLatin1Char('0'));
         QCOMPARE(consoleEntries(*window)
                      .filter(gilRow + QStringLiteral("|~ Resetting: [%1] for <gil@dead.test> verifiy retry").arg(m_deadHost))
@@ -588,7 +588,7 @@ private Q_SLOTS:
         }
         QVERIFY(consoleEntries(*window).filter(QStringLiteral("(Retry #")).isEmpty());
         QVERIFY(consoleEntries(*window).filter(QStringLiteral("Resetting")).isEmpty());
-        QCOMPARE(window->MainRetries, 0);
+        QCOMPARE(window->RunControl.MainRetries, 0);
         QCOMPARE(m_slow.connections - connectionsBefore, 3);
         QVERIFY(window->statuses.contains(QStringLiteral("[Done] 6/6 e-mail(s) verified.")));
     }
@@ -626,8 +626,8 @@ private Q_SLOTS:
         closer.start(20);
 
         window->ToolbarMain()->RunButton->trigger();
-        QVERIFY(spinUntil([&] { return window->Status_Verified_Count > 0; }, 20000));
-        QVERIFY(window->Status_Processing);
+        QVERIFY(spinUntil([&] { return window->RunControl.Status_Verified_Count > 0; }, 20000));
+        QVERIFY(window->RunControl.Status_Processing);
         QStringList before;
         for (qint64 row = 0; row < window->queueList().count(); ++row)
             before << window->queueList().cell(row, EntryCell::kAddress);
@@ -703,8 +703,8 @@ private Q_SLOTS:
         QCOMPARE(dialogs, QStringList());
         QCOMPARE(offered, QStringList());
         QVERIFY(dragRefused);
-        QCOMPARE(window->Good_Count, 6);
-        QCOMPARE(window->Bad_Count, 3);
+        QCOMPARE(window->RunControl.Good_Count, 6);
+        QCOMPARE(window->RunControl.Bad_Count, 3);
         // Idle again: Import is offered and a drop is taken.
         QVERIFY(window->ToolbarMain()->ImportButton->isEnabled());
         QVERIFY(!window->Event_DragEnter(&drop, Qt::CopyAction));
@@ -746,9 +746,9 @@ private Q_SLOTS:
             return false;
         };
         QVERIFY(spinUntil(anyResult, 60000));
-        QVERIFY(window->Status_Processing);
+        QVERIFY(window->RunControl.Status_Processing);
         window->ToolbarMain()->StopButton->trigger();
-        QVERIFY(!window->Status_Processing);
+        QVERIFY(!window->RunControl.Status_Processing);
         checkIdle(QStringLiteral("Operation cancelled by user!"));
 
         spinFor(50);
@@ -791,7 +791,7 @@ private Q_SLOTS:
         window->ToolbarMain()->RunButton->trigger();
         QVERIFY(spinUntil([&] { return kit->asked() >= 2; }, 30000));
         window->ToolbarMain()->StopButton->trigger();
-        QVERIFY(!window->Status_Processing);
+        QVERIFY(!window->RunControl.Status_Processing);
 
         // Import... replaces the list with another.
         const QString fresh = m_dir.filePath(QStringLiteral("fresh list.txt"));
@@ -806,7 +806,7 @@ private Q_SLOTS:
         // The held lookups answer now; their slots end and deliver.
         kit->release();
         const auto settled = [&] {
-            for (const std::unique_ptr<cLookUp> &slot : window->Lookup) {
+            for (const std::unique_ptr<cLookUp> &slot : window->RunControl.Lookup) {
                 if (slot && (slot->isThreadRunning() || slot->queue().pendingCount() > 0))
                     return false;
             }
@@ -822,8 +822,8 @@ private Q_SLOTS:
                 QVERIFY2(window->queueList().cell(row, cell).isEmpty(), qPrintable(address));
         }
         QCOMPARE(consoleEntries(*window).filter(QStringLiteral("@fresh.test")), QStringList());
-        QCOMPARE(window->Status_Verified_Count, 0);
-        QCOMPARE(window->Good_Count + window->Bad_Count + window->Error_Count, 0);
+        QCOMPARE(window->RunControl.Status_Verified_Count, 0);
+        QCOMPARE(window->RunControl.Good_Count + window->RunControl.Bad_Count + window->RunControl.Error_Count, 0);
     }
 
     // The counters, badges, summary and shares say what the list holds.
@@ -838,10 +838,10 @@ private Q_SLOTS:
             unable += code == u"3" && result != u"Cancelled";
         }
         const qint64 verified = good + bad + unable;
-        QCOMPARE(window->Good_Count, good);
-        QCOMPARE(window->Bad_Count, bad);
-        QCOMPARE(window->Error_Count, unable);
-        QCOMPARE(window->Status_Verified_Count, verified);
+        QCOMPARE(window->RunControl.Good_Count, good);
+        QCOMPARE(window->RunControl.Bad_Count, bad);
+        QCOMPARE(window->RunControl.Error_Count, unable);
+        QCOMPARE(window->RunControl.Status_Verified_Count, verified);
         const qint64 counts[] = {good, bad, unable};
         cColoredCountLabel *badges[] = {window->CV_GoodAddresses(), window->CV_BadAddresses(),
                                         window->CV_UnableToTestAddresses()};
@@ -898,8 +898,8 @@ private Q_SLOTS:
             QCOMPARE(cellOf(*window, address, EntryCell::kExchangers), m_good.host);
             m_good.rcptReplies.erase(address);
         }
-        QCOMPARE(window->Bad_Count, bad);
-        QCOMPARE(window->Good_Count, 160 - bad);
+        QCOMPARE(window->RunControl.Bad_Count, bad);
+        QCOMPARE(window->RunControl.Good_Count, 160 - bad);
         QVERIFY(window->statuses.contains(QStringLiteral("[Done] 160/160 e-mail(s) verified.")));
         checkCountersFollowTheList();
         checkIdle();
@@ -922,8 +922,8 @@ private Q_SLOTS:
                                                      m_dir.filePath(QStringLiteral("fifty-rows.png")));
         window->ToolbarMain()->RunButton->trigger();
         // Under way: the progress picture's page and the counters so far.
-        QVERIFY(spinUntil([&] { return window->Status_Verified_Count >= 20; }, 90000));
-        QVERIFY(window->Status_Processing);
+        QVERIFY(spinUntil([&] { return window->RunControl.Status_Verified_Count >= 20; }, 90000));
+        QVERIFY(window->RunControl.Status_Processing);
         QCOMPARE(window->PagePanel_Top()->currentIndex(), 1);
         QVERIFY(window->ST_Tested()->text().endsWith(QStringLiteral("/50")));
         QVERIFY(window->grab().save(QString(picture).replace(QStringLiteral(".png"), QStringLiteral("-running.png"))));
@@ -941,9 +941,9 @@ private Q_SLOTS:
         QCOMPARE(unable, 5);
         QCOMPARE(bad, 7);
         QVERIFY(window->statuses.contains(QStringLiteral("[Done] 50/50 e-mail(s) verified.")));
-        QCOMPARE(window->Good_Count, good);
-        QCOMPARE(window->Bad_Count, bad);
-        QCOMPARE(window->Error_Count, unable);
+        QCOMPARE(window->RunControl.Good_Count, good);
+        QCOMPARE(window->RunControl.Bad_Count, bad);
+        QCOMPARE(window->RunControl.Error_Count, unable);
         checkIdle();
 
         // The window as the user sees it at the end of the run.

@@ -50,7 +50,7 @@ class RunHandlersTest : public QObject {
     {
         addAddresses(*window, addresses);
         window->RunControl.page = 0;
-        window->Status_Processing = true;
+        window->RunControl.Status_Processing = true;
     }
 
     QStringList errorLogLinesWith(const QString &text)
@@ -89,17 +89,17 @@ class RunHandlersTest : public QObject {
             for (int cell = 0; cell < EntryCell::kCount; ++cell)
                 line << rows.cell(row, cell) << rows.tag(row, cell) << target.Queue.cell(row, cell);
             line << QString::number(int(rows.picture(row)));
-            line << (target.Address_Checked.contains(AddressBase::keyOf(rows.cell(row, EntryCell::kAddress)))
+            line << (target.RunControl.Address_Checked.contains(AddressBase::keyOf(rows.cell(row, EntryCell::kAddress)))
                          ? QStringLiteral("counted")
                          : QStringLiteral("not counted"));
             state << line.join(u'|');
         }
         state << QStringLiteral("good %1 bad %2 verified %3 looked up %4 counted %5")
-                     .arg(target.Good_Count)
-                     .arg(target.Bad_Count)
-                     .arg(target.Status_Verified_Count)
-                     .arg(target.Status_Lookup_Count)
-                     .arg(target.Address_Checked.size());
+                     .arg(target.RunControl.Good_Count)
+                     .arg(target.RunControl.Bad_Count)
+                     .arg(target.RunControl.Status_Verified_Count)
+                     .arg(target.RunControl.Status_Lookup_Count)
+                     .arg(target.RunControl.Address_Checked.size());
         state << target.statuses;
         return state;
     }
@@ -141,7 +141,7 @@ private Q_SLOTS:
         QCOMPARE(window->VerifierInterface_EntryGetCellValueStr(-1, 10), QString());
         QVERIFY(!window->LookupInterface_EntryCheckWithRules(-1));
         QVERIFY(!window->VerifierInterface_EntryIsVerified(-1));
-        window->Status_Verified_Count = 1;
+        window->RunControl.Status_Verified_Count = 1;
         QVERIFY(window->VerifierInterface_EntryIsVerified(-1));
         // A row at the bound reads empty although the list holds it; the
         // count is the bound, not the list's.
@@ -171,21 +171,21 @@ private Q_SLOTS:
         window->VerifierInterface_EntryUpdateProgress(-1, QStringLiteral("x"));
         window->VerifierInterface_EntryUpdateProgress(3, QStringLiteral("x"));
         // Once the run has ended, a late record reopens no row.
-        window->Status_Processing = false;
+        window->RunControl.Status_Processing = false;
         window->VerifierInterface_EntryUpdateProgress(1, QStringLiteral("Connecting..."));
         QCOMPARE(list().cell(1, EntryCell::kProgress), QString());
     }
 
     void slotQueriesTreatMissingSlotsAsEmpty()
     {
-        window->MailVerifier.resize(3);
-        window->MailVerifier[1] = std::make_unique<cVerifier>();
+        window->RunControl.MailVerifier.resize(3);
+        window->RunControl.MailVerifier[1] = std::make_unique<cVerifier>();
         QVERIFY(!window->VerifierInterface_VerifierIsNil(1));
         QVERIFY(!window->VerifierInterface_VerifierIsLocked(1));
         window->VerifierInterface_VerifierLock(1);
         QVERIFY(window->VerifierInterface_VerifierIsLocked(1));
         window->VerifierInterface_VerifierSetRetries(1, 4);
-        QCOMPARE(window->MailVerifier[1]->Retries, 4);
+        QCOMPARE(window->RunControl.MailVerifier[1]->Retries, 4);
         // An empty slot, and one past the array (connections raised during
         // a run), read as done, locked and not connected.
         for (qint64 slot : {2, 7}) {
@@ -196,8 +196,8 @@ private Q_SLOTS:
             window->VerifierInterface_VerifierClose(slot);
         }
         window->VerifierInterface_VerifierClose(1);
-        QVERIFY(window->MailVerifier[1]->isDone);
-        QVERIFY(!window->MailVerifier[1]->isLocked);
+        QVERIFY(window->RunControl.MailVerifier[1]->isDone);
+        QVERIFY(!window->RunControl.MailVerifier[1]->isLocked);
         QVERIFY_THROWS_EXCEPTION(NilObjectException, window->VerifierInterface_VerifierInit(2, 0));
         // Lookup slots past the array read as busy and empty.
         QVERIFY(window->LookupInterface_LookupisRunning(7));
@@ -216,7 +216,7 @@ private Q_SLOTS:
         app().DNSServers.appendRow({QStringLiteral(" 10.0.0.2 "), QStringLiteral("1")});
         app().DNSServers.appendRow({QStringLiteral("dns.test"), QStringLiteral("1")});
         app().DNSServers.appendRow({QStringLiteral("10.0.0.3"), QStringLiteral("yes")});
-        window->DNSServerIndex = 1;
+        window->RunControl.DNSServerIndex = 1;
         QStringList answers;
         for (int i = 0; i < 5; ++i)
             answers << window->LookupInterface_LookupGetNextDNSAddress();
@@ -224,7 +224,7 @@ private Q_SLOTS:
         // then finds no enabled row up to the end gives it too and sends the
         // rotation back to the first row.
         QCOMPARE(answers, QStringList({"10.0.0.1", "10.0.0.2", "9.9.9.9", "9.9.9.9", "10.0.0.1"}));
-        QCOMPARE(window->DNSServerIndex, 2);
+        QCOMPARE(window->RunControl.DNSServerIndex, 2);
     }
 
     // ---- Lookup results -------------------------------------------------------------------
@@ -244,9 +244,9 @@ private Q_SLOTS:
             QCOMPARE(QString::fromUtf8(QByteArray::fromBase64(list().tag(row, EntryCell::kDetail).toLatin1())), raw);
         }
         QCOMPARE(list().cell(2, EntryCell::kLookupDone), QString());
-        QCOMPARE(window->Status_Lookup_Count, 2);
-        QCOMPARE(window->Status_Verified_Count, 0);
-        QVERIFY(!window->LookupRunning);
+        QCOMPARE(window->RunControl.Status_Lookup_Count, 2);
+        QCOMPARE(window->RunControl.Status_Verified_Count, 0);
+        QVERIFY(!window->RunControl.LookupRunning);
         QCOMPARE(consoleEntries(*window), QStringList({"00|MX Result <ann@x.test> -> [mx1.x.test,mx2.x.test]"}));
         // The last row of the list: that row only.
         window->LookupInterface_LookupResult(2, QStringLiteral("mx.y.test"), kLookupResultFound, QString(), false);
@@ -278,8 +278,8 @@ private Q_SLOTS:
             addresses << (i % 30 == 29 ? QStringLiteral("rule%1@big.test") : QStringLiteral("u%1@big.test")).arg(i);
         addresses << QStringLiteral("ann@other.test") << QStringLiteral("bob@other.test");
         pretendListRun(addresses);
-        window->MailVerifier.resize(2);
-        window->MailVerifier[1] = std::make_unique<cVerifier>();
+        window->RunControl.MailVerifier.resize(2);
+        window->RunControl.MailVerifier[1] = std::make_unique<cVerifier>();
         window->Verify_SetDeliveryLimits(60000, 7);
         const QString raw = QStringLiteral("big.test. MX 10 127.26.255.7.");
         const auto written = [&](qint64 row) { return !list().cell(row, EntryCell::kLookupDone).isEmpty(); };
@@ -298,19 +298,19 @@ private Q_SLOTS:
         const QString exchanger = QStringLiteral("127.26.255.7");
         window->LookupInterface_LookupResult(0, exchanger, kLookupResultFound, raw, false);
         QCOMPARE(writtenRows(), 7);
-        QCOMPARE(window->Status_Lookup_Count, 7);
+        QCOMPARE(window->RunControl.Status_Lookup_Count, 7);
         // The lookup scheduler reads the waiting rows as looked up and goes
         // on to the next domain, where it finds no free slot.
         QCOMPARE(window->LookupInterface_EntryGetCellValueStr(150, EntryCell::kLookupDone), QStringLiteral("Done"));
         QCOMPARE(window->LookupInterface_EntryGetCellValueStr(300, EntryCell::kLookupDone), QString());
-        window->LookUpHandler->Last = 0;
-        window->LookUpHandler->Event_Run();
-        QCOMPARE(window->LookUpHandler->Last, 300);
+        window->RunControl.LookUpHandler->Last = 0;
+        window->RunControl.LookUpHandler->Event_Run();
+        QCOMPARE(window->RunControl.LookUpHandler->Last, 300);
         QCOMPARE(writtenRows(), 7);
         // The verifier scheduler's pass takes row 0 and marks the rest of its
         // batch: it has read rows 0 to 9, now written.
-        window->VerifierHandler->Run();
-        QCOMPARE(window->VerifierHandler->Last, 9);
+        window->RunControl.VerifierHandler->Run();
+        QCOMPARE(window->RunControl.VerifierHandler->Last, 9);
         QCOMPARE(writtenRows(), 10);
         QCOMPARE(window->VerifierInterface_EntryGetCellValueStr(40, EntryCell::kExchangers), exchanger);
         QCOMPARE(writtenRows(), 41);
@@ -322,7 +322,7 @@ private Q_SLOTS:
         } else {
             // The rest comes a share at a time; the pass's records that the
             // event loop delivers meanwhile open no connection.
-            window->Status_Processing = false;
+            window->RunControl.Status_Processing = false;
             QVERIFY(spinUntil([&] { return writtenRows() == 300; }, 30000));
         }
         QCOMPARE(writtenRows(), stop ? 302 : 300);
@@ -345,12 +345,12 @@ private Q_SLOTS:
         }
         for (qint64 row : {300, 301})
             QCOMPARE(list().cell(row, EntryCell::kLookupOutcome), stop ? QStringLiteral("Cancelled") : QString());
-        QCOMPARE(window->Status_Lookup_Count, 290);
-        QCOMPARE(window->Bad_Count, 10);
+        QCOMPARE(window->RunControl.Status_Lookup_Count, 290);
+        QCOMPARE(window->RunControl.Bad_Count, 10);
         QCOMPARE(consoleEntries(*window).filter(QStringLiteral("Marked as bad by rule")).size(), 10);
         QCOMPARE(consoleEntries(*window).filter(QStringLiteral("MX Result")).size(), 1);
         if (!stop)
-            QCOMPARE(window->Status_Verified_Count, 10);
+            QCOMPARE(window->RunControl.Status_Verified_Count, 10);
     }
 
     // A domain looked up twice (its first answer was still on its way when
@@ -360,7 +360,7 @@ private Q_SLOTS:
     void aLateSecondLookupResultLeavesFinishedRowsAlone()
     {
         addAddresses(*window, kThree);
-        window->Status_Processing = true;
+        window->RunControl.Status_Processing = true;
         window->LookupInterface_LookupResult(0, QStringLiteral("mx.x.test"), kLookupResultFound, QString(), false);
         window->VerifierInterface_VerifyResult(0, QStringLiteral("Impossible to verify this e-mail address."), 5000,
                                                QStringLiteral("554 5.7.1 go away"));
@@ -376,9 +376,9 @@ private Q_SLOTS:
         app().Prefs_LookupFailureRule = -2;
         window->LookupInterface_LookupResult(0, QStringLiteral("[Error] no MX"), kLookupResultFailed, QString(), false);
         QCOMPARE(snapshot(), before);
-        QCOMPARE(window->Bad_Count, 1); // row 1 only, which had no verdict yet
+        QCOMPARE(window->RunControl.Bad_Count, 1); // row 1 only, which had no verdict yet
         QCOMPARE(list().cell(1, EntryCell::kProgress), QStringLiteral("Bad"));
-        window->Status_Processing = false;
+        window->RunControl.Status_Processing = false;
     }
 
     void lookupFailureFollowsTheFailureRule_data()
@@ -424,12 +424,12 @@ private Q_SLOTS:
             QCOMPARE(list().cell(row, EntryCell::kDetail), failure);
             QCOMPARE(list().cell(row, EntryCell::kExchangers), QString());
         }
-        QCOMPARE(window->Good_Count, good);
-        QCOMPARE(window->Bad_Count, bad);
-        QCOMPARE(window->Error_Count, error);
+        QCOMPARE(window->RunControl.Good_Count, good);
+        QCOMPARE(window->RunControl.Bad_Count, bad);
+        QCOMPARE(window->RunControl.Error_Count, error);
         // One address counts once.
-        QCOMPARE(window->Status_Verified_Count, qint64(good + bad + error));
-        QCOMPARE(window->Status_Lookup_Count, 3);
+        QCOMPARE(window->RunControl.Status_Verified_Count, qint64(good + bad + error));
+        QCOMPARE(window->RunControl.Status_Lookup_Count, 3);
     }
 
     // The rules come before a domain's lookup result: a row that a rule
@@ -479,10 +479,10 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(list().cell(4, EntryCell::kLookupDone), QString());
-        QCOMPARE(window->Status_Lookup_Count, 2);
-        QCOMPARE(window->Bad_Count, 2);
-        QCOMPARE(window->Error_Count, code == kLookupResultFound ? 0 : 2);
-        QCOMPARE(window->Status_Verified_Count, code == kLookupResultFound ? 2 : 4);
+        QCOMPARE(window->RunControl.Status_Lookup_Count, 2);
+        QCOMPARE(window->RunControl.Bad_Count, 2);
+        QCOMPARE(window->RunControl.Error_Count, code == kLookupResultFound ? 0 : 2);
+        QCOMPARE(window->RunControl.Status_Verified_Count, code == kLookupResultFound ? 2 : 4);
         // Each row's rule is logged once.
         QCOMPARE(consoleEntries(*window),
                  QStringList({"00|~ <noreply@x.test> Marked as bad by rule #1",
@@ -504,10 +504,10 @@ private Q_SLOTS:
         QCOMPARE(list().cell(0, EntryCell::kResultCode), QStringLiteral("-2"));
         QCOMPARE(list().cell(0, EntryCell::kDetail), QStringLiteral("Marked as bad by rule #1"));
         QVERIFY(list().picture(0) == EntryPicture::Icon_KO_Thick);
-        QCOMPARE(window->Bad_Count, 1);
-        QCOMPARE(window->Good_Count + window->Error_Count, 0);
-        QCOMPARE(window->Status_Verified_Count, 1);
-        QVERIFY(window->Status_Processing);
+        QCOMPARE(window->RunControl.Bad_Count, 1);
+        QCOMPARE(window->RunControl.Good_Count + window->RunControl.Error_Count, 0);
+        QCOMPARE(window->RunControl.Status_Verified_Count, 1);
+        QVERIFY(window->RunControl.Status_Processing);
     }
 
     // ---- Verification results -------------------------------------------------------------
@@ -557,8 +557,8 @@ private Q_SLOTS:
         QCOMPARE(list().cell(1, EntryCell::kResultCode), resultCode);
         QCOMPARE(int(list().picture(1)), picture);
         QCOMPARE(list().tag(1, EntryCell::kVerifierStatus), QStringLiteral("250 2.1.5 OK"));
-        QCOMPARE(QList<int>({int(window->Good_Count), int(window->Bad_Count), int(window->Error_Count),
-                             int(window->Status_Verified_Count)}),
+        QCOMPARE(QList<int>({int(window->RunControl.Good_Count), int(window->RunControl.Bad_Count), int(window->RunControl.Error_Count),
+                             int(window->RunControl.Status_Verified_Count)}),
                  counts);
         QCOMPARE(window->LB_Queue()->selectionModel()->selectedRows().value(0).row(), 1);
         if (code == 1007)
@@ -566,8 +566,8 @@ private Q_SLOTS:
         // A second result for the row: its cells change, the row is not counted again.
         window->VerifierInterface_VerifyResult(1, QStringLiteral("again"), VerifyResultCode::kValid, QString());
         QCOMPARE(list().cell(1, EntryCell::kProgress), QStringLiteral("Valid"));
-        QCOMPARE(window->Status_Verified_Count, 1);
-        QVERIFY(window->Status_Processing);
+        QCOMPARE(window->RunControl.Status_Verified_Count, 1);
+        QVERIFY(window->RunControl.Status_Processing);
     }
 
     void theRunEndsAtTheEventAfterTheLastResult()
@@ -575,10 +575,10 @@ private Q_SLOTS:
         pretendListRun(QStringList(kThree.mid(0, 2)));
         window->VerifierInterface_VerifyResult(0, QStringLiteral("ok"), VerifyResultCode::kValid, QString());
         window->VerifierInterface_VerifyResult(1, QStringLiteral("ok"), VerifyResultCode::kBad, QString());
-        QCOMPARE(window->Status_Verified_Count, 2);
-        QVERIFY(window->Status_Processing);
+        QCOMPARE(window->RunControl.Status_Verified_Count, 2);
+        QVERIFY(window->RunControl.Status_Processing);
         window->VerifierInterface_VerifyError(1, 101, 5);
-        QVERIFY(!window->Status_Processing);
+        QVERIFY(!window->RunControl.Status_Processing);
         QVERIFY(window->statuses.contains(QStringLiteral("[Done] 2/2 e-mail(s) verified.")));
         QCOMPARE(window->statuses.last(), QStringLiteral("Idle..."));
         // The end's figures stay on show.
@@ -592,7 +592,7 @@ private Q_SLOTS:
     {
         pretendListRun(kThree);
         window->VerifierInterface_VerifyResult(260, QStringLiteral("ok"), VerifyResultCode::kValid, QString());
-        QVERIFY(!window->Status_Processing);
+        QVERIFY(!window->RunControl.Status_Processing);
         QVERIFY(window->statuses.contains(QStringLiteral("[Done] 0/3 e-mail(s) verified.")));
     }
 
@@ -608,16 +608,16 @@ private Q_SLOTS:
         QCOMPARE(list().cell(2, EntryCell::kVerifierStatus), QString());
         QCOMPARE(list().cell(2, EntryCell::kResultCode), QString());
         QCOMPARE(list().picture(2), EntryPicture::IconAlert);
-        QCOMPARE(window->Status_Verified_Count, 0);
+        QCOMPARE(window->RunControl.Status_Verified_Count, 0);
         window->VerifierInterface_VerifyError(2, 101, 2);
         QCOMPARE(list().cell(2, EntryCell::kProgress), QStringLiteral("[Error #101]"));
         QCOMPARE(list().cell(2, EntryCell::kResultCode), QStringLiteral("3"));
-        QCOMPARE(window->Error_Count, 1);
-        QCOMPARE(window->Status_Verified_Count, 1);
+        QCOMPARE(window->RunControl.Error_Count, 1);
+        QCOMPARE(window->RunControl.Status_Verified_Count, 1);
         // An error number without a text.
         window->VerifierInterface_VerifyError(0, 5, 2);
         QCOMPARE(list().cell(0, EntryCell::kDetail), QStringLiteral("[Error #5] "));
-        QCOMPARE(window->Error_Count, 2);
+        QCOMPARE(window->RunControl.Error_Count, 2);
     }
 
     // A typed address whose connection fails while retries are left is tried
@@ -628,22 +628,22 @@ private Q_SLOTS:
         window->PagePanel_Input()->setCurrentIndex(1);
         window->RunControl.page = 1;
         window->RunControl.singleAddress = QStringLiteral("ann@x.test");
-        window->MailVerifier.resize(2);
-        window->MailVerifier[1] = std::make_unique<cVerifier>();
-        window->Status_Processing = true;
+        window->RunControl.MailVerifier.resize(2);
+        window->RunControl.MailVerifier[1] = std::make_unique<cVerifier>();
+        window->RunControl.Status_Processing = true;
         // Two exchangers where nothing listens: each attempt is refused.
         window->LookupInterface_LookupResult(-1, QStringLiteral("127.26.255.7,127.26.255.8"), kLookupResultFound,
                                              QString(), false);
         window->VerifierInterface_VerifyError(-1, -3260, 2);
         window->VerifierInterface_VerifyError(-1, -3260, 2); // the engine reports it twice
-        QCOMPARE(window->Status_Verified_Count, 0);
+        QCOMPARE(window->RunControl.Status_Verified_Count, 0);
         QVERIFY(!window->VerifierInterface_EntryIsVerified(-1));
-        QVERIFY(window->Status_Processing);
+        QVERIFY(window->RunControl.Status_Processing);
         QCOMPARE(window->ST_SingleResult()->text(), QStringLiteral("[Error #-3260] Connection refused (!!)."));
         // The second attempt, on the second exchanger, is refused too and ends the test.
-        QVERIFY(spinUntil([&] { return !window->Status_Processing; }, 60000));
-        QCOMPARE(window->Status_Verified_Count, 1);
-        QCOMPARE(window->Error_Count, 1);
+        QVERIFY(spinUntil([&] { return !window->RunControl.Status_Processing; }, 60000));
+        QCOMPARE(window->RunControl.Status_Verified_Count, 1);
+        QCOMPARE(window->RunControl.Error_Count, 1);
         const QStringList entries = consoleEntries(*window);
         QVERIFY2(entries.contains(QStringLiteral("01|> CONNECT TO: [127.26.255.7]")), qPrintable(entries.join('\n')));
         QVERIFY2(entries.contains(QStringLiteral("01|> CONNECT TO: [127.26.255.8]")), qPrintable(entries.join('\n')));
@@ -672,9 +672,9 @@ private Q_SLOTS:
         QCOMPARE(window->Queue.cell(0, EntryCell::kDetail), QStringLiteral("Marked as bad by rule #2"));
         QCOMPARE(list().tag(0, EntryCell::kVerifierStatus), QStringLiteral("Marked as bad by rule #2"));
         QCOMPARE(list().picture(0), EntryPicture::Icon_KO_Thick);
-        QCOMPARE(window->Status_Verified_Count, 1);
-        QCOMPARE(window->Good_Count, 1); // counted at rule 1; the address is not counted again
-        QCOMPARE(window->Bad_Count, 0);
+        QCOMPARE(window->RunControl.Status_Verified_Count, 1);
+        QCOMPARE(window->RunControl.Good_Count, 1); // counted at rule 1; the address is not counted again
+        QCOMPARE(window->RunControl.Bad_Count, 0);
         QCOMPARE(consoleEntries(*window), QStringList({"00|~ <ann@shop.test> Marked as valid by rule #1",
                                                        "00|~ <ann@shop.test> Marked as bad by rule #2"}));
     }
@@ -691,7 +691,7 @@ private Q_SLOTS:
         window->LookupInterface_EntryCheckWithRulesUpdateUI(0);
         QCOMPARE(list().cell(0, EntryCell::kProgress), QStringLiteral("Bad (R1)"));
         QCOMPARE(list().cell(0, EntryCell::kResultCode), QStringLiteral("-2"));
-        QCOMPARE(window->Good_Count, 0);
+        QCOMPARE(window->RunControl.Good_Count, 0);
         QCOMPARE(consoleEntries(*window), QStringList({"00|~ <ann@shop.test> Marked as bad by rule #1"}));
     }
 
@@ -701,10 +701,10 @@ private Q_SLOTS:
         window->PagePanel_Input()->setCurrentIndex(1);
         window->ED_EmailAddress()->setText(QStringLiteral("ann@shop.test"));
         window->Verify_Start();
-        QVERIFY(!window->Status_Processing);
+        QVERIFY(!window->RunControl.Status_Processing);
         QCOMPARE(window->ST_SingleResult()->text(), QStringLiteral("Marked as valid by rule #1"));
         QVERIFY(samePicture(window->StatusIcon()->Backdrop(), Icon_OK_Thick()));
-        QCOMPARE(window->Status_SingleEntrySMTPResponse, QStringLiteral("Marked as valid by rule #1"));
+        QCOMPARE(window->RunControl.Status_SingleEntrySMTPResponse, QStringLiteral("Marked as valid by rule #1"));
         QCOMPARE(consoleEntries(*window), QStringList({"-01|~ <ann@shop.test> Marked as valid by rule #1"}));
         QVERIFY(!window->ED_EmailAddress()->isReadOnly());
     }
@@ -718,10 +718,10 @@ private Q_SLOTS:
         window->PagePanel_Input()->setCurrentIndex(1);
         window->ED_EmailAddress()->setText(QStringLiteral("ann@shop.test"));
         window->Verify_Start();
-        QVERIFY(window->Status_Processing);
-        QVERIFY(spinUntil([&] { return !window->Status_Processing; }, 60000));
+        QVERIFY(window->RunControl.Status_Processing);
+        QVERIFY(spinUntil([&] { return !window->RunControl.Status_Processing; }, 60000));
         QCOMPARE(window->ST_SingleResult()->text(), QStringLiteral("Unable to test"));
-        QCOMPARE(window->Error_Count, 1);
+        QCOMPARE(window->RunControl.Error_Count, 1);
     }
 
     void anInvalidRulePatternDoesNotHoldAndIsReportedOnce()
@@ -755,12 +755,12 @@ private Q_SLOTS:
         window->VerifierInterface_VerifierActivateTimeout(2);
         QVERIFY(watchdog->isActive());
         QVERIFY(watchdog->isSingleShot());
-        window->Status_Verified_Count = 3;
+        window->RunControl.Status_Verified_Count = 3;
         window->VerifierInterface_VerifierActivateTimeout(3);
         QVERIFY(!watchdog->isActive());
         // A report after the run has ended arms nothing.
-        window->Status_Verified_Count = 0;
-        window->Status_Processing = false;
+        window->RunControl.Status_Verified_Count = 0;
+        window->RunControl.Status_Processing = false;
         window->VerifierInterface_VerifierActivateTimeout(3);
         QVERIFY(!watchdog->isActive());
     }
@@ -781,9 +781,9 @@ private Q_SLOTS:
         QFETCH(QList<int>, inProgress);
         QFETCH(int, last);
         pretendListRun({"a@x.test", "b@x.test", "c@x.test", "d@x.test", "e@x.test"});
-        window->MailVerifier.resize(4);
-        window->MailVerifier[2] = std::make_unique<cVerifier>();
-        window->MailVerifier[2]->isLocked = true;
+        window->RunControl.MailVerifier.resize(4);
+        window->RunControl.MailVerifier[2] = std::make_unique<cVerifier>();
+        window->RunControl.MailVerifier[2]->isLocked = true;
         const QStringList texts = {"Scanning...", "Retry [1]", "Connecting..."};
         for (int i = 0; i < inProgress.size(); ++i) {
             const int row = inProgress.at(i);
@@ -794,13 +794,13 @@ private Q_SLOTS:
         }
         window->Entry_Update(4, EntryCell::kProgress, QStringLiteral("Valid"));
         window->VerifierTimeout_Action();
-        QVERIFY(window->Status_Processing);
-        QCOMPARE(window->VerifierHandler->Last, last);
+        QVERIFY(window->RunControl.Status_Processing);
+        QCOMPARE(window->RunControl.VerifierHandler->Last, last);
         QVERIFY(window->Timer1()->isActive());
         QVERIFY(!window->Timer1()->isSingleShot());
-        QCOMPARE(window->MainRetries, 1);
-        QVERIFY(!window->MailVerifier[2]->isLocked);
-        QVERIFY(window->MailVerifier[2]->isDone);
+        QCOMPARE(window->RunControl.MainRetries, 1);
+        QVERIFY(!window->RunControl.MailVerifier[2]->isLocked);
+        QVERIFY(window->RunControl.MailVerifier[2]->isDone);
         QStringList expectedLog;
         for (int row : inProgress) {
             for (int cell : {EntryCell::kProgress, EntryCell::kRetries, EntryCell::kVerifierStatus}) {
@@ -821,16 +821,16 @@ private Q_SLOTS:
         pretendListRun({"a@x.test", "A@x.test", "b@x.test"});
         window->Entry_Update(2, EntryCell::kProgress, QStringLiteral("Valid"));
         window->Entry_Update(2, EntryCell::kResultCode, QStringLiteral("2"));
-        window->Status_Verified_Count = 1;
+        window->RunControl.Status_Verified_Count = 1;
         window->VerifierTimeout_Action();
-        QVERIFY(!window->Status_Processing);
+        QVERIFY(!window->RunControl.Status_Processing);
         for (qint64 row : {0, 1}) {
             QCOMPARE(list().cell(row, EntryCell::kProgress), QStringLiteral("Unable to test"));
             QCOMPARE(list().cell(row, EntryCell::kDetail), QStringLiteral("Try to test the address again."));
             QCOMPARE(list().cell(row, EntryCell::kResultCode), QStringLiteral("3"));
             QCOMPARE(list().picture(row), EntryPicture::IconAlert);
         }
-        QCOMPARE(window->Error_Count, 1); // one address
+        QCOMPARE(window->RunControl.Error_Count, 1); // one address
         QCOMPARE(list().cell(2, EntryCell::kProgress), QStringLiteral("Valid"));
     }
 
@@ -838,9 +838,9 @@ private Q_SLOTS:
     {
         pretendListRun(kThree);
         window->Entry_Update(0, EntryCell::kProgress, QStringLiteral("Scanning..."));
-        window->MainRetries = 2;
+        window->RunControl.MainRetries = 2;
         window->VerifierTimeout_Action();
-        QVERIFY(!window->Status_Processing);
+        QVERIFY(!window->RunControl.Status_Processing);
         QCOMPARE(list().cell(0, EntryCell::kProgress), QStringLiteral("Unable to test"));
         QVERIFY(consoleLines(*window).isEmpty());
     }
@@ -850,22 +850,22 @@ private Q_SLOTS:
     {
         pretendListRun(kThree);
         window->Timer1()->start(60000);
-        std::unique_ptr<cVerifierHandler> scheduler = std::move(window->VerifierHandler);
+        std::unique_ptr<cVerifierHandler> scheduler = std::move(window->RunControl.VerifierHandler);
         window->VerifierTimeout_Action();
-        QVERIFY(!window->Status_Processing);
+        QVERIFY(!window->RunControl.Status_Processing);
         QVERIFY(!window->Timer1()->isActive());
         QVERIFY(window->ToolbarMain()->RunButton->isEnabled());
         QVERIFY(!errorLogLinesWith(QStringLiteral("[Dlg_Main] VerifierTimeout.Action (event) - Nil Object Exception"))
                      .isEmpty());
 
         window->Verify_Start(); // the list run's set-up needs the scheduler
-        QVERIFY(!window->Status_Processing);
+        QVERIFY(!window->RunControl.Status_Processing);
         QVERIFY(!window->Timer1()->isActive());
         QVERIFY(window->ToolbarMain()->RunButton->isEnabled());
         QVERIFY(!window->ToolbarMain()->StopButton->isEnabled());
         QCOMPARE(window->statuses.last(), QStringLiteral("Idle..."));
         QVERIFY(!errorLogLinesWith(QStringLiteral("[Dlg_Main] Verify_File (method) - Nil Object Exception")).isEmpty());
-        window->VerifierHandler = std::move(scheduler);
+        window->RunControl.VerifierHandler = std::move(scheduler);
     }
 
     // ---- End and stop ----------------------------------------------------------------------------
@@ -878,7 +878,7 @@ private Q_SLOTS:
         window->Entry_Update(1, EntryCell::kResultCode, QStringLiteral("2")); // keeps its code
         window->Entry_Update(2, EntryCell::kProgress, QStringLiteral("Bad"));
         window->Entry_Update(2, EntryCell::kResultCode, QStringLiteral("-2"));
-        window->Status_Verified_Count = 2;
+        window->RunControl.Status_Verified_Count = 2;
         window->ED_EmailAddress()->setReadOnly(true);
         window->Verify_Finish();
         QCOMPARE(list().cell(0, EntryCell::kProgress), QStringLiteral("Unable to test"));
@@ -887,9 +887,9 @@ private Q_SLOTS:
         QCOMPARE(list().cell(1, EntryCell::kResultCode), QStringLiteral("2"));
         QCOMPARE(list().cell(2, EntryCell::kProgress), QStringLiteral("Bad"));
         QCOMPARE(list().cell(3, EntryCell::kResultCode), QStringLiteral("3"));
-        QCOMPARE(window->Error_Count, 2);
+        QCOMPARE(window->RunControl.Error_Count, 2);
         QCOMPARE(window->Queue.cell(3, EntryCell::kResultCode), QStringLiteral("3"));
-        QVERIFY(!window->Status_Processing);
+        QVERIFY(!window->RunControl.Status_Processing);
         QVERIFY(!window->ED_EmailAddress()->isReadOnly());
         QVERIFY(window->ToolbarMain()->RunButton->isEnabled());
         QVERIFY(!window->ToolbarMain()->StopButton->isEnabled());
@@ -931,21 +931,21 @@ private Q_SLOTS:
             window->Entry_Update(row, EntryCell::kProgress, texts[row % 3]);
             window->Entry_Update(row, EntryCell::kResultCode, codes[row % 3]);
         }
-        window->Status_Verified_Count = 50;
+        window->RunControl.Status_Verified_Count = 50;
         // The toolbar as a started run leaves it.
         window->ToolbarMain()->RunButton->setEnabled(false);
         window->ToolbarMain()->StopButton->setEnabled(true);
         // The run's own figures, which the end's count replaces.
-        window->Good_Count = 0;
-        window->Bad_Count = 0;
-        window->Error_Count = 0;
+        window->RunControl.Good_Count = 0;
+        window->RunControl.Bad_Count = 0;
+        window->RunControl.Error_Count = 0;
         window->Verify_SetDeliveryLimits(60000, limit);
         const qsizetype statusesBefore = window->statuses.size();
         window->Verify_Finish();
-        QVERIFY(!window->Status_Processing);
+        QVERIFY(!window->RunControl.Status_Processing);
         QVERIFY(window->Verify_CountingEnd());
         QCOMPARE(window->Verify_EndRowsCounted(), qint64(limit));
-        QCOMPARE(window->Good_Count, 0);
+        QCOMPARE(window->RunControl.Good_Count, 0);
         QVERIFY(!window->ToolbarMain()->RunButton->isEnabled());
         QCOMPARE(window->statuses.mid(statusesBefore).count(QStringLiteral("Idle...")), 0);
 
@@ -972,10 +972,10 @@ private Q_SLOTS:
         QCOMPARE(counts.good, change ? 16 : 17);
         QCOMPARE(counts.bad, change ? 18 : 17);
         QCOMPARE(counts.unable, 16);
-        QCOMPARE(window->Good_Count, counts.good);
-        QCOMPARE(window->Bad_Count, counts.bad);
-        QCOMPARE(window->Error_Count, counts.unable);
-        QCOMPARE(window->Status_Verified_Count, 50);
+        QCOMPARE(window->RunControl.Good_Count, counts.good);
+        QCOMPARE(window->RunControl.Bad_Count, counts.bad);
+        QCOMPARE(window->RunControl.Error_Count, counts.unable);
+        QCOMPARE(window->RunControl.Status_Verified_Count, 50);
         QVERIFY(window->ToolbarMain()->RunButton->isEnabled());
         QVERIFY(!window->ToolbarMain()->StopButton->isEnabled());
         QCOMPARE(window->ST_Tested()->text(), QStringLiteral("50/50"));
@@ -1017,10 +1017,10 @@ private Q_SLOTS:
             }
         }
         target.RunControl.page = 0;
-        target.Status_Processing = true;
-        target.Status_Verified_Count = 12;
-        target.Good_Count = 6;
-        target.Bad_Count = 6;
+        target.RunControl.Status_Processing = true;
+        target.RunControl.Status_Verified_Count = 12;
+        target.RunControl.Good_Count = 6;
+        target.RunControl.Bad_Count = 6;
         target.ToolbarMain()->RunButton->setEnabled(false);
         target.ToolbarMain()->StopButton->setEnabled(true);
         target.ToolbarMain()->ImportButton->setEnabled(false);
@@ -1030,7 +1030,7 @@ private Q_SLOTS:
     static QStringList stoppedState(RunWindow &target)
     {
         QStringList state = startState(target);
-        state << QStringLiteral("errors %1").arg(target.Error_Count) << target.ST_Tested()->text()
+        state << QStringLiteral("errors %1").arg(target.RunControl.Error_Count) << target.ST_Tested()->text()
               << target.ST_Status()->text();
         Toolbar_Main &toolbar = *target.ToolbarMain();
         for (const QAction *button : {toolbar.RunButton, toolbar.StopButton, toolbar.ImportButton,
@@ -1074,7 +1074,7 @@ private Q_SLOTS:
         window->Verify_Cancel();
         // At once: no pacing, no second stop, the line says so.
         QVERIFY(window->Verify_Stopping());
-        QVERIFY(!window->Status_Processing);
+        QVERIFY(!window->RunControl.Status_Processing);
         QVERIFY(!window->Timer1()->isActive());
         QVERIFY(!window->ToolbarMain()->StopButton->isEnabled());
         QVERIFY(!window->ToolbarMain()->RunButton->isEnabled());
@@ -1127,8 +1127,8 @@ private Q_SLOTS:
         window->Verify_Start();
         QVERIFY(!window->Verify_Stopping());
         QCOMPARE(window->Verify_StopShares(), 2);
-        QVERIFY(window->Status_Processing || window->Status_Sorting);
-        QVERIFY(spinUntil([&] { return window->Status_Processing; }, 30000));
+        QVERIFY(window->RunControl.Status_Processing || window->RunControl.Status_Sorting);
+        QVERIFY(spinUntil([&] { return window->RunControl.Status_Processing; }, 30000));
         window->Verify_Cancel();
         QVERIFY(spinUntil([&] { return !window->Verify_Stopping() && !window->Verify_CountingEnd(); }, 30000));
         closeWindow(window);
@@ -1163,15 +1163,15 @@ private Q_SLOTS:
             QCOMPARE(list().cell(row, EntryCell::kResultCode), QString());
         }
         QVERIFY(spinUntil([&] { return !window->Verify_CountingEnd(); }, 30000));
-        QCOMPARE(window->Good_Count + window->Bad_Count + window->Error_Count, 0);
+        QCOMPARE(window->RunControl.Good_Count + window->RunControl.Bad_Count + window->RunControl.Error_Count, 0);
         QVERIFY(window->ToolbarMain()->RunButton->isEnabled());
     }
 
     void stopMarksTheUnfinishedRowsAndStartsNothingMore()
     {
         pretendListRun(kThree);
-        window->MailVerifier.resize(2);
-        window->MailVerifier[1] = std::make_unique<cVerifier>();
+        window->RunControl.MailVerifier.resize(2);
+        window->RunControl.MailVerifier[1] = std::make_unique<cVerifier>();
         window->Entry_Update(1, EntryCell::kLookupOutcome, QStringLiteral("Found"));
         window->Entry_Update(1, EntryCell::kExchangers, QStringLiteral("127.26.255.7"));
         window->Entry_Update(1, EntryCell::kProgress, QStringLiteral("Connecting..."));
@@ -1188,10 +1188,10 @@ private Q_SLOTS:
         QCOMPARE(list().cell(1, EntryCell::kProgress), QStringLiteral("Cancelled"));
         QCOMPARE(list().cell(1, EntryCell::kResultCode), QStringLiteral("3"));
         QCOMPARE(list().cell(2, EntryCell::kProgress), QStringLiteral("Valid"));
-        QCOMPARE(window->Error_Count, 0);
+        QCOMPARE(window->RunControl.Error_Count, 0);
         // The list alone is marked; the mirror keeps its texts until the next run.
         QCOMPARE(window->Queue.cell(0, EntryCell::kLookupOutcome), QString());
-        QVERIFY(!window->Status_Processing);
+        QVERIFY(!window->RunControl.Status_Processing);
         QVERIFY(!window->Timer1()->isActive());
         // The line keeps saying that the user stopped the run, in the alert
         // colour, after one beep.
@@ -1218,10 +1218,10 @@ private Q_SLOTS:
         window->VerifierInterface_VerifyResult(0, QStringLiteral("ok"), VerifyResultCode::kValid, QStringLiteral("250"));
         QCOMPARE(list().cell(0, EntryCell::kProgress), QStringLiteral("Valid"));
         QCOMPARE(window->ST_Tested()->text(), QStringLiteral("2/3"));
-        QVERIFY(!window->MailVerifier[1]->isLocked);
-        const qint64 lookupLast = window->LookUpHandler->Last;
+        QVERIFY(!window->RunControl.MailVerifier[1]->isLocked);
+        const qint64 lookupLast = window->RunControl.LookUpHandler->Last;
         window->Timer1_Action();
-        QCOMPARE(window->LookUpHandler->Last, lookupLast);
+        QCOMPARE(window->RunControl.LookUpHandler->Last, lookupLast);
         QVERIFY(!window->Timer1()->isActive());
     }
 
@@ -1231,24 +1231,24 @@ private Q_SLOTS:
     {
         addAddresses(*window, kThree);
         app().Prefs_MaxConnections = 3;
-        window->MailVerifier.resize(4);
-        window->Lookup.resize(4);
+        window->RunControl.MailVerifier.resize(4);
+        window->RunControl.Lookup.resize(4);
         for (size_t slot = 1; slot <= 3; ++slot) {
-            window->MailVerifier[slot] = std::make_unique<cVerifier>();
-            window->Lookup[slot] = window->Verify_NewLookupSlot();
+            window->RunControl.MailVerifier[slot] = std::make_unique<cVerifier>();
+            window->RunControl.Lookup[slot] = window->Verify_NewLookupSlot();
         }
         window->RunControl.page = 0;
         window->Verify_File();
         window->Timer1()->stop();
-        QCOMPARE(window->VerifierHandler->Slots, 3);
-        QCOMPARE(window->LookUpHandler->Slots, 3);
+        QCOMPARE(window->RunControl.VerifierHandler->Slots, 3);
+        QCOMPARE(window->RunControl.LookUpHandler->Slots, 3);
 
         app().Prefs_MaxConnections = 1;
-        window->MailVerifier[3]->isLocked = true; // a connection in use on the last slot
+        window->RunControl.MailVerifier[3]->isLocked = true; // a connection in use on the last slot
         window->Verify_Finish();
-        QVERIFY(window->MailVerifier[3]->isDone);
-        QVERIFY(!window->MailVerifier[3]->isLocked);
-        QVERIFY(!window->Status_Processing);
+        QVERIFY(window->RunControl.MailVerifier[3]->isDone);
+        QVERIFY(!window->RunControl.MailVerifier[3]->isLocked);
+        QVERIFY(!window->RunControl.Status_Processing);
     }
 
     // ---- Resets and removal ------------------------------------------------------------------------
@@ -1271,10 +1271,10 @@ private Q_SLOTS:
         }
         for (int row : {0, 1, 5})
             QCOMPARE(list().cell(row, EntryCell::kProgress), QStringLiteral("something"));
-        QCOMPARE(window->Good_Count, 1); // a@ and A@ are one address
-        QCOMPARE(window->Bad_Count, 1);
-        QCOMPARE(window->Status_Verified_Count, 2);
-        QCOMPARE(window->Status_Lookup_Count, 3);
+        QCOMPARE(window->RunControl.Good_Count, 1); // a@ and A@ are one address
+        QCOMPARE(window->RunControl.Bad_Count, 1);
+        QCOMPARE(window->RunControl.Status_Verified_Count, 2);
+        QCOMPARE(window->RunControl.Status_Lookup_Count, 3);
 
         window->ShowLog(QStringLiteral("line\r"), 1);
         window->Verify_Reset_Full();
@@ -1283,8 +1283,8 @@ private Q_SLOTS:
             QCOMPARE(list().cell(row, EntryCell::kResultCode), QString());
             QCOMPARE(list().cell(row, EntryCell::kAddress).isEmpty(), false);
         }
-        QCOMPARE(window->Good_Count, 0);
-        QCOMPARE(window->Status_Verified_Count, 0);
+        QCOMPARE(window->RunControl.Good_Count, 0);
+        QCOMPARE(window->RunControl.Status_Verified_Count, 0);
         QVERIFY(window->ED_Log()->toPlainText().isEmpty());
         QVERIFY(!window->Entry_Verified(QStringLiteral("a@x.test")));
     }
@@ -1300,7 +1300,7 @@ private Q_SLOTS:
         QPointer<RunWindow> atOnce = newWindow();
         addEarlierResults(*atOnce);
         atOnce->Verify_Start();
-        QVERIFY(atOnce->Status_Processing);
+        QVERIFY(atOnce->RunControl.Status_Processing);
         QCOMPARE(atOnce->Verify_ResetShares(), 1);
         const QStringList expected = startState(*atOnce);
         QVERIFY(expected.contains(QStringLiteral("good 0 bad 3 verified 3 looked up 5 counted 3")));
@@ -1310,17 +1310,17 @@ private Q_SLOTS:
         window->Verify_SetResetLimits(20, 2);
         addEarlierResults(*window);
         window->Verify_Start();
-        QVERIFY(window->Status_Sorting);
-        QVERIFY(!window->Status_Processing);
+        QVERIFY(window->RunControl.Status_Sorting);
+        QVERIFY(!window->RunControl.Status_Processing);
         QCOMPARE(window->Verify_ResetShares(), 1);
         // The first share only counts the results that stay.
         QCOMPARE(list().cell(2, EntryCell::kResultCode), QStringLiteral("3"));
         QVERIFY(window->List_RefusesChange(Dlg_Main::ListChange::Run));
         QVERIFY(window->List_RefusesChange(Dlg_Main::ListChange::Remove));
         QVERIFY(!window->Timer1()->isActive());
-        QTRY_VERIFY(window->Status_Processing);
+        QTRY_VERIFY(window->RunControl.Status_Processing);
         QCOMPARE(window->Verify_ResetShares(), 9); // nine rows read twice
-        QVERIFY(!window->Status_Sorting);
+        QVERIFY(!window->RunControl.Status_Sorting);
         QVERIFY(window->Timer1()->isActive());
         QCOMPARE(startState(*window), expected);
         window->Verify_Cancel();
@@ -1336,7 +1336,7 @@ private Q_SLOTS:
         QPointer<RunWindow> atOnce = newWindow();
         addEarlierResults(*atOnce);
         atOnce->Verify_Start();
-        QVERIFY(atOnce->Status_Processing);
+        QVERIFY(atOnce->RunControl.Status_Processing);
         atOnce->ToolbarMain()->StopButton->trigger();
         const QStringList expected = startState(*atOnce);
         closeWindow(atOnce);
@@ -1344,12 +1344,12 @@ private Q_SLOTS:
         window->Verify_SetResetLimits(20, 1);
         addEarlierResults(*window);
         window->Verify_Start();
-        QVERIFY(window->Status_Sorting);
+        QVERIFY(window->RunControl.Status_Sorting);
         QCOMPARE(window->Verify_ResetShares(), 1);
         window->ToolbarMain()->StopButton->trigger();
         QCOMPARE(window->Verify_ResetShares(), 2); // the rest in one
-        QVERIFY(!window->Status_Sorting);
-        QVERIFY(!window->Status_Processing);
+        QVERIFY(!window->RunControl.Status_Sorting);
+        QVERIFY(!window->RunControl.Status_Processing);
         QVERIFY(!window->Timer1()->isActive());
         QCOMPARE(window->statuses.last(), QStringLiteral("Operation cancelled by user!"));
         QCOMPARE(startState(*window), expected); // rows, mirror, counters, statuses
@@ -1367,13 +1367,13 @@ private Q_SLOTS:
         }
         QCoreApplication::processEvents(); // no share comes later
         QCOMPARE(window->Verify_ResetShares(), 2);
-        QVERIFY(!window->Status_Processing);
+        QVERIFY(!window->RunControl.Status_Processing);
 
         // Close while it resets: the run is stopped, the window goes.
         window->Verify_Reset_Full();
         addEarlierResults(*window);
         window->Verify_Start();
-        QVERIFY(window->Status_Sorting);
+        QVERIFY(window->RunControl.Status_Sorting);
         window->Document_HasChanged(false);
         window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -1386,11 +1386,11 @@ private Q_SLOTS:
         QItemSelectionModel *selection = window->LB_Queue()->selectionModel();
         for (int row : {2, 5})
             selection->select(list().index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        window->Status_Processing = true;
+        window->RunControl.Status_Processing = true;
         window->Entry_Remove(-1);
         QTest::keyClick(window->LB_Queue(), Qt::Key_Delete);
         QCOMPARE(list().count(), 6);
-        window->Status_Processing = false;
+        window->RunControl.Status_Processing = false;
         window->Status_LoadingDocument = true;
         window->Entry_Remove(1);
         QCOMPARE(list().count(), 6);
@@ -1501,15 +1501,15 @@ private Q_SLOTS:
     void startDoesNothingOnAnEmptyListOrAnInvalidAddress()
     {
         window->Verify_Start();
-        QVERIFY(!window->Status_Processing);
+        QVERIFY(!window->RunControl.Status_Processing);
         QVERIFY(window->statuses.isEmpty());
-        QCOMPARE(window->MailVerifier.size(), size_t(1));
+        QCOMPARE(window->RunControl.MailVerifier.size(), size_t(1));
         window->PagePanel_Input()->setCurrentIndex(1);
         window->ED_EmailAddress()->setText(QStringLiteral("not an address"));
         window->PushButton2()->click();
-        QVERIFY(!window->Status_Processing);
+        QVERIFY(!window->RunControl.Status_Processing);
         QVERIFY(window->statuses.isEmpty());
-        QCOMPARE(window->MailVerifier.size(), size_t(1));
+        QCOMPARE(window->RunControl.MailVerifier.size(), size_t(1));
     }
 
     // Start on a list whose every row already has a result starts nothing:
@@ -1525,7 +1525,7 @@ private Q_SLOTS:
         }
         const QStringList before = listAddresses();
         window->ToolbarMain()->RunButton->trigger();
-        QVERIFY(!window->Status_Processing);
+        QVERIFY(!window->RunControl.Status_Processing);
         QVERIFY(!window->Timer1()->isActive());
         QCOMPARE(window->statuses,
                  QStringList({"Every address already has a result. Use Reset to test again."}));
@@ -1539,9 +1539,9 @@ private Q_SLOTS:
         window->Entry_Update(2, EntryCell::kResultCode, QStringLiteral("3"));
         window->Verify_Start();
         QTRY_VERIFY(window->statuses.contains(QStringLiteral("Verifying List...")));
-        QVERIFY(window->Status_Processing);
+        QVERIFY(window->RunControl.Status_Processing);
         window->Verify_Cancel();
-        QTRY_VERIFY(!window->Status_Processing);
+        QTRY_VERIFY(!window->RunControl.Status_Processing);
     }
 
     // A long list is sorted by domain on the sorter's threads while the
@@ -1558,7 +1558,7 @@ private Q_SLOTS:
         QPointer<RunWindow> shortList = newWindow();
         addAddresses(*shortList, addresses);
         shortList->Verify_Start();
-        QVERIFY(shortList->Status_Processing);
+        QVERIFY(shortList->RunControl.Status_Processing);
         const QStringList statusesThen = shortList->statuses;
         const bool barThen = shortList->ProgressBar_Verify()->isVisibleTo(shortList);
         shortList->Verify_Cancel();
@@ -1567,16 +1567,16 @@ private Q_SLOTS:
         window->List_SortInBackgroundFrom = 1;
         addAddresses(*window, addresses);
         window->Verify_Start();
-        QVERIFY(window->Status_Sorting);
-        QVERIFY(!window->Status_Processing);
+        QVERIFY(window->RunControl.Status_Sorting);
+        QVERIFY(!window->RunControl.Status_Processing);
         QVERIFY(!window->Timer1()->isActive());
         QCOMPARE(window->statuses.last(), QStringLiteral("Sorting e-mail addresses by domain..."));
         QVERIFY(window->ProgressBar_Verify()->isVisibleTo(window));
         // Nothing else may start or reorder the rows meanwhile.
         QVERIFY(window->List_RefusesChange(Dlg_Main::ListChange::Run));
         QVERIFY(window->List_RefusesChange(Dlg_Main::ListChange::Reorder));
-        QTRY_VERIFY(window->Status_Processing);
-        QVERIFY(!window->Status_Sorting);
+        QTRY_VERIFY(window->RunControl.Status_Processing);
+        QVERIFY(!window->RunControl.Status_Sorting);
         QCOMPARE(listAddresses(), byDomain);
         QCOMPARE(window->statuses, statusesThen);
         QVERIFY(window->Timer1()->isActive());
@@ -1585,7 +1585,7 @@ private Q_SLOTS:
             QCOMPARE(window->Queue.cell(row, EntryCell::kAddress), list().cell(row, EntryCell::kAddress));
         QCOMPARE(window->Queue_ListCount, list().count());
         window->Verify_Cancel();
-        QVERIFY(!window->Status_Processing);
+        QVERIFY(!window->RunControl.Status_Processing);
     }
 
     // Rows that change while the run's sort is computed are sorted as they
@@ -1597,9 +1597,9 @@ private Q_SLOTS:
         window->List_SortInBackgroundFrom = 1;
         addAddresses(*window, kThree);
         window->Verify_Start();
-        QVERIFY(window->Status_Sorting);
+        QVERIFY(window->RunControl.Status_Sorting);
         window->Entry_Update(2, EntryCell::kDomain, QStringLiteral("a.test")); // cat@y.test
-        QTRY_VERIFY(window->Status_Processing);
+        QTRY_VERIFY(window->RunControl.Status_Processing);
         QCOMPARE(listAddresses(), QStringList({"cat@y.test", "ann@x.test", "bob@X.TEST"}));
         window->Verify_Cancel();
 
@@ -1607,22 +1607,22 @@ private Q_SLOTS:
         window->Entry_Update(0, EntryCell::kDomain, QStringLiteral("z.test"));
         window->Verify_Reset_Full();
         window->Verify_Start();
-        QVERIFY(window->Status_Sorting);
+        QVERIFY(window->RunControl.Status_Sorting);
         window->ToolbarMain()->StopButton->trigger();
-        QVERIFY(!window->Status_Sorting);
-        QVERIFY(!window->Status_Processing);
+        QVERIFY(!window->RunControl.Status_Sorting);
+        QVERIFY(!window->RunControl.Status_Processing);
         QVERIFY(!window->Timer1()->isActive());
         QCOMPARE(listAddresses(), QStringList({"ann@x.test", "bob@X.TEST", "cat@y.test"}));
         for (qint64 row = 0; row < 3; ++row)
             QCOMPARE(list().cell(row, EntryCell::kProgress), QStringLiteral("Cancelled"));
         QCOMPARE(window->statuses.last(), QStringLiteral("Operation cancelled by user!"));
         QCoreApplication::processEvents(); // the sort's thread hands nothing over later
-        QVERIFY(!window->Status_Processing);
+        QVERIFY(!window->RunControl.Status_Processing);
 
         // Close while it sorts: the run is stopped, the window goes.
         window->Verify_Reset_Full();
         window->Verify_Start();
-        QVERIFY(window->Status_Sorting);
+        QVERIFY(window->RunControl.Status_Sorting);
         window->Document_HasChanged(false);
         window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -1633,19 +1633,19 @@ private Q_SLOTS:
     void replacedSlotsDeliverTheirRecordsFirst()
     {
         addAddresses(*window, kThree);
-        window->MailVerifier.resize(2);
-        window->MailVerifier[1] = std::make_unique<cVerifier>();
-        cVerifier &old = *window->MailVerifier[1];
+        window->RunControl.MailVerifier.resize(2);
+        window->RunControl.MailVerifier[1] = std::make_unique<cVerifier>();
+        cVerifier &old = *window->RunControl.MailVerifier[1];
         old.VerifierInterface = window->VerifierInterface();
         old.VerifierInterface_SendVerifyResult(0, QStringLiteral("This e-mail address is valid."),
                                                VerifyResultCode::kValid, QStringLiteral("250 OK"));
         app().Prefs_LookupType = 2; // no lookups in this run
         window->Verify_Start();
-        QVERIFY(window->Status_Processing);
-        QVERIFY(window->MailVerifier[1].get() != nullptr);
+        QVERIFY(window->RunControl.Status_Processing);
+        QVERIFY(window->RunControl.MailVerifier[1].get() != nullptr);
         const qint64 row = rowOf(*window, QStringLiteral("ann@x.test"));
         QCOMPARE(list().cell(row, EntryCell::kResultCode), QStringLiteral("2"));
-        QCOMPARE(window->Good_Count, 1);
+        QCOMPARE(window->RunControl.Good_Count, 1);
         window->Verify_Cancel();
     }
 
@@ -1677,19 +1677,19 @@ private Q_SLOTS:
         app().Prefs_MaxConnections = 3;
         window->Verify_SetDeliveryLimits(budgetMs, limit);
         window->Verify_Start();
-        QVERIFY(window->Status_Processing);
+        QVERIFY(window->RunControl.Status_Processing);
         window->Timer1()->stop(); // the test ticks
         window->slotLogBusyMs = lineMs;
         constexpr int kLines = 4;
         for (int slot = 1; slot <= 3; ++slot) {
-            window->MailVerifier[size_t(slot)]->VerifierInterface = window->VerifierInterface();
+            window->RunControl.MailVerifier[size_t(slot)]->VerifierInterface = window->VerifierInterface();
             for (int line = 0; line < kLines; ++line)
-                window->MailVerifier[size_t(slot)]->queue().append(
+                window->RunControl.MailVerifier[size_t(slot)]->queue().append(
                     QStringLiteral("UpdateLog"), {QStringLiteral("slot %1 line %2\r").arg(slot).arg(line),
                                                   QString::number(slot)});
         }
         window->ED_Log()->clear();
-        const auto pending = [&](int slot) { return window->MailVerifier[size_t(slot)]->queue().pendingCount(); };
+        const auto pending = [&](int slot) { return window->RunControl.MailVerifier[size_t(slot)]->queue().pendingCount(); };
         std::map<int, int> shown; // lines shown a slot
         int ticks = 0;
         while (pending(1) + pending(2) + pending(3) > 0) {
@@ -1721,7 +1721,7 @@ private Q_SLOTS:
         // One tick, then the event loop alone.
         window->ED_Log()->clear();
         for (int line = 0; line < kLines; ++line)
-            window->MailVerifier[2]->queue().append(QStringLiteral("UpdateLog"),
+            window->RunControl.MailVerifier[2]->queue().append(QStringLiteral("UpdateLog"),
                                                     {QStringLiteral("again %1\r").arg(line), QStringLiteral("2")});
         window->Timer1_Action();
         QCOMPARE(pending(2), kLines - perTick);
@@ -1745,15 +1745,15 @@ private Q_SLOTS:
         QCOMPARE(verify->text(), QStringLiteral("Start"));
         QCOMPARE(verify->shortcut(), startKeys);
         QVERIFY(!window->VerifyVerify_Choose());
-        QVERIFY(window->Status_Processing);
+        QVERIFY(window->RunControl.Status_Processing);
         window->Event_MenuBarSelected();
         QCOMPARE(verify->text(), QStringLiteral("Stop"));
         QCOMPARE(verify->shortcut(), stopKeys);
         // A second start while the run goes on changes nothing.
         window->Verify_Start();
-        QVERIFY(window->Status_Processing);
+        QVERIFY(window->RunControl.Status_Processing);
         QVERIFY(!window->VerifyVerify_Choose());
-        QVERIFY(!window->Status_Processing);
+        QVERIFY(!window->RunControl.Status_Processing);
         window->Event_MenuBarSelected();
         QCOMPARE(verify->text(), QStringLiteral("Start"));
         QCOMPARE(verify->shortcut(), startKeys);
@@ -1771,13 +1771,13 @@ private Q_SLOTS:
         QWidget *list = window->LB_Queue();
         list->setFocus();
         QTest::keyClick(list, Qt::Key_K, Qt::ControlModifier);
-        QVERIFY(window->Status_Processing);
+        QVERIFY(window->RunControl.Status_Processing);
         QCOMPARE(window->menuBarOfWindow()->item(QStringLiteral("VerifyVerify"))->shortcut(),
                  QKeySequence(Qt::CTRL | Qt::Key_Period));
         QTest::keyClick(list, Qt::Key_K, Qt::ControlModifier);
-        QVERIFY(window->Status_Processing);
+        QVERIFY(window->RunControl.Status_Processing);
         QTest::keyClick(list, Qt::Key_Period, Qt::ControlModifier);
-        QVERIFY(!window->Status_Processing);
+        QVERIFY(!window->RunControl.Status_Processing);
         QCOMPARE(this->list().cell(0, EntryCell::kProgress), QStringLiteral("Cancelled"));
         QCOMPARE(window->menuBarOfWindow()->item(QStringLiteral("VerifyVerify"))->shortcut(),
                  QKeySequence(Qt::CTRL | Qt::Key_K));
@@ -1790,12 +1790,12 @@ private Q_SLOTS:
         addRule(app(), QStringLiteral("5"), QStringLiteral(".test"), QStringLiteral("0"));
         addAddresses(*window, kThree);
         window->ToolbarMain()->RunButton->trigger();
-        QVERIFY(window->Status_Processing);
+        QVERIFY(window->RunControl.Status_Processing);
         QVERIFY(window->ED_Log()->toPlainText().isEmpty());
-        QVERIFY(spinUntil([&] { return !window->Status_Processing; }, 60000));
+        QVERIFY(spinUntil([&] { return !window->RunControl.Status_Processing; }, 60000));
         for (qint64 row = 0; row < 3; ++row)
             QCOMPARE(list().cell(row, EntryCell::kResultCode), QStringLiteral("2"));
-        QCOMPARE(window->Good_Count, 3);
+        QCOMPARE(window->RunControl.Good_Count, 3);
         QVERIFY(window->statuses.contains(QStringLiteral("[Done] 3/3 e-mail(s) verified.")));
         QVERIFY(consoleEntries(*window).filter(QStringLiteral("MX Lookup")).isEmpty());
         QCOMPARE(window->ST_Current()->text(), QStringLiteral("Done"));
@@ -1811,13 +1811,13 @@ private Q_SLOTS:
         window->PagePanel_Input()->setCurrentIndex(1);
         window->ED_EmailAddress()->setText(QStringLiteral("ann@shop.test"));
         window->Verify_Start();
-        QVERIFY(window->Status_Processing);
+        QVERIFY(window->RunControl.Status_Processing);
         QVERIFY(window->ED_EmailAddress()->isReadOnly());
         window->ED_EmailAddress()->setText(QStringLiteral("zed@other.test"));
         // Switching to the list page does not turn the test into a list run.
         addAddresses(*window, kThree);
         window->PagePanel_Input()->setCurrentIndex(0);
-        QVERIFY(spinUntil([&] { return !window->Status_Processing; }, 60000));
+        QVERIFY(spinUntil([&] { return !window->RunControl.Status_Processing; }, 60000));
         QVERIFY(!window->ED_EmailAddress()->isReadOnly());
         QVERIFY2(consoleEntries(*window).filter(QStringLiteral("-01|MX <ann@shop.test> -> [")).size() == 1,
                  qPrintable(consoleEntries(*window).join('\n')));

@@ -103,7 +103,7 @@ private Q_SLOTS:
         const int before = m_strict.connections;
         addAddresses(*window, addresses());
         window->ToolbarMain()->RunButton->trigger();
-        QVERIFY(spinUntil([&] { return !window->Status_Processing; }, 120000));
+        QVERIFY(spinUntil([&] { return !window->RunControl.Status_Processing; }, 120000));
 
         for (int i = 0; i < 40; ++i) {
             const QString address = QStringLiteral("user%1@strict.test").arg(i);
@@ -113,9 +113,9 @@ private Q_SLOTS:
             // Tested once: the attempts the server cut short were not counted.
             QCOMPARE(cellOf(*window, address, EntryCell::kRetries), QStringLiteral("1"));
         }
-        QCOMPARE(window->Good_Count, 20);
-        QCOMPARE(window->Bad_Count, 20);
-        QCOMPARE(window->Error_Count, 0);
+        QCOMPARE(window->RunControl.Good_Count, 20);
+        QCOMPARE(window->RunControl.Bad_Count, 20);
+        QCOMPARE(window->RunControl.Error_Count, 0);
         // Twenty refused recipients, three a session: at least seven sessions.
         QVERIFY2(m_strict.connections - before >= 7, qPrintable(QString::number(m_strict.connections - before)));
         QVERIFY(!consoleEntries(*window).filter(QStringLiteral("go back to the queue")).isEmpty());

@@ -1,0 +1,118 @@
+#pragma once
+
+// The verification run of a document window: what a run holds between its
+// start and its end, apart from the window that shows it. The window holds
+// one run (DocumentState::RunControl) for its whole life; a new run starts
+// over in it.
+//
+// The run holds the connection slots (MailVerifier) and the lookup slots
+// (Lookup), both schedulers, the counters and flags of the run, the input
+// page and typed address it was started on, and the connection log's file.
+// Main thread only: the schedulers, the slots' start and every query of the
+// workers run there; the lookup slots' threads read nothing of the run.
+//
+// No widgets: the run uses QtCore and QtNetwork only.
+
+#include "loading/address_base.h"
+#include "run/connection_log.h"
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class cLookUp;
+class cLookUpHandler;
+class cVerifier;
+class cVerifierHandler;
+namespace platform {
+class ProcessActivity;
+class ProcessInfo;
+} // namespace platform
+
+class VerificationRun : public QObject {
+    Q_OBJECT
+public:
+    explicit VerificationRun(QObject *parent = nullptr);
+    ~VerificationRun() override;
+    VerificationRun(const VerificationRun &) = delete;
+    VerificationRun &operator=(const VerificationRun &) = delete;
+
+    // --- The slots and the schedulers ----------------------------------------------
+    // The verifier slots of the current run, numbered from 1; element 0 is
+    // not used. A new run holds element 0 only, with no object.
+    std::vector<std::unique_ptr<cVerifier>> MailVerifier;
+    // The MX lookup slots of the current run, numbered from 1 like MailVerifier.
+    std::vector<std::unique_ptr<cLookUp>> Lookup;
+    // The schedulers, made when the window opens (Interface_Init).
+    std::unique_ptr<cVerifierHandler> VerifierHandler;
+    std::unique_ptr<cLookUpHandler> LookUpHandler;
+    // The row of Main::DNSServers the DNS-server rotation takes next.
+    qint64 DNSServerIndex = 1;
+
+    // --- Counters and flags --------------------------------------------------------
+    // List rows with their final result code in the current run.
+    qint64 Status_Verified_Count = 0;
+    // How often the watchdog has acted in the current run.
+    qint64 MainRetries = 0;
+    // The lookup side is busy (the pacing timer leaves the lookup scheduler alone).
+    bool LookupRunning = false;
+    // The verifier scheduler reports that it runs.
+    bool VerifierRunning = false;
+    // Distinct addresses counted valid or looks valid / bad or looks bad /
+    // unable to test.
+    qint64 Good_Count = 0;
+    qint64 Bad_Count = 0;
+    qint64 Error_Count = 0;
+    // The lookup results counted in the current run.
+    qint64 Status_Lookup_Count = 0;
+    // The row being verified, as last reported by the verifier scheduler.
+    qint64 Status_CurrentEntry = 0;
+    // A verification run is going on.
+    bool Status_Processing = false;
+    // The list is being sorted by domain before a run.
+    bool Status_Sorting = false;
+    // The single-address test's raw DNS reply and the mail server's reply
+    // (or the deciding rule's note).
+    QString Status_SingleEntryLookupResult;
+    QString Status_SingleEntrySMTPResponse;
+    // The distinct addresses already counted in the current run
+    // (Entry_Verified): their keys (AddressBase::keyOf).
+    AddressKeys Address_Checked;
+    // False the first time an address (letter case ignored) is asked in a
+    // run, which records it; true afterwards.
+    bool Entry_Verified(const QString &address);
+
+    // --- What the run was started on -----------------------------------------------
+    // The input page the run was started on (0 the list, 1 the typed
+    // address). The end, the cancel and the watchdog act on this page, not on
+    // the page shown when they run: switching pages during a run must not
+    // turn a single test into a list run.
+    int page = 0;
+    // The typed address and its mail exchangers, taken when the run started
+    // and when its lookup answered; the address field is read-only meanwhile.
+    QString singleAddress;
+    QString singleExchangers;
+    // The attempt number of the typed address's current connection; an error
+    // reported with a higher number starts the next attempt.
+    qint64 singleAttempt = 0;
+
+    // --- Reports made once -----------------------------------------------------------
+    // Rule patterns found invalid; each is reported once per window.
+    QSet<QString> invalidRulePatterns;
+    // The connection-log file could not be written; reported once until a
+    // line reaches it again.
+    bool logFileFailing = false;
+    // The connection log's file, kept open while lines come.
+    std::unique_ptr<connectionlog::Writer> logWriter = std::make_unique<connectionlog::Writer>();
+    // The time of the log's lines.
+    connectionlog::LineClock logClock;
+
+    // --- The system's activity -------------------------------------------------------
+    // The activity that keeps the system awake during a run, and the
+    // process-information object it was begun through.
+    std::unique_ptr<platform::ProcessActivity> gProcess_Activity;
+    platform::ProcessInfo *gProcess_Info = nullptr;
+};
