@@ -829,7 +829,6 @@ private:
         qint64 rowLimit = 0;
     };
     RunReset m_runReset;
-    QTimer *m_runResetTimer = nullptr;
     void Verify_ResetErrorsBegin();
     // One share within the limits (none with budgetMs <= 0): true once the
     // reset is done (the mirror copied again).
@@ -856,7 +855,6 @@ private:
     // limits; what is left comes with a delivery at the next turn of the
     // event loop.
     void Verify_DeliverSlotRecords();
-    QTimer *m_slotDeliveryTimer = nullptr;
     // The end of a list run: its figures counted a share at a time, then
     // the rest of the end (Verify_Ended), whose status line is kept after a
     // stop.
@@ -865,7 +863,6 @@ private:
     listdisplay::ResultCountInShares m_endCount;
     bool m_endCountAtWork = false;
     bool m_endKeepsStatus = false;
-    QTimer *m_endCountTimer = nullptr;
     // The user's stop on a long list marks its rows a share at a time
     // within the run's delivery limits (the row limit, then the budget, the
     // first share at least 4,096 rows), then ends the run.
@@ -878,7 +875,6 @@ private:
     bool m_cancelRowsClosed = false;
     void Verify_StopWorkers();
     bool Verify_CloseOpenRow(QueueEntry &entry);
-    QTimer *m_cancelTimer = nullptr;
     void Verify_CancelShare();
     void Verify_CancelMarked();
     void listLookupResult(qint64 row, const QString &hosts, qint64 code, const QString &raw);
@@ -889,7 +885,6 @@ private:
     // queries first write the rows up to the one they read; the run's end
     // writes what is left.
     LookupRowWrites m_lookupRows;
-    QTimer *m_lookupRowsTimer = nullptr;
     bool writeWaitingLookupRow(qint64 row, const LookupRowWrites::Result &result);
     void writeLookupRowsShare();
     void writeLookupRowsThrough(qint64 row);

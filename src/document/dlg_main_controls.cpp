@@ -453,12 +453,9 @@ void Dlg_Main::_CreateControls1()
     connect(list, &cListBox::FocusLost, this, &Dlg_Main::LB_Queue_FocusLost);
     list->MenuHandler_Copy = [this] { return LB_Queue_MenuHandler_Copy(); };
 
-    for (const char *name : {"Timer1", "VerifierTimeout"}) {
-        auto *timer = new QTimer(this);
-        registerObject(QString::fromLatin1(name), timer);
-        timer->setInterval(0);
-        timer->stop();
-    }
+    // The run's timers, registered with the window's controls.
+    registerObject(QStringLiteral("Timer1"), RunControl.Timer1());
+    registerObject(QStringLiteral("VerifierTimeout"), RunControl.VerifierTimeout());
     connect(Timer1(), &QTimer::timeout, this, &Dlg_Main::Timer1_Action);
     connect(VerifierTimeout(), &QTimer::timeout, this, &Dlg_Main::VerifierTimeout_Action);
 

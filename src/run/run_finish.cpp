@@ -136,7 +136,7 @@ void Dlg_Main::Verify_CountEndShare()
     const bool counted = m_endCount.countSome(queueList(), m_runDeliveryLimit > 0 ? 1 : kLeastRows,
                                               m_runDeliveryBudgetMs, m_runDeliveryLimit);
     if (!counted) {
-        runsupport::startNextTurn(m_endCountTimer, this, [this] {
+        runsupport::startNextTurn(RunControl.endCountTimer, &RunControl, [this] {
             if (!m_endCountAtWork)
                 return;
             const DisplayBatch batch(*this);
@@ -146,8 +146,8 @@ void Dlg_Main::Verify_CountEndShare()
         return;
     }
     m_endCountAtWork = false;
-    if (m_endCountTimer)
-        m_endCountTimer->stop();
+    if (RunControl.endCountTimer)
+        RunControl.endCountTimer->stop();
     // The page shown may have changed meanwhile: the typed address's page
     // shows its own figures.
     if (requireControl(PagePanel_Input()).currentIndex() == 0) {
@@ -338,7 +338,7 @@ void Dlg_Main::Verify_CancelShare()
         }
     });
     if (shared && (rowsLeft || m_cancelShares > 1)) {
-        runsupport::startNextTurn(m_cancelTimer, this, [this] {
+        runsupport::startNextTurn(RunControl.cancelTimer, &RunControl, [this] {
             const DisplayBatch batch(*this);
             Verify_CancelShare();
         });
@@ -355,8 +355,8 @@ void Dlg_Main::Verify_FinishCancelNow()
 {
     if (!m_cancelAtWork)
         return;
-    if (m_cancelTimer)
-        m_cancelTimer->stop();
+    if (RunControl.cancelTimer)
+        RunControl.cancelTimer->stop();
     const int budget = m_runDeliveryBudgetMs;
     const int limit = m_runDeliveryLimit;
     m_runDeliveryBudgetMs = std::numeric_limits<int>::max();
@@ -374,8 +374,8 @@ void Dlg_Main::Verify_CancelMarked()
 {
     m_cancelAtWork = false;
     m_cancelClosing = false;
-    if (m_cancelTimer)
-        m_cancelTimer->stop();
+    if (RunControl.cancelTimer)
+        RunControl.cancelTimer->stop();
     Toolbar_Main &toolbar = requireControl(ToolbarMain());
     toolbar.RunButton->setEnabled(true);
     toolbar.StopButton->setEnabled(false);

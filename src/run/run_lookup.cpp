@@ -256,7 +256,7 @@ void Dlg_Main::writeLookupRowsShare()
         [this](qint64 r, const LookupRowWrites::Result &result) { return writeWaitingLookupRow(r, result); });
     if (!left)
         return;
-    runsupport::startNextTurn(m_lookupRowsTimer, this, [this] { writeLookupRowsShare(); });
+    runsupport::startNextTurn(RunControl.lookupRowsTimer, &RunControl, [this] { writeLookupRowsShare(); });
 }
 
 void Dlg_Main::writeLookupRowsThrough(qint64 row)
@@ -273,8 +273,8 @@ void Dlg_Main::writeAllLookupRows()
         return;
     m_lookupRows.writeAll(
         [this](qint64 r, const LookupRowWrites::Result &result) { return writeWaitingLookupRow(r, result); });
-    if (m_lookupRowsTimer)
-        m_lookupRowsTimer->stop();
+    if (RunControl.lookupRowsTimer)
+        RunControl.lookupRowsTimer->stop();
 }
 
 // One row's share of a domain's lookup result. A row whose test has ended

@@ -151,7 +151,7 @@ bool Dlg_Main::Verify_ResetErrorsShare(int budgetMs, qint64 rowLimit)
 
 void Dlg_Main::Verify_ResetErrorsLater()
 {
-    runsupport::startNextTurn(m_runResetTimer, this, [this] {
+    runsupport::startNextTurn(RunControl.runResetTimer, &RunControl, [this] {
         if (!m_runReset.atWork)
             return;
         bool done = false;

@@ -107,17 +107,17 @@ void Dlg_Main::Verify_DeliverSlotRecords()
     }
     if (!left)
         return;
-    if (!m_slotDeliveryTimer) {
-        m_slotDeliveryTimer = new QTimer(this);
-        m_slotDeliveryTimer->setSingleShot(true);
-        m_slotDeliveryTimer->setInterval(1);
-        connect(m_slotDeliveryTimer, &QTimer::timeout, this, [this] {
+    if (!RunControl.slotDeliveryTimer) {
+        RunControl.slotDeliveryTimer = new QTimer(&RunControl);
+        RunControl.slotDeliveryTimer->setSingleShot(true);
+        RunControl.slotDeliveryTimer->setInterval(1);
+        connect(RunControl.slotDeliveryTimer, &QTimer::timeout, &RunControl, [this] {
             const DisplayBatch batch(*this);
             catchAndLog(QStringLiteral("[Dlg_Main] Timer1.Action (Event)"), CatchKinds::Common,
                         [&] { Verify_DeliverSlotRecords(); });
         });
     }
-    m_slotDeliveryTimer->start();
+    RunControl.slotDeliveryTimer->start();
 }
 
 std::unique_ptr<cLookUp> Dlg_Main::Verify_NewLookupSlot()
@@ -359,8 +359,8 @@ void Dlg_Main::Verify_FinishStartNow()
         // Every caller ends the run next, and the end counts the results
         // from the list again and lets go of the counted addresses: the
         // kept results are not counted any more.
-        if (m_runResetTimer)
-            m_runResetTimer->stop();
+        if (RunControl.runResetTimer)
+            RunControl.runResetTimer->stop();
         m_runReset.counts = false;
         bool done = false;
         const bool shared = runsupport::completesOrLogs(QStringLiteral("[Dlg_Main] Verify_File (method)"),

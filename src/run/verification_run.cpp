@@ -10,6 +10,11 @@ VerificationRun::VerificationRun(QObject *parent) : QObject(parent)
 {
     MailVerifier.resize(1);
     Lookup.resize(1);
+    for (QTimer **timer : {&m_timer1, &m_verifierTimeout}) {
+        *timer = new QTimer(this);
+        (*timer)->setInterval(0);
+        (*timer)->stop();
+    }
 }
 
 VerificationRun::~VerificationRun() = default;

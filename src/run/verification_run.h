@@ -17,6 +17,7 @@
 #include "run/connection_log.h"
 
 #include <QObject>
+#include <QTimer>
 #include <QSet>
 #include <QString>
 
@@ -51,6 +52,20 @@ public:
     std::unique_ptr<cLookUpHandler> LookUpHandler;
     // The row of Main::DNSServers the DNS-server rotation takes next.
     qint64 DNSServerIndex = 1;
+
+    // --- The timers ------------------------------------------------------------------
+    // The pacing timer of a list run (each tick starts an idle scheduler)
+    // and the watchdog; off until a run gives them their periods. The
+    // window registers them under these names, with its controls.
+    QTimer *Timer1() const { return m_timer1; }
+    QTimer *VerifierTimeout() const { return m_verifierTimeout; }
+    // The work of a run spread over turns of the event loop: each made on
+    // first use (runsupport::startNextTurn), owned by the run.
+    QTimer *runResetTimer = nullptr;   // the reset at a run's start
+    QTimer *slotDeliveryTimer = nullptr; // the slots' queued records
+    QTimer *endCountTimer = nullptr;   // the count of a list run's end
+    QTimer *cancelTimer = nullptr;     // the marks of the user's stop
+    QTimer *lookupRowsTimer = nullptr; // a lookup result's rows
 
     // --- Counters and flags --------------------------------------------------------
     // List rows with their final result code in the current run.
@@ -115,4 +130,8 @@ public:
     // process-information object it was begun through.
     std::unique_ptr<platform::ProcessActivity> gProcess_Activity;
     platform::ProcessInfo *gProcess_Info = nullptr;
+
+private:
+    QTimer *m_timer1 = nullptr;
+    QTimer *m_verifierTimeout = nullptr;
 };
