@@ -206,11 +206,13 @@ public:
     QProgressBar *ProgressBar_Verify() const;
 
     // ---- Handlers of the verifier bridge's events -----------------------------------
+    // Those of the slots' state and the schedulers' flags are the run's
+    // (VerificationRun); the window hands them on.
     virtual QString VerifierInterface_EntryGetCellValueStr(qint64 row, qint64 column);
     virtual void VerifierInterface_VerifierActivateTimeout(qint64 row);
     virtual void VerifierInterface_UpdateEntryNum(qint64 row);
     virtual void VerifierInterface_EntrySelect(qint64 row);
-    virtual void VerifierInterface_VerifierHandlerRunning(bool running);
+    virtual void VerifierInterface_VerifierHandlerRunning(bool running) { RunControl.VerifierInterface_VerifierHandlerRunning(running); }
     virtual void VerifierInterface_VerifyResult(qint64 row, const QString &text, qint64 code,
                                                 const QString &response);
     virtual void VerifierInterface_VerifyError(qint64 row, qint64 errorNumber, qint64 retries);
@@ -224,15 +226,15 @@ public:
     virtual qint64 VerifierInterface_EntryGetListCount();
     virtual QString VerifierInterface_EntryGetEmail(qint64 row);
     virtual QString VerifierInterface_EntryGetDomain(qint64 row);
-    virtual bool VerifierInterface_VerifierIsNil(qint64 slot);
-    virtual bool VerifierInterface_VerifierIsConnected(qint64 slot);
-    virtual bool VerifierInterface_VerifierIsDone(qint64 slot);
-    virtual bool VerifierInterface_VerifierIsLocked(qint64 slot);
+    virtual bool VerifierInterface_VerifierIsNil(qint64 slot) { return RunControl.VerifierInterface_VerifierIsNil(slot); }
+    virtual bool VerifierInterface_VerifierIsConnected(qint64 slot) { return RunControl.VerifierInterface_VerifierIsConnected(slot); }
+    virtual bool VerifierInterface_VerifierIsDone(qint64 slot) { return RunControl.VerifierInterface_VerifierIsDone(slot); }
+    virtual bool VerifierInterface_VerifierIsLocked(qint64 slot) { return RunControl.VerifierInterface_VerifierIsLocked(slot); }
     virtual void VerifierInterface_VerifierInit(qint64 slot, qint64 row);
-    virtual void VerifierInterface_VerifierPoll(qint64 slot);
-    virtual void VerifierInterface_VerifierLock(qint64 slot);
-    virtual void VerifierInterface_VerifierClose(qint64 slot);
-    virtual void VerifierInterface_VerifierSetRetries(qint64 slot, qint64 count);
+    virtual void VerifierInterface_VerifierPoll(qint64 slot) { RunControl.VerifierInterface_VerifierPoll(slot); }
+    virtual void VerifierInterface_VerifierLock(qint64 slot) { RunControl.VerifierInterface_VerifierLock(slot); }
+    virtual void VerifierInterface_VerifierClose(qint64 slot) { RunControl.VerifierInterface_VerifierClose(slot); }
+    virtual void VerifierInterface_VerifierSetRetries(qint64 slot, qint64 count) { RunControl.VerifierInterface_VerifierSetRetries(slot, count); }
     virtual void VerifierInterface_EntryUpdateStatus(qint64 row);
     virtual void VerifierInterface_EntryRequeue(qint64 row, qint64 retries);
     // Writes the connection-log lines a run has gathered to the day's file.
@@ -245,15 +247,15 @@ public:
     virtual bool LookupInterface_EntryCheckWithRules(qint64 row);
     virtual QString LookupInterface_EntryGetCellValueStr(qint64 row, qint64 column);
     virtual QString LookupInterface_EntryGetDomain(qint64 row);
-    virtual void LookupInterface_LookupHandlerRunning(bool running);
+    virtual void LookupInterface_LookupHandlerRunning(bool running) { RunControl.LookupInterface_LookupHandlerRunning(running); }
     virtual void LookupInterface_LookupResult(qint64 row, const QString &hosts, qint64 code, const QString &raw,
                                               bool failed);
     virtual void LookupInterface_LookupInit(qint64 slot, qint64 row);
-    virtual bool LookupInterface_LookupisRunning(qint64 slot);
+    virtual bool LookupInterface_LookupisRunning(qint64 slot) { return RunControl.LookupInterface_LookupisRunning(slot); }
     virtual QString LookupInterface_LookupGetNextDNSAddress();
     virtual qint64 LookupInterface_EntryGetListCount();
     virtual void LookupInterface_EntryCheckWithRulesUpdateUI(qint64 row);
-    virtual bool LookupInterface_LookupIsNil(qint64 slot);
+    virtual bool LookupInterface_LookupIsNil(qint64 slot) { return RunControl.LookupInterface_LookupIsNil(slot); }
 
     // ---- Handlers of the controls' events -------------------------------------------
     virtual void TabPanel1_PanelChanged();
@@ -905,7 +907,6 @@ private:
     bool holdsRuleVerdict(qint64 row) const;
     void selectListRow(qint64 row);
     bool inListDuringRun(qint64 row) const;
-    cVerifier *verifierSlot(qint64 slot) const;
     void finishVerifierSlots();
 
     // Loading (dlg_main_loading.cpp).

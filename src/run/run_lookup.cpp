@@ -71,26 +71,7 @@ void Dlg_Main::LookupInterface_EntryCheckWithRulesUpdateUI(qint64 row)
     CheckWithRules(row, Queue_Get(row, EntryCell::kAddress), true);
 }
 
-bool Dlg_Main::LookupInterface_LookupIsNil(qint64 slot)
-{
-    return slot < 0 || slot >= qint64(RunControl.Lookup.size()) || !RunControl.Lookup[size_t(slot)];
-}
-
-// A slot number past the array (the connection count raised during a run)
-// reads as a busy slot, so the scheduler starts nothing on it.
-bool Dlg_Main::LookupInterface_LookupisRunning(qint64 slot)
-{
-    if (slot < 0 || slot >= qint64(RunControl.Lookup.size()))
-        return true;
-    return requireControl(RunControl.Lookup[size_t(slot)].get()).isRunning();
-}
-
 // ---- Announcements --------------------------------------------------------------------------
-
-void Dlg_Main::LookupInterface_LookupHandlerRunning(bool running)
-{
-    RunControl.LookupRunning = running;
-}
 
 void Dlg_Main::LookupInterface_UpdateLog(const QString &text, qint64 channel)
 {

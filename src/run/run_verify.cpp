@@ -148,11 +148,6 @@ void Dlg_Main::VerifierInterface_EntryUpdateStatus(qint64 row)
         false);
 }
 
-void Dlg_Main::VerifierInterface_VerifierHandlerRunning(bool running)
-{
-    RunControl.VerifierRunning = running;
-}
-
 // A connection's log lines are its signs of life (each command written and
 // each reply received): they keep an armed watchdog from firing while a slow
 // server is still answering within the reply time-out.
@@ -163,67 +158,8 @@ void Dlg_Main::VerifierInterface_UpdateLog(const QString &text, qint64 channel)
 }
 
 // ---- Connection slots ------------------------------------------------------------------------------
-// A slot number past the array (the connection count raised during a run)
-// reads as an empty slot, so the scheduler hands it nothing.
-
-cVerifier *Dlg_Main::verifierSlot(qint64 slot) const
-{
-    if (slot < 0 || slot >= qint64(RunControl.MailVerifier.size()))
-        return nullptr;
-    return RunControl.MailVerifier[size_t(slot)].get();
-}
-
-bool Dlg_Main::VerifierInterface_VerifierIsNil(qint64 slot)
-{
-    return verifierSlot(slot) == nullptr;
-}
-
-bool Dlg_Main::VerifierInterface_VerifierIsConnected(qint64 slot)
-{
-    const cVerifier *verifier = verifierSlot(slot);
-    return verifier && verifier->IsConnected();
-}
-
-bool Dlg_Main::VerifierInterface_VerifierIsDone(qint64 slot)
-{
-    const cVerifier *verifier = verifierSlot(slot);
-    return !verifier || verifier->isDone;
-}
-
-bool Dlg_Main::VerifierInterface_VerifierIsLocked(qint64 slot)
-{
-    const cVerifier *verifier = verifierSlot(slot);
-    return !verifier || verifier->isLocked;
-}
-
-void Dlg_Main::VerifierInterface_VerifierPoll(qint64 slot)
-{
-    // Qt's socket takes in what arrives as it arrives: nothing to poll.
-    Q_UNUSED(slot);
-}
-
-void Dlg_Main::VerifierInterface_VerifierLock(qint64 slot)
-{
-    if (cVerifier *verifier = verifierSlot(slot))
-        verifier->isLocked = true;
-}
-
-void Dlg_Main::VerifierInterface_VerifierSetRetries(qint64 slot, qint64 count)
-{
-    if (cVerifier *verifier = verifierSlot(slot))
-        verifier->Retries = count;
-}
-
-void Dlg_Main::VerifierInterface_VerifierClose(qint64 slot)
-{
-    cVerifier *verifier = verifierSlot(slot);
-    if (!verifier)
-        return;
-    verifier->Finish();
-    if (verifier->IsConnected())
-        verifier->Disconnect();
-    verifier->InterfaceHandlerTimer_Flush();
-}
+// The slots' state is the run's (VerificationRun); the window starts a slot's
+// connection.
 
 void Dlg_Main::VerifierInterface_VerifierInit(qint64 slot, qint64 row)
 {

@@ -1,5 +1,6 @@
 #include "run/verification_run.h"
 
+#include "app/core/failures.h"
 #include "lookup/lookup_handler.h"
 #include "lookup/lookup_slot.h"
 #include "platform/process_activity.h"
@@ -22,4 +23,80 @@ VerificationRun::~VerificationRun() = default;
 bool VerificationRun::Entry_Verified(const QString &address)
 {
     return !Address_Checked.insert(AddressBase::keyOf(address));
+}
+
+// ---- The slots as the schedulers see them --------------------------------------------------
+
+cVerifier *VerificationRun::verifierSlot(qint64 slot) const
+{
+    if (slot < 0 || slot >= qint64(MailVerifier.size()))
+        return nullptr;
+    return MailVerifier[size_t(slot)].get();
+}
+
+bool VerificationRun::VerifierInterface_VerifierIsNil(qint64 slot) const
+{
+    return verifierSlot(slot) == nullptr;
+}
+
+bool VerificationRun::VerifierInterface_VerifierIsConnected(qint64 slot) const
+{
+    const cVerifier *verifier = verifierSlot(slot);
+    return verifier && verifier->IsConnected();
+}
+
+bool VerificationRun::VerifierInterface_VerifierIsDone(qint64 slot) const
+{
+    const cVerifier *verifier = verifierSlot(slot);
+    return !verifier || verifier->isDone;
+}
+
+bool VerificationRun::VerifierInterface_VerifierIsLocked(qint64 slot) const
+{
+    const cVerifier *verifier = verifierSlot(slot);
+    return !verifier || verifier->isLocked;
+}
+
+void VerificationRun::VerifierInterface_VerifierPoll(qint64 slot)
+{
+    // Qt's socket takes in what arrives as it arrives: nothing to poll.
+    Q_UNUSED(slot);
+}
+
+void VerificationRun::VerifierInterface_VerifierLock(qint64 slot)
+{
+    if (cVerifier *verifier = verifierSlot(slot))
+        verifier->isLocked = true;
+}
+
+void VerificationRun::VerifierInterface_VerifierSetRetries(qint64 slot, qint64 count)
+{
+    if (cVerifier *verifier = verifierSlot(slot))
+        verifier->Retries = count;
+}
+
+void VerificationRun::VerifierInterface_VerifierClose(qint64 slot)
+{
+    cVerifier *verifier = verifierSlot(slot);
+    if (!verifier)
+        return;
+    verifier->Finish();
+    if (verifier->IsConnected())
+        verifier->Disconnect();
+    verifier->InterfaceHandlerTimer_Flush();
+}
+
+bool VerificationRun::LookupInterface_LookupIsNil(qint64 slot) const
+{
+    return slot < 0 || slot >= qint64(Lookup.size()) || !Lookup[size_t(slot)];
+}
+
+bool VerificationRun::LookupInterface_LookupisRunning(qint64 slot) const
+{
+    if (slot < 0 || slot >= qint64(Lookup.size()))
+        return true;
+    const cLookUp *lookup = Lookup[size_t(slot)].get();
+    if (!lookup)
+        throw NilObjectException(QStringLiteral("The window has no such control."));
+    return lookup->isRunning();
 }

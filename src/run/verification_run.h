@@ -67,6 +67,28 @@ public:
     QTimer *cancelTimer = nullptr;     // the marks of the user's stop
     QTimer *lookupRowsTimer = nullptr; // a lookup result's rows
 
+    // --- The slots as the schedulers see them ---------------------------------------
+    // A slot number past the array (the connection count raised during a
+    // run) reads as an empty connection slot, so the scheduler hands it
+    // nothing, and as a busy, empty lookup slot, so it starts nothing on it.
+    cVerifier *verifierSlot(qint64 slot) const;
+    bool VerifierInterface_VerifierIsNil(qint64 slot) const;
+    bool VerifierInterface_VerifierIsConnected(qint64 slot) const;
+    bool VerifierInterface_VerifierIsDone(qint64 slot) const;
+    bool VerifierInterface_VerifierIsLocked(qint64 slot) const;
+    void VerifierInterface_VerifierPoll(qint64 slot);
+    void VerifierInterface_VerifierLock(qint64 slot);
+    void VerifierInterface_VerifierSetRetries(qint64 slot, qint64 count);
+    // Finishes the slot's connection and hands on what it has queued.
+    void VerifierInterface_VerifierClose(qint64 slot);
+    bool LookupInterface_LookupIsNil(qint64 slot) const;
+    // A missing lookup object of a slot within the array throws
+    // NilObjectException.
+    bool LookupInterface_LookupisRunning(qint64 slot) const;
+    // The schedulers report whether they run.
+    void VerifierInterface_VerifierHandlerRunning(bool running) { VerifierRunning = running; }
+    void LookupInterface_LookupHandlerRunning(bool running) { LookupRunning = running; }
+
     // --- Counters and flags --------------------------------------------------------
     // List rows with their final result code in the current run.
     qint64 Status_Verified_Count = 0;

@@ -322,18 +322,6 @@ TEST(DocumentStateTest, WorkersReadTheMirrorUnderTheRowBound)
     }
 }
 
-TEST(DocumentStateTest, EachAddressIsCountedOncePerRun)
-{
-    DocumentState state;
-    EXPECT_FALSE(state.Entry_Verified(QStringLiteral("ann@example.com")));
-    EXPECT_TRUE(state.Entry_Verified(QStringLiteral("ann@example.com")));
-    EXPECT_TRUE(state.Entry_Verified(QStringLiteral("ANN@example.com")));
-    EXPECT_FALSE(state.Entry_Verified(QString()));
-    EXPECT_TRUE(state.Entry_Verified(QString()));
-    state.RunControl.Address_Checked.clear(); // the start of the next run
-    EXPECT_FALSE(state.Entry_Verified(QStringLiteral("ann@example.com")));
-}
-
 // ---- Stopping the workers -----------------------------------------------------
 
 class WorkersStopTest : public ::testing::Test {

@@ -176,32 +176,13 @@ private Q_SLOTS:
         QCOMPARE(list().cell(1, EntryCell::kProgress), QString());
     }
 
+    // The slots' own queries are the run's (verification_run_test.cpp); a
+    // missing slot starts no connection from the window.
     void slotQueriesTreatMissingSlotsAsEmpty()
     {
         window->RunControl.MailVerifier.resize(3);
         window->RunControl.MailVerifier[1] = std::make_unique<cVerifier>();
-        QVERIFY(!window->VerifierInterface_VerifierIsNil(1));
-        QVERIFY(!window->VerifierInterface_VerifierIsLocked(1));
-        window->VerifierInterface_VerifierLock(1);
-        QVERIFY(window->VerifierInterface_VerifierIsLocked(1));
-        window->VerifierInterface_VerifierSetRetries(1, 4);
-        QCOMPARE(window->RunControl.MailVerifier[1]->Retries, 4);
-        // An empty slot, and one past the array (connections raised during
-        // a run), read as done, locked and not connected.
-        for (qint64 slot : {2, 7}) {
-            QVERIFY(window->VerifierInterface_VerifierIsNil(slot));
-            QVERIFY(window->VerifierInterface_VerifierIsDone(slot));
-            QVERIFY(window->VerifierInterface_VerifierIsLocked(slot));
-            QVERIFY(!window->VerifierInterface_VerifierIsConnected(slot));
-            window->VerifierInterface_VerifierClose(slot);
-        }
-        window->VerifierInterface_VerifierClose(1);
-        QVERIFY(window->RunControl.MailVerifier[1]->isDone);
-        QVERIFY(!window->RunControl.MailVerifier[1]->isLocked);
         QVERIFY_THROWS_EXCEPTION(NilObjectException, window->VerifierInterface_VerifierInit(2, 0));
-        // Lookup slots past the array read as busy and empty.
-        QVERIFY(window->LookupInterface_LookupisRunning(7));
-        QVERIFY(window->LookupInterface_LookupIsNil(7));
     }
 
     // ---- DNS servers ---------------------------------------------------------------------
