@@ -14,6 +14,7 @@
 #include "app/menu.h"
 #include "loading/load_file.h"
 #include "loading/load_file_interface.h"
+#include "support/file_dialog_answer.h"
 #include "support/paint_count.h"
 #include "support/test_env.h"
 #include "platform/gui/attention.h"
@@ -860,11 +861,9 @@ private Q_SLOTS:
         const QString path = write(QStringLiteral("chosen.csv"), "1;new@example.com\n2;next@example.com\n");
         QTimer answer;
         connect(&answer, &QTimer::timeout, [&] {
-            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
-                answer.stop();
-                dialog->selectFile(path);
-                static_cast<QDialog *>(dialog)->accept();
-            }
+            // Until the dialog is gone: it refuses a name it cannot find.
+            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget()))
+                testenv::chooseInFileDialog(*dialog, path);
         });
         answer.start(10);
         window->File_Select();

@@ -12,6 +12,7 @@
 #include "document/list_box.h"
 #include "document/toolbar_main.h"
 #include "export/dlg_save_results.h"
+#include "support/file_dialog_answer.h"
 #include "texts/gui/notifier.h"
 
 #include <QCheckBox>
@@ -358,11 +359,10 @@ private Q_SLOTS:
             auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
-            poll.stop();
-            proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+            if (proposed.isEmpty())
+                proposed = QFileInfo(dialog->selectedFiles().value(0)).fileName();
             QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
-            dialog->selectFile(target);
-            static_cast<QDialog *>(dialog)->accept();
+            testenv::chooseInFileDialog(*dialog, target);
         });
         poll.start(5);
         OptionsAnswer answer(true);

@@ -45,7 +45,8 @@ TEST(LoaderThread, WaitsForTheWindowUntilHalfIsLeft)
     // a thread that meets more than eight waits until four or fewer are
     // left. On a busy machine the window may take some before the thread
     // looks, and then, at eight or fewer, it rightly goes on at once: the
-    // case is tried again until the thread has waited.
+    // case is tried again, the window starting a little later each time,
+    // until the thread has waited.
     int waits = 0;
     for (int attempt = 0; attempt < 50 && waits == 0; ++attempt) {
         WorkerQueue queue(QStringLiteral("[test] "), 100);
@@ -53,6 +54,7 @@ TEST(LoaderThread, WaitsForTheWindowUntilHalfIsLeft)
         LoaderThread thread;
         Waited waited;
         startWork(thread, queue, waited, 10, 8);
+        QThread::msleep(attempt);
         while (!waited.returned) {
             if (queue.pendingCount() > 0)
                 queue.deliverPending(1000, 1);
