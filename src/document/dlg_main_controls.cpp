@@ -10,6 +10,7 @@
 #include "document/desktop_canvas.h"
 #include "document/graffiti_html_label.h"
 #include "document/list_box.h"
+#include "document/list_columns.h"
 #include "document/toolbar_main.h"
 #include "document/window_splitter.h"
 #include "loading/load_file_interface.h"
@@ -421,8 +422,8 @@ void Dlg_Main::_CreateControls1()
 
     auto *list = new cListBox(m_content);
     registerObject(QStringLiteral("LB_Queue"), list);
-    list->setColumnCount(20);
-    list->setColumnWidths(QStringLiteral("62,0,*,28%,94,94,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0"));
+    list->setColumnCount(listcolumns::kCount);
+    list->setColumnWidths(listcolumns::widthsText());
     list->setDefaultRowHeight(20);
     list->setFont(designfont::font(kSmallSystem));
     list->setModel(&queueList());

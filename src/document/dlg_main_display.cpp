@@ -9,6 +9,7 @@
 #include "document/desktop_canvas.h"
 #include "document/graffiti_html_label.h"
 #include "document/list_box.h"
+#include "document/list_columns.h"
 #include "document/toolbar_main.h"
 #include "document/window_splitter.h"
 #include "texts/catalogue.h"
@@ -252,7 +253,9 @@ bool Dlg_Main::LB_Queue_PaintCellText(QPainter &g, const QSize &cell, int row, i
     if (row >= rows)
         return false;
     const bool selected = list->selectionModel() && list->selectionModel()->isRowSelected(row, QModelIndex());
-    if (column == 0) {
+    const listcolumns::Column *described = listcolumns::at(column);
+    const listcolumns::Colour colour = described ? described->colour : listcolumns::Colour::Plain;
+    if (colour == listcolumns::Colour::RowNumber) {
         QFont font = g.font();
         font.setPixelSize(10);
         g.setFont(font);
@@ -265,8 +268,8 @@ bool Dlg_Main::LB_Queue_PaintCellText(QPainter &g, const QSize &cell, int row, i
     QRgb color = 0x000000;
     if (selected)
         color = 0xFFFFFF;
-    else if (column == 4 || column == 5)
-        color = outcomeColor(queueList().cell(row, column));
+    else if (colour == listcolumns::Colour::Outcome)
+        color = outcomeColor(queueList().cell(row, described->cell));
     g.setPen(QColor::fromRgb(color));
     return false;
 }

@@ -73,7 +73,8 @@ QRgb cellTextColor(bool selected, int column, const QString &text, const Outcome
 {
     if (selected)
         return kSelectedText;
-    if (column == EntryCell::kLookupOutcome || column == EntryCell::kProgress)
+    const listcolumns::Column *described = listcolumns::at(column);
+    if (described && described->colour == listcolumns::Colour::Outcome)
         return outcomeColor(text, words);
     return kPlainText;
 }
@@ -119,11 +120,12 @@ QString domainField(const QString &address)
 
 SortRule sortRuleFor(int column, bool domainKey)
 {
-    if (column == EntryCell::kRowNumber)
-        return SortRule::ResultCode;
-    if (column == EntryCell::kAddress && domainKey)
+    const listcolumns::Column *described = listcolumns::at(column);
+    if (!described)
+        return SortRule::Text;
+    if (described->domainWithKey && domainKey)
         return SortRule::Domain;
-    return SortRule::Text;
+    return described->sort;
 }
 
 namespace {
@@ -138,16 +140,17 @@ int order(const T &a, const T &b)
 
 int compareEntries(const QueueEntry &a, const QueueEntry &b, int column, bool domainKey)
 {
+    const listcolumns::Column *described = listcolumns::at(column);
+    const int cell = described ? described->sortCell : column;
     switch (sortRuleFor(column, domainKey)) {
     case SortRule::ResultCode:
-        return order(leadingNumber(a.cell(EntryCell::kResultCode)), leadingNumber(b.cell(EntryCell::kResultCode)));
+        return order(leadingNumber(a.cell(cell)), leadingNumber(b.cell(cell)));
     case SortRule::Domain:
-        return order(domainField(a.cell(EntryCell::kAddress)).toCaseFolded(),
-                     domainField(b.cell(EntryCell::kAddress)).toCaseFolded());
+        return order(domainField(a.cell(cell)).toCaseFolded(), domainField(b.cell(cell)).toCaseFolded());
     case SortRule::Text:
         break;
     }
-    return order(a.cell(column).toCaseFolded(), b.cell(column).toCaseFolded());
+    return order(a.cell(cell).toCaseFolded(), b.cell(cell).toCaseFolded());
 }
 
 std::vector<qint64> sortedOrder(const QueueListModel &list, int column, bool domainKey, bool descending)

@@ -56,7 +56,8 @@ struct OutcomeWords {
 QRgb outcomeColor(const QString &text, const OutcomeWords &words = OutcomeWords::current());
 
 // The text colour of a cell other than the row number: white in a selected
-// row, the outcome colour in columns 4 and 5, black elsewhere.
+// row, the outcome colour in the columns whose colour rule is Outcome
+// (columns 4 and 5, list_columns.h), black elsewhere.
 QRgb cellTextColor(bool selected, int column, const QString &text,
                    const OutcomeWords &words = OutcomeWords::current());
 
@@ -73,14 +74,17 @@ qint64 leadingNumber(const QString &text);
 // "@" up to the next "@" or the end; empty without "@".
 QString domainField(const QString &address);
 
-// How a column sorts: column 0 by the result code's number (bad, looks bad,
-// untested, looks valid, valid, unable to test), column 2 by the domain
-// field when the domain key is down, every other column (column 2 without
-// the key) by its text with letter case ignored.
-enum class SortRule { ResultCode, Domain, Text };
+// How a column sorts, as the list's table (list_columns.h) says: column 0
+// by the result code's number (bad, looks bad, untested, looks valid,
+// valid, unable to test), column 2 by the domain field when the domain key
+// is down, every other column (column 2 without the key) by its text with
+// letter case ignored; a column outside the table by its text.
+using SortRule = listcolumns::SortRule;
 SortRule sortRuleFor(int column, bool domainKey);
 
-// The order of two entries for a sort by the column: -1, 0 or 1.
+// The order of two entries for a sort by the column: -1, 0 or 1. The rule
+// reads the column's sort cell (a column outside the table: the cell of
+// that number).
 int compareEntries(const QueueEntry &a, const QueueEntry &b, int column, bool domainKey);
 
 // The order of the rows after a stable sort by the column: element i is the
@@ -88,9 +92,9 @@ int compareEntries(const QueueEntry &a, const QueueEntry &b, int column, bool do
 std::vector<qint64> sortedOrder(const QueueListModel &list, int column, bool domainKey, bool descending);
 
 // ---- Copy -----------------------------------------------------------------------
-// Cells 2 to 5 of each row (rows in ascending order) joined by Tab, always
-// three Tabs, the lines joined by eol, none after the last line; the empty
-// text for no row.
+// The cells of the copied columns (list_columns.h: cells 2 to 5) of each row
+// (rows in ascending order) joined by Tab, always three Tabs, the lines
+// joined by eol, none after the last line; the empty text for no row.
 QString copiedRows(const QueueListModel &list, const std::vector<qint64> &rows, const QString &eol);
 
 // ---- Counts ---------------------------------------------------------------------

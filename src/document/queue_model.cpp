@@ -81,20 +81,20 @@ QVariant QueueListModel::data(const QModelIndex &index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return QVariant();
     const QueueEntry &e = m_entries[size_t(index.row())];
-    const int column = index.column();
+    const listcolumns::Column &column = listcolumns::kColumns[index.column()];
     switch (role) {
     case Qt::DisplayRole:
-        return cellTextOf(e, column);
+        return cellTextOf(e, column.cell);
     case CellTagRole:
-        return e.tag(column);
+        return e.tag(column.cell);
     case Qt::DecorationRole:
-        if (column == EntryCell::kRowNumber && e.picture() != EntryPicture::None)
+        if ((column.uses & listcolumns::kPicture) && e.picture() != EntryPicture::None)
             return entryPicturePixmap(e.picture());
         return QVariant();
     case PictureRole:
-        return column == EntryCell::kRowNumber ? QVariant(int(e.picture())) : QVariant();
+        return (column.uses & listcolumns::kPicture) ? QVariant(int(e.picture())) : QVariant();
     case Qt::TextAlignmentRole:
-        return int(columnAlignment(column) | Qt::AlignVCenter);
+        return int(column.alignment | Qt::AlignVCenter);
     default:
         return QVariant();
     }
@@ -133,7 +133,7 @@ bool QueueListModel::removeRows(int row, int count, const QModelIndex &parent)
 void QueueListModel::sort(int column, Qt::SortOrder order)
 {
     if (column >= 0 && column < kColumnCount)
-        sortByCell(column, order);
+        sortByCell(listcolumns::kColumns[column].cell, order);
 }
 
 // ---- Headings and presentation ----------------------------------------------------
@@ -146,23 +146,13 @@ void QueueListModel::setHeadings(const QStringList &headings)
 
 QStringList QueueListModel::standardHeadings()
 {
-    return {
-        Multilingua::kStatus() + QStringLiteral(" | #"),
-        Multilingua::kOriginalData(),
-        GenericStrings::kEmailAddress(),
-        Multilingua::kType(),
-        Multilingua::kServer(),
-        Multilingua::kResult(),
-    };
+    return listcolumns::headings();
 }
 
 Qt::Alignment QueueListModel::columnAlignment(int column)
 {
-    if (column == EntryCell::kRowNumber)
-        return Qt::AlignRight;
-    if (column == EntryCell::kLookupOutcome || column == EntryCell::kProgress)
-        return Qt::AlignHCenter;
-    return Qt::AlignLeft;
+    const listcolumns::Column *described = listcolumns::at(column);
+    return described ? described->alignment : Qt::AlignLeft;
 }
 
 QString QueueListModel::groupedNumber(qint64 number)
@@ -328,11 +318,13 @@ QString QueueListModel::cell(qint64 row, qint64 column) const
     return entry(row).cell(column);
 }
 
-void QueueListModel::cellChanged(qint64 row, qint64 column, const QList<int> &roles)
+void QueueListModel::cellChanged(qint64 row, qint64 cell, const QList<int> &roles)
 {
     announceRows(); // a view is told of changes of rows it knows only
-    if (column < kColumnCount) {
-        const QModelIndex changed = index(int(row), int(column));
+    for (int column = 0; column < kColumnCount; ++column) {
+        if (listcolumns::kColumns[column].cell != cell)
+            continue;
+        const QModelIndex changed = index(int(row), column);
         Q_EMIT dataChanged(changed, changed, roles);
     }
 }
@@ -372,7 +364,9 @@ void QueueListModel::setPicture(qint64 row, EntryPicture picture)
     checkRow(row);
     changing();
     m_entries[size_t(row)].setPicture(picture);
-    cellChanged(row, EntryCell::kRowNumber, {Qt::DecorationRole, PictureRole});
+    announceRows();
+    const QModelIndex changed = index(int(row), listcolumns::kPictureColumn);
+    Q_EMIT dataChanged(changed, changed, {Qt::DecorationRole, PictureRole});
 }
 
 qint64 QueueListModel::updateEntries(const std::function<bool(qint64 row, QueueEntry &entry)> &change)

@@ -1,22 +1,23 @@
 #pragma once
 
 // The model of a document window's address list LB_Queue: one row per entry
-// (QueueEntry), 20 columns for the cells 0 to 19; cell 20 has no column but
-// is held, read and written like the others.
+// (QueueEntry), one column per column of the list's table (list_columns.h:
+// 20 columns, showing the cells 0 to 19); cell 20 has no column but is held,
+// read and written like the others.
 //
-// What a view gets:
-//   Qt::DisplayRole        the cell's text (column 0: empty unless something
-//                          wrote it; the list paints the row's position
-//                          there itself, see groupedNumber)
-//   CellTagRole            the cell's tag
-//   Qt::DecorationRole     column 0: the row picture
-//   PictureRole            column 0: the row picture as int(EntryPicture)
-//   Qt::TextAlignmentRole  column 0 right, columns 4 and 5 centred, the
-//                          others left; vertically centred
+// What a view gets, for each column as the table describes it:
+//   Qt::DisplayRole        the text of the column's cell (column 0: empty
+//                          unless something wrote it; the list paints the
+//                          row's position there itself, see groupedNumber)
+//   CellTagRole            the tag of the column's cell
+//   Qt::DecorationRole     the picture column (0): the row picture
+//   PictureRole            the picture column: the row picture as int(EntryPicture)
+//   Qt::TextAlignmentRole  the column's alignment (column 0 right, columns 4
+//                          and 5 centred, the others left); vertically centred
 // Horizontal headings are those set with setHeadings (none at creation);
-// standardHeadings() gives the six headings of the visible columns.
-// Which columns are shown, their widths, the row height and the font are
-// the view's business (columns 0, 2, 3, 4 and 5 are the visible ones).
+// standardHeadings() gives the headings of the table (the six of columns 0
+// to 5). Which columns are shown, their widths, the row height and the font
+// are the view's business (the table's widths show columns 0, 2, 3, 4 and 5).
 //
 // Texts that many rows hold alike (a run's words, a domain's exchangers and
 // DNS reply, a server's reply) share one string once they are written
@@ -25,7 +26,8 @@
 //
 // Changes signal as little as a view needs: adding a batch of entries is one
 // insertion (and so are the entries appended one by one while insertions
-// are held, see holdInsertions), a cell write one dataChanged for that cell, a bulk update one
+// are held, see holdInsertions), a cell write one dataChanged for the column
+// that shows that cell, a bulk update one
 // dataChanged over the rows it touched, a sort one layout change with the
 // persistent indexes (the selection) following their rows.
 //
@@ -35,6 +37,7 @@
 // Main thread only, but for what reads the rows on another thread while
 // they do not change (entries(), entriesInOrder; see setBeforeChange).
 
+#include "document/list_columns.h"
 #include "document/queue_entry.h"
 #include "document/repeated_texts.h"
 #include "platform/large_arrays.h"
@@ -68,7 +71,7 @@ private:
 class QueueListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    static constexpr int kColumnCount = 20;
+    static constexpr int kColumnCount = listcolumns::kCount;
 
     enum Role {
         CellTagRole = Qt::UserRole + 1,
@@ -87,7 +90,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
     // Removes count rows from row; false when they are not all in the list.
     bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
-    // Sorts by the text of the column's cell (sortByCell).
+    // Sorts by the text of the cell the column shows (sortByCell).
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     // --- Headings and presentation ------------------------------------------------
@@ -95,9 +98,9 @@ public:
     void setHeadings(const QStringList &headings);
     QStringList headings() const { return m_headings; }
     // The headings of the address list in the interface language: Status | #,
-    // Original Data, E-mail Address, Type, Server, Result.
+    // Original Data, E-mail Address, Type, Server, Result (listcolumns::headings).
     static QStringList standardHeadings();
-    // The horizontal alignment of a column's texts.
+    // The horizontal alignment of a column's texts (left outside the table).
     static Qt::Alignment columnAlignment(int column);
     // A whole number with its digits grouped by threes with the locale's
     // group separator, as "###,###,###" shows it: 1234567 gives "1,234,567".
@@ -219,7 +222,8 @@ public:
 private:
     void checkRow(qint64 row) const;
     void checkInsertRow(qint64 row) const;
-    void cellChanged(qint64 row, qint64 column, const QList<int> &roles);
+    // Tells the views of a change of the cell in the columns that show it.
+    void cellChanged(qint64 row, qint64 cell, const QList<int> &roles);
     // Counts a change and lets the readers of the rows stop first.
     void changing();
 

@@ -17,17 +17,13 @@ listdisplay::SortRule ruleFor(int column, bool domainKey)
     return listdisplay::sortRuleFor(column, domainKey);
 }
 
-int cellFor(int column, bool domainKey)
+int cellFor(int column, bool)
 {
-    switch (ruleFor(column, domainKey)) {
-    case listdisplay::SortRule::ResultCode:
-        return EntryCell::kResultCode;
-    case listdisplay::SortRule::Domain:
-        return EntryCell::kAddress;
-    case listdisplay::SortRule::Text:
-        break;
-    }
-    return column;
+    // The table's sort cell: the result code (15) for column 0, the address
+    // (2) for column 2 with or without the domain key, the column's own cell
+    // otherwise.
+    const listcolumns::Column *described = listcolumns::at(column);
+    return described ? described->sortCell : column;
 }
 
 Keys keysOf(const std::vector<QueueEntry> &entries, listdisplay::SortRule rule, int cell)

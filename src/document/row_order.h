@@ -40,7 +40,8 @@ namespace roworder {
 
 struct Keys {
     listdisplay::SortRule rule = listdisplay::SortRule::Text;
-    // The cell the rule reads: 15 (ResultCode), 2 (Domain), the column (Text).
+    // The cell the rule reads: the column's sort cell in the list's table
+    // (15 for column 0, 2 for column 2, the column's cell otherwise).
     int cell = 0;
     // The rows' blocks of cell texts in the list (null: no texts).
     platform::LargeVector<const EntryCells *> rows;
@@ -52,7 +53,9 @@ Keys keysOf(const QueueListModel &list, int column, bool domainKey);
 // The keys of a sort of the entries by rule, reading cell. Any thread, while
 // the entries do not change.
 Keys keysOf(const std::vector<QueueEntry> &entries, listdisplay::SortRule rule, int cell);
-// The rule and the cell of a sort by column (as keysOf(list, ...) takes them).
+// The rule and the cell of a sort by column (as keysOf(list, ...) takes
+// them), from the list's table; a column outside it sorts by the text of
+// the cell of that number.
 listdisplay::SortRule ruleFor(int column, bool domainKey);
 int cellFor(int column, bool domainKey);
 
