@@ -67,15 +67,13 @@ void Dlg_Main::List_Print()
         if (!listprint::showPrintDialog(printer, pages))
             return;
 
-        for (int column = 2; column <= 5; ++column)
-            job.headings << list->HeaderAt(column);
+        job.headings = listprint::printedHeadings([list](int column) { return list->HeaderAt(column); });
         job.rowCount = entries.count();
         job.cells = [&entries](qint64 row) {
             // A row that went meanwhile prints empty.
             if (row >= entries.count())
-                return QStringList{QString(), QString(), QString(), QString()};
-            return QStringList{entries.cell(row, 2), entries.cell(row, 3), entries.cell(row, 4),
-                               entries.cell(row, 5)};
+                return listprint::emptyRowCells();
+            return listprint::rowCells(entries.entry(row));
         };
 
         // A long list prints page by page under the progress window, whose

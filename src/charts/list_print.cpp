@@ -1,5 +1,6 @@
 #include "charts/list_print.h"
 #include "app/printer_settings.h"
+#include "document/list_columns.h"
 
 #include "texts/catalogue.h"
 #include "texts/gui/reDevuvod_gui.h"
@@ -69,7 +70,7 @@ void drawPage(QPainter &painter, const PagePlan &page, const PrintJob &job, cons
     if (page.columnTitles) {
         const double y = *page.columnTitles;
         painter.setFont(font(9, false));
-        for (int c = 0; c < 4 && c < job.headings.size(); ++c)
+        for (int c = 0; c + 1 < columns.size() && c < job.headings.size(); ++c)
             painter.drawText(QPointF(columns.at(c), y), job.headings.at(c));
         painter.drawLine(QPointF(setup.left, y + kRuleGap), QPointF(setup.width, y + kRuleGap));
     }
@@ -77,7 +78,7 @@ void drawPage(QPainter &painter, const PagePlan &page, const PrintJob &job, cons
     const QFontMetricsF metrics(painter.font(), painter.device());
     for (const PlacedRow &placed : page.rows) {
         const QStringList cells = job.cells(placed.row);
-        for (int c = 0; c < 4 && c < cells.size(); ++c) {
+        for (int c = 0; c + 1 < columns.size() && c < cells.size(); ++c) {
             const QString text =
                 reDevuvod::Graph_PrintCropText(metrics, cells.at(c), columns.at(c + 1) - columns.at(c));
             if (!text.isEmpty())
@@ -104,7 +105,32 @@ PageSetup pageSetupOf(const QPageLayout &layout)
 
 QList<int> columnEdges(int left, int width)
 {
-    return {left, left + width * 40 / 100, left + width * 65 / 100, left + width * 85 / 100, width};
+    QList<int> edges;
+    for (const int column : listcolumns::columnsWith(listcolumns::kPrint))
+        edges << left + width * listcolumns::kColumns[column].printLeft / 100;
+    edges << width;
+    return edges;
+}
+
+QStringList printedHeadings(const std::function<QString(int column)> &headingOf)
+{
+    QStringList headings;
+    for (const int column : listcolumns::columnsWith(listcolumns::kPrint))
+        headings << headingOf(column);
+    return headings;
+}
+
+QStringList rowCells(const QueueEntry &entry)
+{
+    return listcolumns::textsOf(entry, listcolumns::kPrint);
+}
+
+QStringList emptyRowCells()
+{
+    QStringList cells;
+    for (qsizetype i = listcolumns::columnsWith(listcolumns::kPrint).size(); i > 0; --i)
+        cells << QString();
+    return cells;
 }
 
 QString footerText(const QString &windowTitle, int page)

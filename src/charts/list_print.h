@@ -1,7 +1,8 @@
 #pragma once
 
-// Printing a document window's address list: every row, in list order, its
-// address, type, server outcome and result text in four columns; on page 1
+// Printing a document window's address list: every row, in list order, the
+// cells of the printed columns of the list's table (list_columns.h: its
+// address, type, server outcome and result text) in four columns; on page 1
 // a grey title band with "Address List" and the date; on every page the
 // column titles over a rule and a footer with the document's name and the
 // page number.
@@ -21,6 +22,7 @@
 
 class QPainter;
 class QPrinter;
+class QueueEntry;
 
 namespace listprint {
 
@@ -46,7 +48,7 @@ struct PageSetup {
 PageSetup pageSetupOf(const QPageLayout &layout);
 
 // The left edges E1 to E4 of the four printed columns and the right edge E5
-// of the last: left, left + width x 40 / 100, x 65 / 100, x 85 / 100 (whole
+// of the last: left + width x the column's share in % (0, 40, 65, 85; whole
 // numbers, fractions dropped), and the printable width itself.
 QList<int> columnEdges(int left, int width);
 
@@ -72,12 +74,20 @@ struct PagePlan {
 };
 QList<PagePlan> planPages(qint64 rowCount, const PageSetup &setup, int lastPage = kNoLastPage);
 
+// The headings of the printed columns as the list shows them (headingOf
+// gives the heading of a list column).
+QStringList printedHeadings(const std::function<QString(int column)> &headingOf);
+// The texts of the printed columns' cells of an entry.
+QStringList rowCells(const QueueEntry &entry);
+// The same for a row that is no longer there: an empty text each.
+QStringList emptyRowCells();
+
 // What one print job prints.
 struct PrintJob {
     QString windowTitle;
-    QStringList headings;                           // of list columns 2 to 5
+    QStringList headings;                           // of the printed list columns (2 to 5)
     qint64 rowCount = 0;
-    std::function<QStringList(qint64 row)> cells;   // cells 2 to 5 of a row
+    std::function<QStringList(qint64 row)> cells;   // their cells in a row (rowCells)
     QString dateText;                               // the long date
 };
 

@@ -163,14 +163,19 @@ std::vector<qint64> sortedOrder(const QueueListModel &list, int column, bool dom
 
 QString copiedRows(const QueueListModel &list, const std::vector<qint64> &rows, const QString &eol)
 {
+    const QList<int> copied = listcolumns::columnsWith(listcolumns::kCopy);
     QString text;
+    bool first = true;
     for (const qint64 row : rows) {
         const QueueEntry &entry = list.entry(row);
-        // Every line holds its three Tabs, so only the first finds text empty.
-        if (!text.isEmpty())
+        if (!first)
             text += eol;
-        text += entry.cell(EntryCell::kAddress) + u'\t' + entry.cell(EntryCell::kType) + u'\t'
-            + entry.cell(EntryCell::kLookupOutcome) + u'\t' + entry.cell(EntryCell::kProgress);
+        first = false;
+        for (qsizetype i = 0; i < copied.size(); ++i) {
+            if (i > 0)
+                text += u'\t';
+            text += entry.cellText(listcolumns::kColumns[copied[i]].cell);
+        }
     }
     return text;
 }
