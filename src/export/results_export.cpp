@@ -1,5 +1,6 @@
 #include "export/results_export.h"
 
+#include "document/queue_entry.h"
 #include "texts/catalogue.h"
 
 #include <QStringList>
@@ -145,22 +146,37 @@ QString settingFromColumns(const ColumnFlags &columns)
     return setting;
 }
 
+namespace {
+
+// The list column that is export column column.
+const listcolumns::Column &listColumnOf(int column)
+{
+    return listcolumns::kColumns[listcolumns::kExportOrder[size_t(column)]];
+}
+
+// The export column that is written last, with no delimiter after it.
+constexpr int kLastColumn = kColumnCount - 1;
+
+// The five named columns are the table's first five export columns.
+constexpr bool exports(int column, int cell, listcolumns::ExportValue value)
+{
+    const listcolumns::Column &described = listcolumns::kColumns[listcolumns::kExportOrder[size_t(column)]];
+    return described.cell == cell && described.exportValue == value;
+}
+static_assert(exports(kColumnAddress, EntryCell::kAddress, listcolumns::ExportValue::CellText)
+              && exports(kColumnType, EntryCell::kType, listcolumns::ExportValue::CellText)
+              && exports(kColumnResponse, EntryCell::kVerifierStatus, listcolumns::ExportValue::CellTag)
+              && exports(kColumnResult, EntryCell::kResultCode, listcolumns::ExportValue::ResultText)
+              && exports(kColumnComment, EntryCell::kDetail, listcolumns::ExportValue::CellText)
+              && kLastColumn == kColumnComment);
+
+} // namespace
+
 QString columnTitle(int column)
 {
-    switch (column) {
-    case kColumnAddress:
-        return GenericStrings::kEmailAddress();
-    case kColumnType:
-        return Multilingua::kEmailType();
-    case kColumnResponse:
-        return Multilingua::kTestResponse();
-    case kColumnResult:
-        return Multilingua::kTestResult();
-    case kColumnComment:
-        return Multilingua::kComment();
-    default:
+    if (column < 0 || column >= kColumnCount)
         return QString();
-    }
+    return listColumnOf(column).exportTitle(QString());
 }
 
 QString effectiveDelimiter(const QString &delimiter)
@@ -205,7 +221,7 @@ QByteArray titleLine(const Choices &choices)
         if (!choices.columns[column])
             continue;
         line += columnTitle(column);
-        if (column != kColumnComment)
+        if (column != kLastColumn)
             line += choices.delimiter;
     }
     QByteArray bytes = line.toUtf8();
@@ -258,41 +274,23 @@ QByteArray entryLine(const Choices &choices, const EntryValues &entry)
     return bytes;
 }
 
-void appendEntryLine(QByteArray &out, const Choices &choices, const EntryValues &entry)
+namespace {
+
+// Appends the chosen columns of a line and its line feed; valueOf(column,
+// scratch) gives the value of an export column, made in scratch where it is
+// not held anywhere.
+template <class ValueOf>
+void appendColumns(QByteArray &out, const Choices &choices, const ValueOf &valueOf)
 {
-    if (choices.sourceLines()) {
-        out += sourceLine(entry.sourceRecord);
-        out += '\n';
-        return;
-    }
     // The delimiter is one ASCII character (Choices); anything else as UTF-8.
     const bool oneByte = choices.delimiter.size() == 1 && choices.delimiter.front().unicode() < 0x80;
     const char delimiterByte = oneByte ? char(choices.delimiter.front().unicode()) : '\t';
+    QString scratch;
     for (int column = 0; column < kColumnCount; ++column) {
         if (!choices.columns[column])
             continue;
-        const QString *value = nullptr;
-        QString result;
-        switch (column) {
-        case kColumnAddress:
-            value = &entry.address;
-            break;
-        case kColumnType:
-            value = &entry.type;
-            break;
-        case kColumnResponse:
-            value = &entry.response;
-            break;
-        case kColumnResult:
-            result = resultText(entry.classBit);
-            value = &result;
-            break;
-        default:
-            value = &entry.detail;
-            break;
-        }
-        appendColumnValue(out, *value, choices.delimiter);
-        if (column != kColumnComment) {
+        appendColumnValue(out, valueOf(column, scratch), choices.delimiter);
+        if (column != kLastColumn) {
             if (oneByte)
                 out += delimiterByte;
             else
@@ -300,6 +298,58 @@ void appendEntryLine(QByteArray &out, const Choices &choices, const EntryValues 
         }
     }
     out += '\n';
+}
+
+} // namespace
+
+void appendEntryLine(QByteArray &out, const Choices &choices, const EntryValues &entry)
+{
+    if (choices.sourceLines()) {
+        out += sourceLine(entry.sourceRecord);
+        out += '\n';
+        return;
+    }
+    appendColumns(out, choices, [&entry](int column, QString &scratch) -> const QString & {
+        switch (column) {
+        case kColumnAddress:
+            return entry.address;
+        case kColumnType:
+            return entry.type;
+        case kColumnResponse:
+            return entry.response;
+        case kColumnResult:
+            scratch = resultText(entry.classBit);
+            return scratch;
+        case kColumnComment:
+            return entry.detail;
+        default:
+            scratch.clear();
+            return scratch;
+        }
+    });
+}
+
+void appendEntryLine(QByteArray &out, const Choices &choices, const QueueEntry &entry)
+{
+    if (choices.sourceLines()) {
+        out += sourceLine(entry.cellText(EntryCell::kSourceRecord));
+        out += '\n';
+        return;
+    }
+    appendColumns(out, choices, [&entry](int column, QString &scratch) -> const QString & {
+        const listcolumns::Column &described = listColumnOf(column);
+        switch (described.exportValue) {
+        case listcolumns::ExportValue::CellText:
+            break;
+        case listcolumns::ExportValue::CellTag:
+            scratch = entry.tag(described.cell);
+            return scratch;
+        case listcolumns::ExportValue::ResultText:
+            scratch = resultText(classBitOf(entry.cellText(described.cell)));
+            return scratch;
+        }
+        return entry.cellText(described.cell);
+    });
 }
 
 QByteArray sourceLine(const QString &record)

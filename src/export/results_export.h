@@ -42,12 +42,20 @@
 // (only a document edited by hand holds one) is never exported and never
 // removed.
 //
+// The columns of column mode are the exported columns of the address list's
+// table (list_columns.h), in the order the table gives them: their titles
+// and what each writes of an entry come from there.
+//
 // Widget-free apart from the catalogue texts; main thread.
+
+#include "document/list_columns.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <array>
+
+class QueueEntry;
 
 namespace resultsexport {
 
@@ -65,8 +73,10 @@ inline constexpr qint64 kClassBits = 63;
 // The filter the preferences store starts with: valid, looks valid, source lines.
 inline constexpr qint64 kDefaultFilter = kValid | kLooksValid | kSourceLines;
 
-// The columns of column mode, in their fixed order.
-enum Column { kColumnAddress, kColumnType, kColumnResponse, kColumnResult, kColumnComment, kColumnCount };
+// The columns of column mode, in their fixed order (the list's table,
+// listcolumns::kExportOrder); the names of the first five.
+enum Column { kColumnAddress, kColumnType, kColumnResponse, kColumnResult, kColumnComment };
+inline constexpr int kColumnCount = listcolumns::kExportCount;
 using ColumnFlags = std::array<bool, kColumnCount>;
 
 // The number a result code reads as.
@@ -102,7 +112,8 @@ struct Choices {
     bool exports(qint64 classBit) const { return classBit != 0 && (filter & classBit) == classBit; }
 };
 
-// What the export reads of one entry.
+// What the export reads of one entry, for the five columns named above
+// (the lines of an entry of the list are written from the entry itself).
 struct EntryValues {
     QString address;      // cell 2
     QString type;         // cell 3
@@ -120,6 +131,10 @@ QByteArray titleLine(const Choices &choices);
 QByteArray entryLine(const Choices &choices, const EntryValues &entry);
 // The same, appended to out (no line of its own made first).
 void appendEntryLine(QByteArray &out, const Choices &choices, const EntryValues &entry);
+// The line of an entry of the list, appended to out: each column's value
+// read from the entry as the list's table says (a cell's text or tag, the
+// result word of the result code), the source record from cell 1.
+void appendEntryLine(QByteArray &out, const Choices &choices, const QueueEntry &entry);
 // The source line of a record, without line end.
 QByteArray sourceLine(const QString &record);
 

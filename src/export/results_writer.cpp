@@ -48,7 +48,7 @@ bool ResultsWriter::write(QIODevice &device, const QueueListModel &list,
         const QueueEntry &entry = entries[size_t(row)];
         if (!m_choices.exports(classBitOf(entry.cell(EntryCell::kResultCode))))
             continue;
-        appendEntryLine(block, m_choices, valuesOf(list, row));
+        appendEntryLine(block, m_choices, entry);
         m_written.push_back(entry.cells());
         if (block.size() >= kBlockSize && !flush(device, block))
             return false;

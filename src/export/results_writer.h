@@ -43,7 +43,8 @@ public:
     // The rows of the list that hold a written entry unchanged, ascending.
     std::vector<qint64> writtenRows(const QueueListModel &list) const;
 
-    // The values the export reads of a row.
+    // The values the export reads of a row for its five named columns (write
+    // reads the row's entry itself, column by column).
     static resultsexport::EntryValues valuesOf(const QueueListModel &list, qint64 row);
 
 private:
