@@ -1,5 +1,6 @@
 #include "charts/find_in_list.h"
 
+#include "document/list_columns.h"
 #include "document/queue_model.h"
 
 #include <QByteArray>
@@ -20,14 +21,19 @@ QString sourceRecordText(const QString &cell)
 QString rowText(const QueueEntry &entry)
 {
     QString text;
-    for (int p = 1; p <= 23; ++p) {
+    for (int cell = 0; cell < EntryCell::kCount; ++cell) {
+        const listcolumns::FindText find = listcolumns::kFindOfCell[size_t(cell)];
+        if (find == listcolumns::FindText::None)
+            continue;
         if (!text.isEmpty())
             text += u' ';
-        if (p == EntryCell::kSourceRecord)
-            text += sourceRecordText(entry.cell(p));
+        if (find == listcolumns::FindText::SourceRecord)
+            text += sourceRecordText(entry.cellText(cell));
         else
-            text += entry.cell(p);
+            text += entry.cellText(cell);
     }
+    if (!text.isEmpty())
+        text += QLatin1String("   ");
     return text;
 }
 

@@ -19,7 +19,8 @@ namespace findlist {
 // the encoded form, whose letters are no text of the user's.
 QString sourceRecordText(const QString &cell);
 
-// The text of a row that Find looks in: cells 1 to 20 (cell 1 as
+// The text of a row that Find looks in: the cells in cell order as the
+// list's table says (listcolumns::kFindOfCell: cells 1 to 20, cell 1 as
 // sourceRecordText gives it) joined by single blanks, a blank coming before
 // a cell only when the text before it is not empty, followed by three more
 // blanks when the text is not empty. Cell 0 (the row number) and the tags

@@ -180,6 +180,24 @@ constexpr int pictureColumn()
 }
 inline constexpr int kPictureColumn = pictureColumn();
 
+// What Find reads of each cell of an entry (0 to 20): what the first column
+// that shows the cell says, the text of a cell that no column shows.
+constexpr std::array<FindText, EntryCell::kCount> findOfCells()
+{
+    std::array<FindText, EntryCell::kCount> find{};
+    std::array<bool, EntryCell::kCount> shown{};
+    for (int cell = 0; cell < EntryCell::kCount; ++cell)
+        find[size_t(cell)] = FindText::Text;
+    for (const Column &column : kColumns) {
+        if (shown[size_t(column.cell)])
+            continue;
+        shown[size_t(column.cell)] = true;
+        find[size_t(column.cell)] = column.find;
+    }
+    return find;
+}
+inline constexpr std::array<FindText, EntryCell::kCount> kFindOfCell = findOfCells();
+
 // The table holds together: every cell exists, each export column is one
 // list column, exactly one column draws the picture.
 constexpr bool consistent()

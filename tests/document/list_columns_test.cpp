@@ -42,9 +42,10 @@ TEST(ListColumns, CopyPrintExportAndFindTakeTheirColumns)
     EXPECT_EQ(kColumns[13].exportValue, ExportValue::CellTag);
     EXPECT_EQ(kColumns[15].exportValue, ExportValue::ResultText);
 
-    for (int column = 0; column < kCount; ++column) {
-        const FindText expected = column == 0 ? FindText::None : column == 1 ? FindText::SourceRecord : FindText::Text;
-        EXPECT_EQ(kColumns[column].find, expected) << column;
+    // Find reads cells 1 to 20 (cell 20 has no column), the source record decoded.
+    for (int cell = 0; cell < EntryCell::kCount; ++cell) {
+        const FindText expected = cell == 0 ? FindText::None : cell == 1 ? FindText::SourceRecord : FindText::Text;
+        EXPECT_EQ(kFindOfCell[size_t(cell)], expected) << cell;
     }
 
     QueueEntry entry = QueueEntry::makeNew(QStringLiteral("c3JjIGxpbmU="), QStringLiteral("ann@x.test"),
