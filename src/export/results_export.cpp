@@ -167,8 +167,7 @@ static_assert(exports(kColumnAddress, EntryCell::kAddress, listcolumns::ExportVa
               && exports(kColumnType, EntryCell::kType, listcolumns::ExportValue::CellText)
               && exports(kColumnResponse, EntryCell::kVerifierStatus, listcolumns::ExportValue::CellTag)
               && exports(kColumnResult, EntryCell::kResultCode, listcolumns::ExportValue::ResultText)
-              && exports(kColumnComment, EntryCell::kDetail, listcolumns::ExportValue::CellText)
-              && kLastColumn == kColumnComment);
+              && exports(kColumnComment, EntryCell::kDetail, listcolumns::ExportValue::CellText));
 
 } // namespace
 

@@ -26,8 +26,8 @@
 //        file is proposed as "Results.txt".
 //   Line breaks inside a CSV value become blanks too: every entry is one
 //   line of the file, whatever a mail server replied.
-//   Each chosen column is followed by the delimiter except the Comment
-//   column, which is last; titles are written as they are, without quotes.
+//   Each chosen column is followed by the delimiter except the last column
+//   (Comment); titles are written as they are, without quotes.
 //
 // Source-line mode writes the entry's source record (cell 1) decoded from
 // Base64: the line the address was read from, or for an entry made from a
