@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -49,71 +50,178 @@ constexpr const char *kBuiltInRuleDomains[] = {
 // is (cut at a Tab or line break), or the Base64 of its UTF-8 bytes.
 enum class Form { Integer, Flag, Text, Base64 };
 
-struct Binding {
-    QLatin1StringView key;
-    Form form;
-    std::variant<qint64 *, bool *, QString *> value;
-};
+// Where a stored value lives: a setting of the settings object, or one of the
+// review prompt's variables.
+using Place = std::variant<qint64 MainSettings::*, QString MainSettings::*, qint64 *, bool *, QString *>;
 
-// The single-value lines of the file, in the order written.
-std::vector<Binding> storedValues(MainSettings &s)
+// The value a setting starts from and returns to: a number (a flag: 0 or
+// 1), a text, or a number that depends on this run. Nothing given: 0, off,
+// the empty text.
+struct Default {
+    qint64 number = 0;
+    QString (*text)() = nullptr;
+    qint64 (*ofRun)(const MainSettings &) = nullptr;
+};
+constexpr Default kZero{};
+constexpr Default number(qint64 value)
 {
-    using L = QLatin1StringView;
-    return {
-        {kFileVersionKey, Form::Integer, &s.Prefs_FileVersion},
-        {L("LaunchCount="), Form::Integer, &moReview::LaunchCount},
-        {L("Reviewed="), Form::Flag, &moReview::Reviewed},
-        {L("Review_Title="), Form::Base64, &moReview::Review_Title},
-        {L("Review_Text="), Form::Base64, &moReview::Review_Text},
-        {L("CheckForUpdatesAtLaunch="), Form::Integer, &s.Prefs_CheckForUpdatesAtLaunch},
-        {L("LastUpdateCheckDate="), Form::Integer, &s.Prefs_LastUpdateCheckDate},
-        {kPrinterSetupKey, Form::Base64, &s.Prefs_PrinterSettings},
-        {L("WindowLeft="), Form::Integer, &s.Prefs_Window_Left},
-        {L("WindowTop="), Form::Integer, &s.Prefs_Window_Top},
-        {L("WindowHeight="), Form::Integer, &s.Prefs_Window_Height},
-        {L("WindowWidth="), Form::Integer, &s.Prefs_Window_Width},
-        {L("KnowledgeBaseWindow_Top="), Form::Integer, &s.Prefs_KnowledgeBaseWindow_Top},
-        {L("KnowledgeBaseWindow_Left="), Form::Integer, &s.Prefs_KnowledgeBaseWindow_Left},
-        {L("KnowledgeBaseWindow_Width="), Form::Integer, &s.Prefs_KnowledgeBaseWindow_Width},
-        {L("KnowledgeBaseWindow_Height="), Form::Integer, &s.Prefs_KnowledgeBaseWindow_Height},
-        {L("KnowledgeBaseWindow_Splitter_Top="), Form::Integer, &s.Prefs_KnowledgeBaseWindow_Splitter_Top},
-        {L("Bandwidth="), Form::Integer, &s.Prefs_Bandwidth},
-        {L("MaxConnections="), Form::Integer, &s.Prefs_MaxConnections},
-        {L("VerifierTimeOut="), Form::Integer, &s.Prefs_VerifierTimeOut},
-        {L("VerifierRetries="), Form::Integer, &s.Prefs_VerifierRetries},
-        {L("LookupServer="), Form::Integer, &s.Prefs_LookupServer},
-        {kLookupTypeKey, Form::Integer, &s.Prefs_LookupType},
-        {L("LookupFailureRule="), Form::Integer, &s.Prefs_LookupFailureRule},
-        {L("HighestMXOnly="), Form::Integer, &s.Prefs_HighestMXOnly},
-        {L("TryVRFY="), Form::Integer, &s.Prefs_TryVRFY},
-        {L("TryRCPT="), Form::Integer, &s.Prefs_TryRCPT},
-        {L("TryRSET="), Form::Integer, &s.Prefs_TryRSET},
-        {L("Group="), Form::Integer, &s.Prefs_Group},
-        {L("SenderEmail="), Form::Text, &s.Prefs_SenderEmail},
-        {L("UseCustomHelo="), Form::Integer, &s.Prefs_UseCustomHelo},
-        {L("CustomHeloStr="), Form::Text, &s.Prefs_CustomHeloStr},
-        {L("SaveResultFilter="), Form::Integer, &s.Prefs_SaveResultFilter},
-        {L("SaveConnectionLog="), Form::Integer, &s.Prefs_SaveConnectionLog},
-        {L("MakerWebServer="), Form::Text, &s.Prefs_MakerWebServer},
-    };
+    return {value};
+}
+constexpr Default text(QString (*value)())
+{
+    return {0, value};
+}
+constexpr Default ofRun(qint64 (*value)(const MainSettings &))
+{
+    return {0, nullptr, value};
 }
 
-// The keys of the first-run file, in their order; "PrinterSetup=" is written
-// as the bare key.
-constexpr const char *kFirstRunKeys[] = {
-    "FileVersion=",    "CheckForUpdatesAtLaunch=", "LastUpdateCheckDate=", "PrinterSetup=",
-    "WindowLeft=",     "WindowTop=",               "WindowHeight=",        "WindowWidth=",
-    "Bandwidth=",      "MaxConnections=",          "VerifierTimeOut=",     "VerifierRetries=",
-    "LookupServer=",   "LookupType=",              "LookupFailureRule=",   "HighestMXOnly=",
-    "TryVRFY=",        "TryRCPT=",                 "TryRSET=",             "Group=",
-    "SenderEmail=",    "UseCustomHelo=",           "CustomHeloStr=",       "SaveResultFilter=",
-    "SaveConnectionLog=",
+// When a setting goes back to its default.
+enum class Reset {
+    Load,    // before every load, and at Restore Factory Settings
+    Factory, // at Restore Factory Settings only: a load keeps it when the file has none
+    Never,   // never: the launch count outlives even Restore Factory Settings
 };
+
+// What the first-run file holds of a setting.
+enum class FirstRun {
+    Skip,    // nothing
+    Value,   // its line with its value
+    BareKey, // the key alone, without a Tab (a line that holds no value)
+};
+
+// One stored setting: its key in the file, the form of its value, where the
+// value lives, its default, when it goes back to it, and its part in the
+// first-run file. The file holds the settings in this order.
+struct StoredSetting {
+    QLatin1StringView key;
+    Form form;
+    Place place;
+    Default byDefault;
+    Reset reset;
+    FirstRun firstRun;
+    // A text written only when it is not empty (the maker's web server:
+    // empty means the built-in one).
+    bool onlyWhenSet = false;
+};
+
+qint64 defaultLookupType(const MainSettings &s)
+{
+    return s.Prefs_InternalLookupAvailable ? 1 : 0;
+}
+
+QString defaultSenderEmail()
+{
+    return Multilingua::kSampleSenderAddress();
+}
+
+using S = MainSettings;
+using L = QLatin1StringView;
+// Every single-value setting of the file, one row each: the one list that
+// the load, the first-run file, Restore Factory Settings and the save run
+// from. A new setting is a member of MainSettings and a row here.
+constexpr StoredSetting kStoredSettings[] = {
+    // key, form, value, default, reset, first run[, written only when set]
+    {kFileVersionKey,                        Form::Integer, &S::Prefs_FileVersion,                      number(S::kCurrentFileVersion), Reset::Load,    FirstRun::Value},
+    {L("LaunchCount="),                      Form::Integer, &moReview::LaunchCount,                     kZero,                          Reset::Never,   FirstRun::Skip},
+    {L("Reviewed="),                         Form::Flag,    &moReview::Reviewed,                        kZero,                          Reset::Factory, FirstRun::Skip},
+    {L("Review_Title="),                     Form::Base64,  &moReview::Review_Title,                    kZero,                          Reset::Factory, FirstRun::Skip},
+    {L("Review_Text="),                      Form::Base64,  &moReview::Review_Text,                     kZero,                          Reset::Factory, FirstRun::Skip},
+    {L("CheckForUpdatesAtLaunch="),          Form::Integer, &S::Prefs_CheckForUpdatesAtLaunch,          number(-1),                     Reset::Load,    FirstRun::Value},
+    {L("LastUpdateCheckDate="),              Form::Integer, &S::Prefs_LastUpdateCheckDate,              kZero,                          Reset::Load,    FirstRun::Value},
+    {kPrinterSetupKey,                       Form::Base64,  &S::Prefs_PrinterSettings,                  kZero,                          Reset::Factory, FirstRun::BareKey},
+    {L("WindowLeft="),                       Form::Integer, &S::Prefs_Window_Left,                      kZero,                          Reset::Factory, FirstRun::Value},
+    {L("WindowTop="),                        Form::Integer, &S::Prefs_Window_Top,                       kZero,                          Reset::Factory, FirstRun::Value},
+    {L("WindowHeight="),                     Form::Integer, &S::Prefs_Window_Height,                    kZero,                          Reset::Factory, FirstRun::Value},
+    {L("WindowWidth="),                      Form::Integer, &S::Prefs_Window_Width,                     kZero,                          Reset::Factory, FirstRun::Value},
+    {L("KnowledgeBaseWindow_Top="),          Form::Integer, &S::Prefs_KnowledgeBaseWindow_Top,          kZero,                          Reset::Factory, FirstRun::Skip},
+    {L("KnowledgeBaseWindow_Left="),         Form::Integer, &S::Prefs_KnowledgeBaseWindow_Left,         kZero,                          Reset::Factory, FirstRun::Skip},
+    {L("KnowledgeBaseWindow_Width="),        Form::Integer, &S::Prefs_KnowledgeBaseWindow_Width,        kZero,                          Reset::Factory, FirstRun::Skip},
+    {L("KnowledgeBaseWindow_Height="),       Form::Integer, &S::Prefs_KnowledgeBaseWindow_Height,       kZero,                          Reset::Factory, FirstRun::Skip},
+    {L("KnowledgeBaseWindow_Splitter_Top="), Form::Integer, &S::Prefs_KnowledgeBaseWindow_Splitter_Top, kZero,                          Reset::Factory, FirstRun::Skip},
+    {L("Bandwidth="),                        Form::Integer, &S::Prefs_Bandwidth,                        number(1),                      Reset::Load,    FirstRun::Value},
+    {L("MaxConnections="),                   Form::Integer, &S::Prefs_MaxConnections,                   number(10),                     Reset::Load,    FirstRun::Value},
+    {L("VerifierTimeOut="),                  Form::Integer, &S::Prefs_VerifierTimeOut,                  number(5000),                   Reset::Load,    FirstRun::Value},
+    {L("VerifierRetries="),                  Form::Integer, &S::Prefs_VerifierRetries,                  number(1),                      Reset::Load,    FirstRun::Value},
+    {L("LookupServer="),                     Form::Integer, &S::Prefs_LookupServer,                     kZero,                          Reset::Load,    FirstRun::Value},
+    {kLookupTypeKey,                         Form::Integer, &S::Prefs_LookupType,                       ofRun(defaultLookupType),       Reset::Load,    FirstRun::Value},
+    {L("LookupFailureRule="),                Form::Integer, &S::Prefs_LookupFailureRule,                number(3),                      Reset::Load,    FirstRun::Value},
+    {L("HighestMXOnly="),                    Form::Integer, &S::Prefs_HighestMXOnly,                    kZero,                          Reset::Load,    FirstRun::Value},
+    {L("TryVRFY="),                          Form::Integer, &S::Prefs_TryVRFY,                          kZero,                          Reset::Load,    FirstRun::Value},
+    {L("TryRCPT="),                          Form::Integer, &S::Prefs_TryRCPT,                          number(1),                      Reset::Load,    FirstRun::Value},
+    {L("TryRSET="),                          Form::Integer, &S::Prefs_TryRSET,                          number(1),                      Reset::Load,    FirstRun::Value},
+    {L("Group="),                            Form::Integer, &S::Prefs_Group,                            number(10),                     Reset::Load,    FirstRun::Value},
+    {L("SenderEmail="),                      Form::Text,    &S::Prefs_SenderEmail,                      text(defaultSenderEmail),       Reset::Load,    FirstRun::Value},
+    {L("UseCustomHelo="),                    Form::Integer, &S::Prefs_UseCustomHelo,                    kZero,                          Reset::Load,    FirstRun::Value},
+    {L("CustomHeloStr="),                    Form::Text,    &S::Prefs_CustomHeloStr,                    kZero,                          Reset::Load,    FirstRun::Value},
+    {L("SaveResultFilter="),                 Form::Integer, &S::Prefs_SaveResultFilter,                 number(67),                     Reset::Load,    FirstRun::Value},
+    {L("SaveConnectionLog="),                Form::Integer, &S::Prefs_SaveConnectionLog,                number(1),                      Reset::Load,    FirstRun::Value},
+    {L("MakerWebServer="),                   Form::Text,    &S::Prefs_MakerWebServer,                   kZero,                          Reset::Load,    FirstRun::Skip,    true},
+};
+
+// Each row's form fits the type of its value; a row added with a wrong form
+// does not build.
+constexpr bool formsFitValues()
+{
+    for (const StoredSetting &row : kStoredSettings) {
+        const Place &p = row.place;
+        const bool number = std::holds_alternative<qint64 S::*>(p) || std::holds_alternative<qint64 *>(p);
+        const bool flag = std::holds_alternative<bool *>(p);
+        const bool text = std::holds_alternative<QString S::*>(p) || std::holds_alternative<QString *>(p);
+        const bool fits = row.form == Form::Integer ? number : row.form == Form::Flag ? flag : text;
+        if (!fits || (row.onlyWhenSet && !text))
+            return false;
+    }
+    return true;
+}
+static_assert(formsFitValues(), "a stored setting's form does not fit its value");
+
+// A stored setting of one settings object: its row and its value.
+struct Binding {
+    const StoredSetting *row;
+    std::variant<qint64 *, bool *, QString *> value;
+    QLatin1StringView key() const { return row->key; }
+};
+
+// The stored settings of the object, in the order written.
+std::vector<Binding> storedValues(MainSettings &s)
+{
+    std::vector<Binding> bindings;
+    bindings.reserve(std::size(kStoredSettings));
+    for (const StoredSetting &row : kStoredSettings) {
+        std::visit(
+            [&](auto place) {
+                if constexpr (std::is_member_object_pointer_v<decltype(place)>)
+                    bindings.push_back({&row, &(s.*place)});
+                else
+                    bindings.push_back({&row, place});
+            },
+            row.place);
+    }
+    return bindings;
+}
+
+// Puts a stored setting back to its default.
+void assignDefault(const Binding &b, const MainSettings &s)
+{
+    const Default &d = b.row->byDefault;
+    std::visit(
+        [&](auto *value) {
+            using T = std::remove_pointer_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, QString>)
+                *value = d.text ? d.text() : QString();
+            else if constexpr (std::is_same_v<T, bool>)
+                *value = d.number != 0;
+            else
+                *value = d.ofRun ? d.ofRun(s) : d.number;
+        },
+        b.value);
+}
 
 const Binding *findBinding(const std::vector<Binding> &bindings, QAnyStringView key)
 {
     for (const Binding &b : bindings) {
-        if (QAnyStringView::compare(key, b.key, Qt::CaseInsensitive) == 0)
+        if (QAnyStringView::compare(key, b.key(), Qt::CaseInsensitive) == 0)
             return &b;
     }
     return nullptr;
@@ -121,7 +229,7 @@ const Binding *findBinding(const std::vector<Binding> &bindings, QAnyStringView 
 
 QString valueText(const Binding &b)
 {
-    switch (b.form) {
+    switch (b.row->form) {
     case Form::Integer:
         return prefsformat::writeNumber(*std::get<qint64 *>(b.value));
     case Form::Flag:
@@ -138,7 +246,7 @@ QString valueText(const Binding &b)
 // value that is not Base64, leaves the setting at its default.
 void assignValue(const Binding &b, const QString &value)
 {
-    switch (b.form) {
+    switch (b.row->form) {
     case Form::Integer:
         if (const auto number = prefsformat::readNumber(value))
             *std::get<qint64 *>(b.value) = *number;
@@ -212,40 +320,21 @@ void MainSettings::loadPrefs()
 
 void MainSettings::applyDefaults()
 {
-    Prefs_FileVersion = kCurrentFileVersion;
-    Prefs_CheckForUpdatesAtLaunch = -1;
-    Prefs_LastUpdateCheckDate = 0;
-    Prefs_Bandwidth = 1;
-    Prefs_MaxConnections = 10;
-    Prefs_VerifierTimeOut = 5000;
-    Prefs_VerifierRetries = 1;
-    Prefs_LookupServer = 0;
-    Prefs_LookupType = Prefs_InternalLookupAvailable ? 1 : 0;
-    Prefs_LookupFailureRule = 3;
-    Prefs_HighestMXOnly = 0;
-    Prefs_TryVRFY = 0;
-    Prefs_TryRCPT = 1;
-    Prefs_TryRSET = 1;
-    Prefs_Group = 10;
-    Prefs_SenderEmail = Multilingua::kSampleSenderAddress();
-    Prefs_UseCustomHelo = 0;
-    Prefs_CustomHeloStr.clear();
-    Prefs_SaveResultFilter = 67;
-    Prefs_SaveConnectionLog = 1;
-    Prefs_MakerWebServer.clear();
+    for (const Binding &b : storedValues(*this)) {
+        if (b.row->reset == Reset::Load)
+            assignDefault(b, *this);
+    }
     CustomRules.reset(0, kRuleColumns);
 }
 
 QByteArray MainSettings::firstRunContent()
 {
-    const std::vector<Binding> bindings = storedValues(*this);
     QString text;
-    for (const char *key : kFirstRunKeys) {
-        const Binding *b = findBinding(bindings, QLatin1StringView(key));
-        if (b->key == kPrinterSetupKey)
-            text += b->key + u'\n';
-        else
-            text += record(b->key, {valueText(*b)});
+    for (const Binding &b : storedValues(*this)) {
+        if (b.row->firstRun == FirstRun::BareKey)
+            text += b.key() + u'\n';
+        else if (b.row->firstRun == FirstRun::Value)
+            text += record(b.key(), {valueText(b)});
     }
     SetDefaultRules();
     text += tableRecords(CustomRules, kCustomRulesKey, kRuleColumns);
@@ -339,16 +428,12 @@ bool MainSettings::Prefs_RestoreFactorySettings()
     applyDefaults();
     SetDefaultRules();
     DNSServers.reset(0, kDNSColumns);
-    Prefs_PrinterSettings.clear();
-    Prefs_Window_Left = Prefs_Window_Top = Prefs_Window_Height = Prefs_Window_Width = 0;
-    Prefs_KnowledgeBaseWindow_Top = Prefs_KnowledgeBaseWindow_Left = 0;
-    Prefs_KnowledgeBaseWindow_Width = Prefs_KnowledgeBaseWindow_Height = 0;
-    Prefs_KnowledgeBaseWindow_Splitter_Top = 0;
-    // The launch count stays: it counts this session's launch too, and 0
-    // would ask for a review at every new window.
-    moReview::Reviewed = false;
-    moReview::Review_Title.clear();
-    moReview::Review_Text.clear();
+    // The launch count stays (Reset::Never): it counts this session's launch
+    // too, and 0 would ask for a review at every new window.
+    for (const Binding &b : storedValues(*this)) {
+        if (b.row->reset == Reset::Factory)
+            assignDefault(b, *this);
+    }
     // Nothing of the old file is left to protect: a later save writes the
     // factory settings.
     if (deleted)
@@ -380,10 +465,9 @@ QByteArray MainSettings::saveContent()
     const std::vector<Binding> bindings = storedValues(*this);
     QString text;
     for (const Binding &b : bindings) {
-        // The maker's web server is written only when it is not the built-in one.
-        if (b.key == QLatin1StringView("MakerWebServer=") && Prefs_MakerWebServer.isEmpty())
+        if (b.row->onlyWhenSet && std::get<QString *>(b.value)->isEmpty())
             continue;
-        text += record(b.key, {valueText(b)});
+        text += record(b.key(), {valueText(b)});
     }
     text += tableRecords(DNSServers, kDNSServersKey, kDNSColumns);
     text += tableRecords(CustomRules, kCustomRulesKey, kRuleColumns);
