@@ -484,6 +484,16 @@ QString MainSettings::Prefs_FilePath() const
     return Folder_Prefs.isEmpty() ? QString() : prefsfiles::child(Folder_Prefs, QString::fromLatin1(kPrefsFileName));
 }
 
+std::optional<qint64> MainSettings::Prefs_DefaultNumber(qint64 MainSettings::*setting) const
+{
+    for (const StoredSetting &row : kStoredSettings) {
+        const auto *member = std::get_if<qint64 MainSettings::*>(&row.place);
+        if (member && *member == setting)
+            return row.byDefault.ofRun ? row.byDefault.ofRun(*this) : row.byDefault.number;
+    }
+    return std::nullopt;
+}
+
 QString MainSettings::Prefs_CleanText(const QString &text)
 {
     return prefsformat::cleanText(text);

@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class MainSettings {
 public:
     // The application object registers its settings for the code without
@@ -116,6 +118,9 @@ public:
     bool Prefs_FileReadOk() const { return m_prefsReadOk; }
     // The path of the preferences file, or empty while Folder_Prefs is unknown.
     QString Prefs_FilePath() const;
+    // The default of a stored number setting: the value a first run gives it
+    // in this run. None for a member that the file does not store.
+    std::optional<qint64> Prefs_DefaultNumber(qint64 MainSettings::*setting) const;
 
     // Restore Factory Settings: deletes the preferences file and puts every
     // stored setting back to its factory value in memory (the defaults, the

@@ -110,6 +110,62 @@ TEST_F(LoadTest, WithoutInternalLookupTheLookupTypeIsDig)
     EXPECT_EQ(again.Prefs_LookupType, 0);
 }
 
+// The preferences window's Factory Settings asks the store for the defaults:
+// they are the values a first run gives, in this run (the lookup type
+// follows the DNS query library).
+TEST_F(LoadTest, TheDefaultOfEveryStoredNumberIsItsFirstRunValue)
+{
+    const std::initializer_list<qint64 MainSettings::*> numbers = {
+        &MainSettings::Prefs_FileVersion,
+        &MainSettings::Prefs_CheckForUpdatesAtLaunch,
+        &MainSettings::Prefs_LastUpdateCheckDate,
+        &MainSettings::Prefs_Window_Left,
+        &MainSettings::Prefs_Window_Top,
+        &MainSettings::Prefs_Window_Height,
+        &MainSettings::Prefs_Window_Width,
+        &MainSettings::Prefs_KnowledgeBaseWindow_Top,
+        &MainSettings::Prefs_KnowledgeBaseWindow_Left,
+        &MainSettings::Prefs_KnowledgeBaseWindow_Width,
+        &MainSettings::Prefs_KnowledgeBaseWindow_Height,
+        &MainSettings::Prefs_KnowledgeBaseWindow_Splitter_Top,
+        &MainSettings::Prefs_Bandwidth,
+        &MainSettings::Prefs_MaxConnections,
+        &MainSettings::Prefs_VerifierTimeOut,
+        &MainSettings::Prefs_VerifierRetries,
+        &MainSettings::Prefs_LookupServer,
+        &MainSettings::Prefs_LookupType,
+        &MainSettings::Prefs_LookupFailureRule,
+        &MainSettings::Prefs_HighestMXOnly,
+        &MainSettings::Prefs_TryVRFY,
+        &MainSettings::Prefs_TryRCPT,
+        &MainSettings::Prefs_TryRSET,
+        &MainSettings::Prefs_Group,
+        &MainSettings::Prefs_UseCustomHelo,
+        &MainSettings::Prefs_SaveResultFilter,
+        &MainSettings::Prefs_SaveConnectionLog,
+    };
+    int member = 0;
+    for (const bool internal : {true, false}) {
+        RecordingSettings fresh;
+        fresh.Prefs_InternalLookupAvailable = internal;
+        fresh.Folder_Prefs = home(internal ? QStringLiteral("with-library") : QStringLiteral("without-library"));
+        QDir().mkpath(fresh.Folder_Prefs);
+        // The defaults do not follow the values held now.
+        RecordingSettings changed;
+        changed.Prefs_InternalLookupAvailable = internal;
+        for (qint64 MainSettings::*setting : numbers)
+            changed.*setting = 12345;
+        fresh.Prefs_Load();
+        for (qint64 MainSettings::*setting : numbers) {
+            SCOPED_TRACE(member++);
+            const std::optional<qint64> number = changed.Prefs_DefaultNumber(setting);
+            ASSERT_TRUE(number.has_value());
+            EXPECT_EQ(*number, fresh.*setting);
+        }
+    }
+    EXPECT_EQ(settings->Prefs_DefaultNumber(&MainSettings::Prefs_LookupFailureRule), 3);
+}
+
 TEST_F(LoadTest, FirstRunWritesTheDefaultFileOnce)
 {
     usePrefsFolder();
