@@ -39,6 +39,7 @@
 #include <QStringList>
 
 class EmailField;
+class Main;
 class QAction;
 class QComboBox;
 class QFrame;
@@ -224,7 +225,11 @@ public:
     QString Tool_GetResult(qint64 code) const;
     void Server_Save();
     void UpdateRulesCheckBoxValue();
+    // Fills every control from the settings. Filling, OK and Factory
+    // Settings run through one list of the settings the window shows, a
+    // SettingRow each (dlg_prefs_transfer.cpp).
     void Prefs_Populate();
+    struct SettingRow;
 
     // ---- Texts the window lets in -------------------------------------------------------
     // The text up to its first control character (Tab, line breaks and the
@@ -288,6 +293,12 @@ private:
     bool serversReadyToSave();
     // Closes the window after OK or Cancel.
     void closeWindow(int result);
+    // Shows a number in the row's control.
+    void showNumber(const SettingRow &row, qint64 value);
+    // Shows the setting's value held by the application object.
+    void showSetting(const SettingRow &row, const Main &main);
+    // Stores what the control shows into the setting.
+    void storeSetting(const SettingRow &row, Main &main);
 
     QWidget *m_content = nullptr;
     QVBoxLayout *m_frame = nullptr;

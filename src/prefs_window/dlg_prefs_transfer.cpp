@@ -1,12 +1,12 @@
 // Moving the settings between the application object and the window's
-// controls: filling the window when it opens, OK and Factory Settings.
+// controls: filling the window when it opens, OK and Factory Settings, all
+// three from one list of the settings the window shows.
 
 #include "prefs_window/dlg_prefs.h"
 
 #include "prefs_window/dlg_prefs_support.h"
 #include "prefs_window/editable_list.h"
 #include "texts/catalogue.h"
-#include "texts/gui/email_field.h"
 #include "texts/gui/reDevuvod_gui.h"
 
 #include <QComboBox>
@@ -16,19 +16,137 @@
 #include <QSlider>
 
 #include <algorithm>
-
+#include <span>
+#include <type_traits>
+#include <variant>
 
 namespace {
 
-// The bandwidth settings of the slider's five positions.
-struct BandwidthStop {
-    int position;
-    qint64 milliseconds;
-};
-constexpr BandwidthStop kBandwidthStops[] = {{100, 1}, {75, 125}, {50, 250}, {25, 500}, {0, 750}};
+// ---- How a setting shows in its control ---------------------------------------------------
 
-// The time-outs of the time-out pop-up's rows, in milliseconds.
-constexpr qint64 kTimeOuts[] = {5000, 10000, 15000, 20000, 25000, 30000, 45000, 60000};
+// A check box, checked for 1. A follower control (the field the box
+// switches on) is enabled while the box is checked.
+struct Check {
+    const char *follower = nullptr;
+};
+// Two radio buttons: the row's control is on for 1, the other for any
+// other value.
+struct RadioPair {
+    const char *other;
+};
+// A pop-up of numbers: the row whose number times the scale is the value;
+// a value without a row selects the fallback row.
+struct NumberRow {
+    int fallback;
+    qint64 scale = 1;
+};
+// A pop-up whose rows count up by one from `first`: a value beyond them
+// shows the nearest end row, so that OK stores a number the pop-up offers.
+struct CountRow {
+    qint64 first;
+};
+// A pop-up whose rows stand for codes, in row order: a value that is no
+// code leaves the pop-up as it is, and so does OK without a row selected.
+struct CodeRow {
+    std::span<const qint64> codes;
+};
+// A slider resting on stops, each a position and its value; a value
+// without a stop shows at the fallback position.
+struct SliderStop {
+    int position;
+    qint64 value;
+};
+struct SliderStops {
+    std::span<const SliderStop> stops;
+    int fallback;
+};
+// A text field: OK keeps its text up to the first control character.
+struct TextField {};
+// The two editable lists, one data row per table row.
+struct ServerList {};
+struct RuleList {};
+
+using Conversion = std::variant<Check, RadioPair, NumberRow, CountRow, CodeRow, SliderStops, TextField,
+                                ServerList, RuleList>;
+
+using Setting = std::variant<qint64 MainSettings::*, QString MainSettings::*, TextTable MainSettings::*>;
+
+// What Factory Settings puts in the control: the setting's default in the
+// preferences file, another value, or nothing (the control keeps what it
+// shows).
+struct Factory {
+    enum Kind { FileDefault, Value, Keep } kind = FileDefault;
+    qint64 value = 0;
+};
+constexpr Factory kKeep{Factory::Keep};
+constexpr Factory factory(qint64 value)
+{
+    return {Factory::Value, value};
+}
+
+// The bandwidth (ms added to a run's pacing period) of the slider's stops.
+constexpr SliderStop kBandwidthStops[] = {{100, 1}, {75, 125}, {50, 250}, {25, 500}, {0, 750}};
+// The lookup-failure results of the pop-up's rows: Valid, Bad, Unable to test.
+constexpr qint64 kLookupFailureCodes[] = {2, -2, 3};
+
+} // namespace
+
+// One setting the window shows: its control, the setting, how its value
+// shows in the control, and what Factory Settings puts there when that is
+// not the file's default.
+struct Dlg_Prefs::SettingRow {
+    const char *control;
+    Setting setting;
+    Conversion conversion;
+    Factory factory = {};
+};
+
+namespace {
+
+using S = MainSettings;
+using Row = Dlg_Prefs::SettingRow;
+
+// Every setting of the window, in the order filled, stored and reset.
+constexpr Row kSettingRows[] = {
+    // control, setting, conversion, factory value where it is not the file's default
+    {"Slider_Bandwidth",        &S::Prefs_Bandwidth,               SliderStops{kBandwidthStops, 100}},
+    {"Popup_Connections",       &S::Prefs_MaxConnections,          NumberRow{9}},
+    {"Popup_TimeOut",           &S::Prefs_VerifierTimeOut,         NumberRow{0, 1000}},
+    {"Popup_Retries",           &S::Prefs_VerifierRetries,         CountRow{1}},
+    {"CK_SaveConnectionLog",    &S::Prefs_SaveConnectionLog,       Check{}},
+    {"Radio_CustomDNSServer",   &S::Prefs_LookupServer,            RadioPair{"Radio_DefaultDNSServer"}},
+    {"LB_Servers_DNS",          &S::DNSServers,                    ServerList{},                    kKeep},
+    {"Radio_Internal",          &S::Prefs_LookupType,              RadioPair{"Radio_Dig"}},
+    {"Popup_LookupFailureRule", &S::Prefs_LookupFailureRule,       CodeRow{kLookupFailureCodes},    factory(-2)},
+    {"CK_HighestMXOnly",        &S::Prefs_HighestMXOnly,           Check{}},
+    {"CK_VRFY",                 &S::Prefs_TryVRFY,                 Check{}},
+    {"CK_RCPT",                 &S::Prefs_TryRCPT,                 Check{"ED_SenderEmail"}},
+    {"CK_RSET",                 &S::Prefs_TryRSET,                 Check{}},
+    {"Popup_Group",             &S::Prefs_Group,                   NumberRow{2}},
+    {"ED_SenderEmail",          &S::Prefs_SenderEmail,             TextField{},                     kKeep},
+    {"CK_CustomHelo",           &S::Prefs_UseCustomHelo,           Check{"ED_CustomHelo"}},
+    {"ED_CustomHelo",           &S::Prefs_CustomHeloStr,           TextField{},                     kKeep},
+    {"LB_Rules",                &S::CustomRules,                   RuleList{},                      kKeep},
+    {"CK_CheckUpdatesAtLaunch", &S::Prefs_CheckForUpdatesAtLaunch, Check{},                         factory(1)},
+};
+
+// Each row's conversion fits its setting, and only numbers have a factory
+// value: a row that breaks this does not build.
+constexpr bool rowsFitTheirSettings()
+{
+    for (const Row &row : kSettingRows) {
+        const bool number = std::holds_alternative<qint64 S::*>(row.setting);
+        const bool text = std::holds_alternative<QString S::*>(row.setting);
+        const bool fits = std::holds_alternative<TextField>(row.conversion) ? text
+            : std::holds_alternative<ServerList>(row.conversion) || std::holds_alternative<RuleList>(row.conversion)
+            ? std::holds_alternative<TextTable S::*>(row.setting)
+            : number;
+        if (!fits || (!number && row.factory.kind != Factory::Keep))
+            return false;
+    }
+    return true;
+}
+static_assert(rowsFitTheirSettings(), "a row of the preferences window does not fit its setting");
 
 // The number a pop-up row's text spells; no row selected counts as 0.
 double selectedNumber(const QComboBox &popup)
@@ -36,115 +154,157 @@ double selectedNumber(const QComboBox &popup)
     return popup.currentIndex() < 0 ? 0.0 : popup.currentText().toDouble();
 }
 
-// Selects the first row whose number equals the value, after selecting the
-// fallback row; a value without a row leaves the fallback selected.
-void selectNumber(QComboBox &popup, int fallback, qint64 value)
-{
-    popup.setCurrentIndex(fallback);
-    for (int row = 0; row < popup.count(); ++row) {
-        if (popup.itemText(row).toDouble() == double(value)) {
-            popup.setCurrentIndex(row);
-            return;
-        }
-    }
-}
-
 qint64 flag(const QAbstractButton &box)
 {
     return box.isChecked() ? 1 : 0;
 }
 
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
 } // namespace
+
+// ---- One setting -----------------------------------------------------------------------
+
+void Dlg_Prefs::showNumber(const SettingRow &row, qint64 value)
+{
+    std::visit(
+        Overloaded{
+            [&](const Check &check) {
+                QCheckBox &box = requireControl(control<QCheckBox>(row.control));
+                box.setChecked(value == 1);
+                if (check.follower)
+                    requireControl(control<QWidget>(check.follower)).setEnabled(box.isChecked());
+            },
+            [&](const RadioPair &pair) {
+                requireControl(control<QRadioButton>(pair.other)).setChecked(value != 1);
+                requireControl(control<QRadioButton>(row.control)).setChecked(value == 1);
+            },
+            [&](const NumberRow &numbers) {
+                QComboBox &popup = requireControl(control<QComboBox>(row.control));
+                int chosen = numbers.fallback;
+                for (int index = 0; index < popup.count(); ++index) {
+                    if (popup.itemText(index).toDouble() * double(numbers.scale) == double(value)) {
+                        chosen = index;
+                        break;
+                    }
+                }
+                popup.setCurrentIndex(chosen);
+            },
+            [&](const CountRow &count) {
+                QComboBox &popup = requireControl(control<QComboBox>(row.control));
+                popup.setCurrentIndex(int(std::clamp<qint64>(value - count.first, 0, popup.count() - 1)));
+            },
+            [&](const CodeRow &codes) {
+                QComboBox &popup = requireControl(control<QComboBox>(row.control));
+                const auto code = std::find(codes.codes.begin(), codes.codes.end(), value);
+                if (code != codes.codes.end())
+                    popup.setCurrentIndex(int(code - codes.codes.begin()));
+            },
+            [&](const SliderStops &slider) {
+                int position = slider.fallback;
+                for (const SliderStop &stop : slider.stops) {
+                    if (stop.value == value)
+                        position = stop.position;
+                }
+                requireControl(control<QSlider>(row.control)).setValue(position);
+            },
+            [](const auto &) {},
+        },
+        row.conversion);
+}
+
+void Dlg_Prefs::showSetting(const SettingRow &row, const Main &main)
+{
+    if (const auto *number = std::get_if<qint64 S::*>(&row.setting)) {
+        showNumber(row, main.*(*number));
+        return;
+    }
+    std::visit(
+        Overloaded{
+            [&](const TextField &) {
+                const QString &text = main.*std::get<QString S::*>(row.setting);
+                requireControl(control<QLineEdit>(row.control)).setText(text);
+            },
+            [&](const ServerList &) {
+                cEditableList &list = requireControl(control<cEditableList>(row.control));
+                const TextTable &servers = main.*std::get<TextTable S::*>(row.setting);
+                for (qsizetype k = 1; k <= servers.rowBound(); ++k) {
+                    const QString address = servers.colBound() >= 1 ? servers.cell(k, 1) : QString();
+                    const QString enabled = servers.colBound() >= 2 ? servers.cell(k, 2) : QString();
+                    // A server stored in an older form shows, and is kept, in plain form.
+                    const QString plain = plainServerAddress(address);
+                    InlineEditionList_AddRow(list, k - 1, (plain.isEmpty() ? address : plain) + u'\t' + enabled);
+                }
+            },
+            [&](const RuleList &) {
+                cEditableList &list = requireControl(control<cEditableList>(row.control));
+                const TextTable &rules = main.*std::get<TextTable S::*>(row.setting);
+                for (qsizetype k = 1; k <= rules.rowBound(); ++k) {
+                    QStringList cells;
+                    for (qsizetype column = 1; column <= 4; ++column)
+                        cells.append(column <= rules.colBound() ? rules.cell(k, column) : QString());
+                    InlineEditionList_AddRow(list, k - 1, cells.join(u'\t'));
+                }
+                UpdateRulesCheckBoxValue();
+                showEmptyRuleNote();
+            },
+            [](const auto &) {},
+        },
+        row.conversion);
+}
+
+void Dlg_Prefs::storeSetting(const SettingRow &row, Main &main)
+{
+    const auto number = [&]() -> qint64 & { return main.*std::get<qint64 S::*>(row.setting); };
+    std::visit(
+        Overloaded{
+            [&](const Check &) { number() = flag(requireControl(control<QCheckBox>(row.control))); },
+            [&](const RadioPair &) { number() = flag(requireControl(control<QRadioButton>(row.control))); },
+            [&](const NumberRow &numbers) {
+                const QComboBox &popup = requireControl(control<QComboBox>(row.control));
+                number() = qint64(selectedNumber(popup) * double(numbers.scale));
+            },
+            [&](const CountRow &) {
+                number() = qint64(selectedNumber(requireControl(control<QComboBox>(row.control))));
+            },
+            [&](const CodeRow &codes) {
+                const int index = requireControl(control<QComboBox>(row.control)).currentIndex();
+                if (index >= 0 && size_t(index) < codes.codes.size())
+                    number() = codes.codes[index];
+            },
+            [&](const SliderStops &slider) {
+                const int position = requireControl(control<QSlider>(row.control)).value();
+                for (const SliderStop &stop : slider.stops) {
+                    if (stop.position == position)
+                        number() = stop.value;
+                }
+            },
+            [&](const TextField &) {
+                const QString text = requireControl(control<QLineEdit>(row.control)).text();
+                main.*std::get<QString S::*>(row.setting) = cutAtControlCharacter(text);
+            },
+            [&](const ServerList &) { Server_Save(); },
+            [&](const RuleList &) { Rules_Save(); },
+        },
+        row.conversion);
+}
+
+// ---- The window's three moves ------------------------------------------------------------
 
 void Dlg_Prefs::Prefs_Populate()
 {
     Main &main = requireApp();
-
-    QSlider &slider = requireControl(Slider_Bandwidth());
-    int position = 100;
-    for (const BandwidthStop &stop : kBandwidthStops) {
-        if (stop.milliseconds == main.Prefs_Bandwidth)
-            position = stop.position;
-    }
-    slider.setValue(position);
-
-    selectNumber(requireControl(Popup_Connections()), 9, main.Prefs_MaxConnections);
-
-    QComboBox &timeOut = requireControl(Popup_TimeOut());
-    const auto timeOutRow = std::find(std::begin(kTimeOuts), std::end(kTimeOuts), main.Prefs_VerifierTimeOut);
-    timeOut.setCurrentIndex(timeOutRow == std::end(kTimeOuts) ? 0 : int(timeOutRow - std::begin(kTimeOuts)));
-
-    // A retry count outside the pop-up's rows shows the nearest row: the
-    // window still fills, and OK stores a count the pop-up offers.
-    QComboBox &retries = requireControl(Popup_Retries());
-    retries.setCurrentIndex(int(std::clamp<qint64>(main.Prefs_VerifierRetries - 1, 0, retries.count() - 1)));
-
-    requireControl(CK_SaveConnectionLog()).setChecked(main.Prefs_SaveConnectionLog == 1);
-
-    QRadioButton &defaultServer = requireControl(Radio_DefaultDNSServer());
-    QRadioButton &customServer = requireControl(Radio_CustomDNSServer());
-    cEditableList &servers = requireControl(LB_Servers_DNS());
-    if (main.Prefs_LookupServer == 1) {
-        defaultServer.setChecked(false);
-        customServer.setChecked(true);
-        servers.setEnabled(true);
-    } else {
-        defaultServer.setChecked(true);
-        customServer.setChecked(false);
-        servers.setEnabled(false);
-    }
-    const TextTable &dnsServers = main.DNSServers;
-    for (qsizetype k = 1; k <= dnsServers.rowBound(); ++k) {
-        const QString address = dnsServers.colBound() >= 1 ? dnsServers.cell(k, 1) : QString();
-        const QString enabled = dnsServers.colBound() >= 2 ? dnsServers.cell(k, 2) : QString();
-        // A server stored in an older form shows, and is kept, in plain form.
-        const QString plain = plainServerAddress(address);
-        InlineEditionList_AddRow(servers, k - 1, (plain.isEmpty() ? address : plain) + u'\t' + enabled);
-    }
-
+    // The Internal lookup cannot be chosen without the DNS query library.
     if (!main.Prefs_InternalLookupAvailable)
         requireControl(Radio_Internal()).setEnabled(false);
-    if (main.Prefs_LookupType == 1) {
-        requireControl(Radio_Dig()).setChecked(false);
-        requireControl(Radio_Internal()).setChecked(true);
-    } else {
-        requireControl(Radio_Internal()).setChecked(false);
-        requireControl(Radio_Dig()).setChecked(true);
-    }
+    for (const SettingRow &row : kSettingRows)
+        showSetting(row, main);
     showServerGroupState();
-
-    QComboBox &failure = requireControl(Popup_LookupFailureRule());
-    if (main.Prefs_LookupFailureRule == -2)
-        failure.setCurrentIndex(1);
-    else if (main.Prefs_LookupFailureRule == 2)
-        failure.setCurrentIndex(0);
-    else if (main.Prefs_LookupFailureRule == 3)
-        failure.setCurrentIndex(2);
-
-    requireControl(CK_HighestMXOnly()).setChecked(main.Prefs_HighestMXOnly == 1);
-    requireControl(CK_VRFY()).setChecked(main.Prefs_TryVRFY == 1);
-    requireControl(CK_RCPT()).setChecked(main.Prefs_TryRCPT == 1);
-    requireControl(ED_SenderEmail()).setEnabled(main.Prefs_TryRCPT == 1);
-    requireControl(CK_RSET()).setChecked(main.Prefs_TryRSET == 1);
-    selectNumber(requireControl(Popup_Group()), 2, main.Prefs_Group);
-    requireControl(ED_SenderEmail()).setText(main.Prefs_SenderEmail);
-    QCheckBox &customHelo = requireControl(CK_CustomHelo());
-    customHelo.setChecked(main.Prefs_UseCustomHelo == 1);
-    requireControl(ED_CustomHelo()).setEnabled(customHelo.isChecked());
-    requireControl(ED_CustomHelo()).setText(main.Prefs_CustomHeloStr);
-
-    cEditableList &rules = requireControl(LB_Rules());
-    const TextTable &customRules = main.CustomRules;
-    for (qsizetype k = 1; k <= customRules.rowBound(); ++k) {
-        QStringList cells;
-        for (qsizetype column = 1; column <= 4; ++column)
-            cells.append(column <= customRules.colBound() ? customRules.cell(k, column) : QString());
-        InlineEditionList_AddRow(rules, k - 1, cells.join(u'\t'));
-    }
-    UpdateRulesCheckBoxValue();
-    showEmptyRuleNote();
-
-    requireControl(CK_CheckUpdatesAtLaunch()).setChecked(main.Prefs_CheckForUpdatesAtLaunch == 1);
 }
 
 void Dlg_Prefs::PB_Ok_Pressed(QPushButton &button)
@@ -158,41 +318,8 @@ void Dlg_Prefs::PB_Ok_Pressed(QPushButton &button)
         return;
 
     Main &main = requireApp();
-    const int position = requireControl(Slider_Bandwidth()).value();
-    for (const BandwidthStop &stop : kBandwidthStops) {
-        if (stop.position == position)
-            main.Prefs_Bandwidth = stop.milliseconds;
-    }
-    main.Prefs_MaxConnections = qint64(selectedNumber(requireControl(Popup_Connections())));
-    main.Prefs_VerifierTimeOut = qint64(selectedNumber(requireControl(Popup_TimeOut())) * 1000);
-    main.Prefs_VerifierRetries = qint64(selectedNumber(requireControl(Popup_Retries())));
-    main.Prefs_SaveConnectionLog = flag(requireControl(CK_SaveConnectionLog()));
-    main.Prefs_LookupServer = flag(requireControl(Radio_CustomDNSServer()));
-    main.Prefs_LookupType = flag(requireControl(Radio_Internal()));
-    switch (requireControl(Popup_LookupFailureRule()).currentIndex()) {
-    case 0:
-        main.Prefs_LookupFailureRule = 2;
-        break;
-    case 1:
-        main.Prefs_LookupFailureRule = -2;
-        break;
-    case 2:
-        main.Prefs_LookupFailureRule = 3;
-        break;
-    default:
-        break;
-    }
-    main.Prefs_HighestMXOnly = flag(requireControl(CK_HighestMXOnly()));
-    main.Prefs_TryVRFY = flag(requireControl(CK_VRFY()));
-    main.Prefs_TryRCPT = flag(requireControl(CK_RCPT()));
-    main.Prefs_TryRSET = flag(requireControl(CK_RSET()));
-    main.Prefs_Group = qint64(selectedNumber(requireControl(Popup_Group())));
-    main.Prefs_SenderEmail = cutAtControlCharacter(requireControl(ED_SenderEmail()).text());
-    main.Prefs_UseCustomHelo = flag(requireControl(CK_CustomHelo()));
-    main.Prefs_CustomHeloStr = cutAtControlCharacter(requireControl(ED_CustomHelo()).text());
-    Server_Save();
-    Rules_Save();
-    main.Prefs_CheckForUpdatesAtLaunch = flag(requireControl(CK_CheckUpdatesAtLaunch()));
+    for (const SettingRow &row : kSettingRows)
+        storeSetting(row, main);
 
     if (!main.Prefs_Save()) {
         // The settings stay in force for this session; the user learns that
@@ -205,29 +332,17 @@ void Dlg_Prefs::PB_Ok_Pressed(QPushButton &button)
     closeWindow(QDialog::Accepted);
 }
 
+// The controls show the factory values; the sender address, the HELO name
+// and both lists keep what they show. Nothing is stored before OK.
 void Dlg_Prefs::PB_Defaults_Pressed(QPushButton &button)
 {
     Q_UNUSED(button);
-    requireControl(Slider_Bandwidth()).setValue(100);
-    requireControl(Popup_Connections()).setCurrentIndex(9);
-    requireControl(Popup_TimeOut()).setCurrentIndex(0);
-    requireControl(Popup_Retries()).setCurrentIndex(0);
-    requireControl(CK_SaveConnectionLog()).setChecked(true);
-    requireControl(Radio_DefaultDNSServer()).setChecked(true);
-    requireControl(Radio_CustomDNSServer()).setChecked(false);
-    if (requireApp().Prefs_InternalLookupAvailable) {
-        requireControl(Radio_Dig()).setChecked(false);
-        requireControl(Radio_Internal()).setChecked(true);
-    } else {
-        requireControl(Radio_Dig()).setChecked(true);
-        requireControl(Radio_Internal()).setChecked(false);
+    const Main &main = requireApp();
+    for (const SettingRow &row : kSettingRows) {
+        if (row.factory.kind == Factory::Keep)
+            continue;
+        const auto setting = std::get<qint64 S::*>(row.setting);
+        showNumber(row, row.factory.kind == Factory::Value ? row.factory.value
+                                                           : main.Prefs_DefaultNumber(setting).value());
     }
-    requireControl(Popup_LookupFailureRule()).setCurrentIndex(1);
-    requireControl(CK_HighestMXOnly()).setChecked(false);
-    requireControl(CK_VRFY()).setChecked(false);
-    requireControl(CK_RCPT()).setChecked(true);
-    requireControl(CK_RSET()).setChecked(true);
-    requireControl(Popup_Group()).setCurrentIndex(2);
-    requireControl(CK_CustomHelo()).setChecked(false);
-    requireControl(CK_CheckUpdatesAtLaunch()).setChecked(true);
 }
