@@ -5,7 +5,7 @@
 #include "shell_test_support.h"
 
 #include "app/printer_settings.h"
-#include "charts/list_print.h"
+#include "print/list_print.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "charts/find_in_list.h"
+#include "find/find_in_list.h"
 
 #include "document/list_columns.h"
 #include "document/queue_model.h"

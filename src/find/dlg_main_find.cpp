@@ -1,8 +1,8 @@
 // Find and Find Again in the document window's address list.
 
-#include "charts/dlg_find.h"
+#include "find/dlg_find.h"
 #include "app/required.h"
-#include "charts/find_in_list.h"
+#include "find/find_in_list.h"
 #include "document/dlg_main.h"
 #include "document/list_box.h"
 #include "document/queue_model.h"

@@ -1,4 +1,4 @@
-#include "charts/dlg_find.h"
+#include "find/dlg_find.h"
 
 #include "app/required.h"
 #include "app/core/failures.h"

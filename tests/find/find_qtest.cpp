@@ -6,7 +6,7 @@
 #include "app/shell_test_support.h"
 
 #include "app/menu.h"
-#include "charts/dlg_find.h"
+#include "find/dlg_find.h"
 #include "document/list_box.h"
 #include "document/queue_model.h"
 #include "document/toolbar_main.h"

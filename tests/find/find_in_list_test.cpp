@@ -2,7 +2,7 @@
 // decoded, the literal match without regard to case, the scan, and where
 // the dialog goes.
 
-#include "charts/find_in_list.h"
+#include "find/find_in_list.h"
 #include "document/queue_model.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "app/menu.h"
 #include "app/printer_settings.h"
 #include "app/progress_window.h"
-#include "charts/list_print.h"
+#include "print/list_print.h"
 #include "document/queue_model.h"
 
 #include <QImage>

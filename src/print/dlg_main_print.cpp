@@ -1,6 +1,6 @@
 // Printing the document window's address list.
 
-#include "charts/list_print.h"
+#include "print/list_print.h"
 #include "app/required.h"
 #include "document/dlg_main.h"
 #include "document/list_box.h"

@@ -1,4 +1,4 @@
-#include "charts/list_print.h"
+#include "print/list_print.h"
 #include "app/printer_settings.h"
 #include "document/list_columns.h"
 
