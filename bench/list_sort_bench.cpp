@@ -21,7 +21,7 @@
 #include "bench_window.h"
 #include "app/main_app.h"
 #include "document/dlg_main.h"
-#include "document/list_box.h"
+#include "widgets/list_box.h"
 #include "support/test_env.h"
 
 #include <QElapsedTimer>

@@ -11,7 +11,7 @@
 #include "bench_window.h"
 #include "app/main_app.h"
 #include "document/dlg_main.h"
-#include "document/list_box.h"
+#include "widgets/list_box.h"
 #include "document/million/queue_million_support.h"
 #include "support/test_env.h"
 

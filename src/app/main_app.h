@@ -16,7 +16,7 @@
 // application goes on; notify() makes sure that no exception crosses Qt's
 // event loop.
 
-#include "app/menu_handlers.h"
+#include "widgets/menu_handlers.h"
 #include "app/prefs/main_settings.h"
 #include "app/recent_menu.h"
 #include "app/tld_countries.h"

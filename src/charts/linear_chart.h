@@ -17,7 +17,7 @@
 // breakdown of figures in one bar (for example the results of a list by
 // class) wherever a window needs one.
 
-#include "document/desktop_canvas.h"
+#include "widgets/desktop_canvas.h"
 
 #include <QColor>
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "app/core/failures.h"
 #include "charts/linear_chart.h"
-#include "document/design_font.h"
+#include "widgets/design_font.h"
 #include "texts/catalogue.h"
 
 #include <QFontMetricsF>

@@ -25,7 +25,7 @@
 #include "docfile/file_dialogs.h"
 #include "docfile/file_types.h"
 #include "docfile/save_errors.h"
-#include "document/list_box.h"
+#include "widgets/list_box.h"
 #include "document/list_display.h"
 #include "platform/file_tags.h"
 #include "run/run_support.h"

@@ -26,8 +26,8 @@
 // after the control and the event (LB_Queue_KeyDown, Timer1_Action,
 // VerifierInterface_VerifyResult ...).
 
-#include "app/menu_handlers.h"
-#include "document/anchor_layout.h"
+#include "widgets/menu_handlers.h"
+#include "widgets/anchor_layout.h"
 #include "document/command_enabling.h"
 #include "document/document_state.h"
 #include "document/list_sorter.h"

@@ -15,8 +15,8 @@
 
 #include "app/core/failures.h"
 #include "app/main_app.h"
-#include "document/desktop_canvas.h"
-#include "document/list_box.h"
+#include "widgets/desktop_canvas.h"
+#include "widgets/list_box.h"
 #include "document/list_display.h"
 #include "loading/address_type.h"
 #include "loading/load_file.h"

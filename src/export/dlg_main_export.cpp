@@ -6,7 +6,7 @@
 #include "app/required.h"
 #include "app/core/failures.h"
 #include "app/main_app.h"
-#include "document/list_box.h"
+#include "widgets/list_box.h"
 #include "export/dlg_save_results.h"
 #include "export/results_writer.h"
 #include "texts/catalogue.h"

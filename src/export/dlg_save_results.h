@@ -22,7 +22,7 @@
 // named like them, and take the keyboard focus in the order they are built.
 // Main thread only.
 
-#include "app/menu_handlers.h"
+#include "widgets/menu_handlers.h"
 
 #include <QDialog>
 #include <QHash>

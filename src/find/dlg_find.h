@@ -11,7 +11,7 @@
 // and discarded when it closes, so each showing starts from the current
 // search text. Failures pass on to the caller.
 
-#include "app/menu_handlers.h"
+#include "widgets/menu_handlers.h"
 
 #include <QDialog>
 

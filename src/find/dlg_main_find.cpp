@@ -4,7 +4,7 @@
 #include "app/required.h"
 #include "find/find_in_list.h"
 #include "document/dlg_main.h"
-#include "document/list_box.h"
+#include "widgets/list_box.h"
 #include "document/queue_model.h"
 
 #include "app/core/failures.h"

@@ -2,7 +2,7 @@
 
 #include "app/named_pictures.h"
 #include "app/prefs/main_settings.h"
-#include "document/desktop_canvas.h"
+#include "widgets/desktop_canvas.h"
 #include "info/dlg_license_agreement.h"
 #include "info/info_widgets.h"
 #include "info/maker_web_server.h"

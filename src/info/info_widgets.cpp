@@ -4,7 +4,7 @@
 #include "app/main_app.h"
 #include "app/prefs/main_settings.h"
 #include "app/core/failures.h"
-#include "document/design_font.h"
+#include "widgets/design_font.h"
 
 #include <QLabel>
 #include <QPainter>

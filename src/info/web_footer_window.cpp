@@ -1,7 +1,7 @@
 #include "info/web_footer_window.h"
 
-#include "document/anchor_layout.h"
-#include "document/desktop_canvas.h"
+#include "widgets/anchor_layout.h"
+#include "widgets/desktop_canvas.h"
 #include "texts/catalogue.h"
 
 #include <QEvent>

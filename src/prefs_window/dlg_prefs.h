@@ -29,7 +29,7 @@
 // tag "0", remove button). Column 0 shows the button; a released press in
 // its zone (0 < x < 20) adds or removes a row.
 
-#include "app/menu_handlers.h"
+#include "widgets/menu_handlers.h"
 
 #include <QCheckBox>
 #include <QDialog>

@@ -3,7 +3,7 @@
 
 #include "prefs_window/dlg_prefs.h"
 
-#include "document/design_font.h"
+#include "widgets/design_font.h"
 #include "prefs_window/dlg_prefs_support.h"
 #include "prefs_window/editable_list.h"
 #include "prefs_window/toolbar_prefs.h"

@@ -28,7 +28,7 @@
 // window. What the editor holds passes through EditorTextFilter at each
 // change, so a pasted text is cut before it is seen.
 
-#include "document/list_box.h"
+#include "widgets/list_box.h"
 
 #include <QLineEdit>
 #include <QPixmap>

@@ -3,7 +3,7 @@
 #include "print/list_print.h"
 #include "app/required.h"
 #include "document/dlg_main.h"
-#include "document/list_box.h"
+#include "widgets/list_box.h"
 #include "document/queue_model.h"
 
 #include "app/core/failures.h"

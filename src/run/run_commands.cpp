@@ -4,8 +4,8 @@
 #include "document/dlg_main.h"
 
 #include "app/main_app.h"
-#include "document/desktop_canvas.h"
-#include "document/list_box.h"
+#include "widgets/desktop_canvas.h"
+#include "widgets/list_box.h"
 #include "document/toolbar_main.h"
 #include "prefs_window/dlg_prefs.h"
 #include "texts/gui/email_field.h"

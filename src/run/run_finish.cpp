@@ -3,7 +3,7 @@
 #include "document/dlg_main.h"
 
 #include "app/named_pictures.h"
-#include "document/graffiti_html_label.h"
+#include "widgets/graffiti_html_label.h"
 #include "document/toolbar_main.h"
 #include "lookup/lookup_slot.h"
 #include "platform/heap_release.h"

@@ -6,7 +6,7 @@
 #include "document/dlg_main.h"
 
 #include "app/named_pictures.h"
-#include "document/desktop_canvas.h"
+#include "widgets/desktop_canvas.h"
 #include "lookup/lookup_interface.h"
 #include "lookup/lookup_slot.h"
 #include "platform/syslog.h"

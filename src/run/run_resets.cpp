@@ -4,7 +4,7 @@
 #include "document/dlg_main.h"
 
 #include "app/main_app.h"
-#include "document/list_box.h"
+#include "widgets/list_box.h"
 #include "run/run_support.h"
 
 #include <QElapsedTimer>

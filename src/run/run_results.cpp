@@ -5,7 +5,7 @@
 #include "document/dlg_main.h"
 
 #include "app/named_pictures.h"
-#include "document/desktop_canvas.h"
+#include "widgets/desktop_canvas.h"
 #include "run/run_support.h"
 #include "smtp/result_codes.h"
 #include "smtp/verifier.h"

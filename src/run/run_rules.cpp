@@ -6,7 +6,7 @@
 
 #include "app/core/exception_log.h"
 #include "app/named_pictures.h"
-#include "document/desktop_canvas.h"
+#include "widgets/desktop_canvas.h"
 #include "run/run_support.h"
 #include "run/user_rules.h"
 

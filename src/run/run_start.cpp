@@ -5,9 +5,9 @@
 #include "document/dlg_main.h"
 
 #include "app/menu.h"
-#include "document/desktop_canvas.h"
-#include "document/graffiti_html_label.h"
-#include "document/list_box.h"
+#include "widgets/desktop_canvas.h"
+#include "widgets/graffiti_html_label.h"
+#include "widgets/list_box.h"
 #include "document/toolbar_main.h"
 #include "lookup/lookup_handler.h"
 #include "lookup/lookup_interface.h"

@@ -5,7 +5,7 @@
 
 #include "document/dlg_main.h"
 
-#include "document/list_box.h"
+#include "widgets/list_box.h"
 #include "run/run_support.h"
 #include "smtp/verifier.h"
 #include "smtp/verifier_handler.h"

@@ -6,7 +6,7 @@
 #include "charts/linear_chart.h"
 #include "charts/linear_chart_picture.h"
 #include "charts/pie_chart.h"
-#include "document/desktop_canvas.h"
+#include "widgets/desktop_canvas.h"
 #include "document/dlg_main.h"
 
 #include <QtMath>

@@ -8,7 +8,7 @@
 #include "app/shell_test_support.h"
 
 #include "docfile/file_dialogs.h"
-#include "document/list_box.h"
+#include "widgets/list_box.h"
 #include "docfile/vcard_import.h"
 #include "docfile/vcard_reader.h"
 #include "texts/gui/email_field.h"

@@ -8,8 +8,8 @@
 #include "app/shell_test_support.h"
 
 #include "app/core/failures.h"
-#include "document/list_box.h"
-#include "document/desktop_canvas.h"
+#include "widgets/list_box.h"
+#include "widgets/desktop_canvas.h"
 #include "document/toolbar_main.h"
 #include "app/menu.h"
 #include "loading/load_file.h"

@@ -3,7 +3,7 @@
 
 #include "document/document_state.h"
 
-#include "document/list_box.h"
+#include "widgets/list_box.h"
 #include "support/paint_count.h"
 
 #include <QAbstractItemModelTester>

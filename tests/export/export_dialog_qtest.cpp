@@ -6,7 +6,7 @@
 
 #include "app/shell_test_support.h"
 
-#include "document/desktop_canvas.h"
+#include "widgets/desktop_canvas.h"
 #include "export/dlg_save_results.h"
 
 #include <QCheckBox>

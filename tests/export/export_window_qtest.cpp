@@ -9,7 +9,7 @@
 #include "app/shell_test_support.h"
 
 #include "app/menu.h"
-#include "document/list_box.h"
+#include "widgets/list_box.h"
 #include "document/toolbar_main.h"
 #include "export/dlg_save_results.h"
 #include "support/file_dialog_answer.h"

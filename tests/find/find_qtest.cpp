@@ -7,7 +7,7 @@
 
 #include "app/menu.h"
 #include "find/dlg_find.h"
-#include "document/list_box.h"
+#include "widgets/list_box.h"
 #include "document/queue_model.h"
 #include "document/toolbar_main.h"
 #include "platform/gui/attention.h"

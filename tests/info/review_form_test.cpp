@@ -4,8 +4,8 @@
 #include "info_test_support.h"
 
 #include "app/named_pictures.h"
-#include "document/desktop_canvas.h"
-#include "document/graffiti_html_label.h"
+#include "widgets/desktop_canvas.h"
+#include "widgets/graffiti_html_label.h"
 #include "info/dlg_review.h"
 #include "info/review_texts.h"
 

@@ -6,7 +6,7 @@
 #include "info_test_support.h"
 #include "support/maker_server_fixture.h"
 
-#include "document/desktop_canvas.h"
+#include "widgets/desktop_canvas.h"
 #include "info/dlg_about.h"
 #include "info/dlg_license_agreement.h"
 #include "info/dlg_review.h"

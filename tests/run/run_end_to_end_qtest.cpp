@@ -10,7 +10,7 @@
 
 #include "app/menu.h"
 #include "docfile/file_dialogs.h"
-#include "document/graffiti_html_label.h"
+#include "widgets/graffiti_html_label.h"
 #include "run/connection_log.h"
 #include "support/dnsmasq_fixture.h"
 #include "support/test_env.h"

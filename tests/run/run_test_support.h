@@ -9,8 +9,8 @@
 #include "app/shell_test_support.h"
 
 #include "app/named_pictures.h"
-#include "document/desktop_canvas.h"
-#include "document/list_box.h"
+#include "widgets/desktop_canvas.h"
+#include "widgets/list_box.h"
 #include "document/toolbar_main.h"
 #include "lookup/lookup_slot.h"
 #include "platform/dns_kit.h"

@@ -2,8 +2,8 @@
 // follow their anchor parent, moves by program, controls whose Qt parent is
 // a page inside another widget, and the split bar's limits.
 
-#include "document/anchor_layout.h"
-#include "document/window_splitter.h"
+#include "widgets/anchor_layout.h"
+#include "widgets/window_splitter.h"
 
 #include <QApplication>
 #include <QStackedWidget>

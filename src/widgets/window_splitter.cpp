@@ -1,4 +1,4 @@
-#include "document/window_splitter.h"
+#include "widgets/window_splitter.h"
 
 #include <QMouseEvent>
 #include <QPainter>

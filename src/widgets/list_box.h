@@ -15,7 +15,7 @@
 // hidden. Its events reach the window through the members named after them.
 // It answers Edit > Copy itself while it has the focus (MenuHandler_Copy).
 
-#include "app/menu_handlers.h"
+#include "widgets/menu_handlers.h"
 
 #include <QStyledItemDelegate>
 #include <QTableView>

@@ -1,4 +1,4 @@
-#include "document/design_font.h"
+#include "widgets/design_font.h"
 
 #include <QApplication>
 #include <QFontDatabase>

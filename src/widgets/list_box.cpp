@@ -1,4 +1,4 @@
-#include "document/list_box.h"
+#include "widgets/list_box.h"
 
 #include <QApplication>
 #include <QDrag>

@@ -1,6 +1,6 @@
-#include "document/desktop_canvas.h"
+#include "widgets/desktop_canvas.h"
 
-#include "document/design_font.h"
+#include "widgets/design_font.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>

@@ -1,4 +1,4 @@
-#include "app/menu_handlers.h"
+#include "widgets/menu_handlers.h"
 
 #include <QClipboard>
 #include <QComboBox>

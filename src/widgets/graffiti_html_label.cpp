@@ -1,4 +1,4 @@
-#include "document/graffiti_html_label.h"
+#include "widgets/graffiti_html_label.h"
 
 #include <QRegularExpression>
 

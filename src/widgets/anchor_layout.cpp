@@ -1,4 +1,4 @@
-#include "document/anchor_layout.h"
+#include "widgets/anchor_layout.h"
 
 #include <QEvent>
 #include <QWidget>
