@@ -374,6 +374,9 @@ QByteArray refusalStatus(RequestScanner::Verdict verdict)
 constexpr qint64 kDrainedBody = 1024 * 1024;
 // How long a refused connection stays open for that.
 constexpr int kLingerMs = 2000;
+// The most a connection's socket reads ahead of the server: the largest head
+// and body a request may have, and a little more.
+constexpr qint64 kReadBuffer = Limits::kRequestHead + Limits::kRequestBody + 16 * 1024;
 
 QHostAddress plainAddress(const QHostAddress &address)
 {
@@ -551,6 +554,10 @@ void CappedSslServer::setRefusalBody(std::function<QByteArray(const QByteArray &
 void CappedSslServer::incomingConnection(qintptr descriptor)
 {
     auto *socket = new QSslSocket(this);
+    // What a connection holds unread is bounded: a client that sends faster
+    // than the server reads waits on its own side (the system's buffers), so
+    // that many connections sending at once cannot fill the server's memory.
+    socket->setReadBufferSize(kReadBuffer);
     if (!socket->setSocketDescriptor(descriptor)) {
         ::close(int(descriptor));
         delete socket;
