@@ -524,9 +524,9 @@ public:
     // (Verify_CountingEnd meanwhile).
     virtual void Verify_Finish();
     // The end of the last run is still being counted.
-    bool Verify_CountingEnd() const { return m_endCountAtWork; }
+    bool Verify_CountingEnd() const { return RunControl.endCountAtWork; }
     // The rows its shares have counted so far.
-    qint64 Verify_EndRowsCounted() const { return m_endCount.counted(); }
+    qint64 Verify_EndRowsCounted() const { return RunControl.endCount.counted(); }
     // Counts what is left of the end's figures now and ends the run.
     void Verify_FinishCountNow();
     // The user's stop: marks the unfinished rows cancelled, finishes the
@@ -535,9 +535,9 @@ public:
     // The user's stop still marks its rows (a long list's, a share at a time).
     // Meanwhile a change of the list is refused; a start or a close marks
     // the rest and ends the run at once (Verify_FinishCancelNow).
-    bool Verify_Stopping() const { return m_cancelAtWork; }
+    bool Verify_Stopping() const { return RunControl.cancelAtWork; }
     // The shares the last stop's marking took.
-    qint64 Verify_StopShares() const { return m_cancelShares; }
+    qint64 Verify_StopShares() const { return RunControl.cancelShares; }
     void Verify_FinishCancelNow();
     // Every row back to untested, logs and counters cleared.
     virtual void Verify_Reset_Full();
@@ -569,8 +569,8 @@ public:
     // delivery of a slot's or a lookup's own. What is left comes with the
     // next delivery, in order. Taken by the slots of the next run.
     void Verify_SetDeliveryLimits(int budgetMs, int records);
-    int Verify_DeliveryBudgetMs() const { return m_runDeliveryBudgetMs; }
-    int Verify_DeliveryLimit() const { return m_runDeliveryLimit; }
+    int Verify_DeliveryBudgetMs() const { return RunControl.deliveryBudgetMs; }
+    int Verify_DeliveryLimit() const { return RunControl.deliveryLimit; }
     // The most time in milliseconds (> 0) that one share of the reset at a
     // run's start takes, and the most rows it reads (0: no limit; a row is
     // read twice, once to count the kept results, once to reset or count
@@ -579,7 +579,7 @@ public:
     void Verify_SetResetLimits(int budgetMs, qint64 rows);
     // The shares that the last reset at a run's start took (the first,
     // made by the start itself, included).
-    qint64 Verify_ResetShares() const { return m_runReset.shares; }
+    qint64 Verify_ResetShares() const { return RunControl.reset.shares; }
 
     // ---- What a run shows (dlg_main_status.cpp) ---------------------------------------------
     // Display batches. While one is open (the replay of a worker's records,
@@ -809,28 +809,6 @@ private:
     // is set up (the rest of Verify_File).
     void Verify_RunSorted(ListSorter::Sorted &sorted);
     void Verify_FileSorted();
-    // The run's start waits for its sort by domain.
-    bool m_runSortAtWork = false;
-    // The reset at a run's start (Verify_Reset_Errors) goes in shares over
-    // turns of the event loop: first every row is read for the kept
-    // results (room is made for their addresses), then from the last row
-    // up the kept ones are counted and the others reset. The window shows
-    // the start meanwhile (Status_Sorting), as it does while the rows are
-    // sorted; the sort follows the last share.
-    struct RunReset {
-        bool atWork = false;
-        bool counting = true; // the first pass
-        qint64 next = 0;      // counting: the next row; then: the rows below it are left
-        qsizetype kept = 0;
-        // Whether the kept results' addresses are counted (the set of
-        // counted addresses, good, bad, verified); a stop's end counts the
-        // results from the list again.
-        bool counts = true;
-        qint64 shares = 0;
-        int budgetMs = 20;
-        qint64 rowLimit = 0;
-    };
-    RunReset m_runReset;
     void Verify_ResetErrorsBegin();
     // One share within the limits (none with budgetMs <= 0): true once the
     // reset is done (the mirror copied again).
@@ -849,10 +827,6 @@ private:
     // A run's slot queue: its replays are display batches, its deliveries
     // within the run's limits.
     void Verify_DeliveriesOf(WorkerQueue &queue);
-    int m_runDeliveryBudgetMs = 20;
-    int m_runDeliveryLimit = 0;
-    // The pacing tick's deliveries start with the slot after this one.
-    size_t m_runDeliveryTurn = 0;
     // Delivers what the connection slots have queued, within one delivery's
     // limits; what is left comes with a delivery at the next turn of the
     // event loop.
@@ -862,31 +836,12 @@ private:
     // stop.
     void Verify_CountEndShare();
     void Verify_Ended(bool keepStatus);
-    listdisplay::ResultCountInShares m_endCount;
-    bool m_endCountAtWork = false;
-    bool m_endKeepsStatus = false;
-    // The user's stop on a long list marks its rows a share at a time
-    // within the run's delivery limits (the row limit, then the budget, the
-    // first share at least 4,096 rows), then ends the run.
-    bool m_cancelAtWork = false;
-    qint64 m_cancelNext = 0;
-    qint64 m_cancelShares = 0;
-    // The marked rows' second pass (the open ones closed, as the end does)
-    // is under way; done, the end leaves them as they are.
-    bool m_cancelClosing = false;
-    bool m_cancelRowsClosed = false;
     void Verify_StopWorkers();
     bool Verify_CloseOpenRow(QueueEntry &entry);
     void Verify_CancelShare();
     void Verify_CancelMarked();
     void listLookupResult(qint64 row, const QString &hosts, qint64 code, const QString &raw);
     void writeLookupResult(qint64 row, const QString &hosts, qint64 code, const QString &rawTag);
-    // A domain's lookup result reaches its rows a share at a time during a
-    // run (src/run/lookup_row_writes.h): a share when it arrives, then one a
-    // timer tick within the run's delivery limits; the verifier side's
-    // queries first write the rows up to the one they read; the run's end
-    // writes what is left.
-    LookupRowWrites m_lookupRows;
     bool writeWaitingLookupRow(qint64 row, const LookupRowWrites::Result &result);
     void writeLookupRowsShare();
     void writeLookupRowsThrough(qint64 row);
@@ -980,9 +935,6 @@ private:
 
     // The counts of the last test of a typed address, shown on its page.
     listdisplay::ResultCounts m_singleCounts;
-    // Set while the user's stop ends the run: the status line keeps the
-    // cancel message.
-    bool m_finishKeepsStatus = false;
     struct FinishKeepsStatus {
         explicit FinishKeepsStatus(bool &flag) : m_flag(flag) { m_flag = true; }
         ~FinishKeepsStatus() { m_flag = false; }

@@ -16,7 +16,7 @@
 bool Dlg_Main::List_RefusesChange(ListChange change) const
 {
     // A stop that still marks its rows is part of the run.
-    const bool running = RunControl.Status_Processing || RunControl.Status_Sorting || m_cancelAtWork;
+    const bool running = RunControl.Status_Processing || RunControl.Status_Sorting || RunControl.cancelAtWork;
     const bool saving = Status_Saving_Document;
     const bool loading = Status_LoadingDocument || Loading_isRunning();
     switch (change) {
@@ -35,7 +35,7 @@ bool Dlg_Main::List_RefusesChange(ListChange change) const
 
 void Dlg_Main::Workers_DeliverLateReports()
 {
-    if (RunControl.Status_Processing || RunControl.Status_Sorting || m_cancelAtWork)
+    if (RunControl.Status_Processing || RunControl.Status_Sorting || RunControl.cancelAtWork)
         return;
     for (const std::unique_ptr<cLookUp> &slot : RunControl.Lookup) {
         if (slot)

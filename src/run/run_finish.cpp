@@ -90,8 +90,8 @@ void Dlg_Main::Verify_Finish()
     writeAllLookupRows();
     // A stop has already stopped the workers and closed the open rows, a
     // share at a time.
-    const bool rowsClosed = m_cancelRowsClosed;
-    m_cancelRowsClosed = false;
+    const bool rowsClosed = RunControl.cancelRowsClosed;
+    RunControl.cancelRowsClosed = false;
     catchAndLog(QStringLiteral("[Dlg_Main] Verify_Finish (method)"), CatchKinds::Common, [&] {
         QueueListModel &list = queueList();
         if (!rowsClosed) {
@@ -116,15 +116,15 @@ void Dlg_Main::Verify_Finish()
         if (RunControl.page == 1) {
             Interface_KeepSingleCounts();
         } else if (requireControl(PagePanel_Input()).currentIndex() == 0) {
-            m_endCount.restart();
-            m_endCountAtWork = true;
-            m_endKeepsStatus = m_finishKeepsStatus;
+            RunControl.endCount.restart();
+            RunControl.endCountAtWork = true;
+            RunControl.endKeepsStatus = RunControl.finishKeepsStatus;
             Verify_CountEndShare();
             return;
         } else {
             Interface_CountResults();
         }
-        Verify_Ended(m_finishKeepsStatus);
+        Verify_Ended(RunControl.finishKeepsStatus);
     });
 }
 
@@ -133,11 +133,11 @@ void Dlg_Main::Verify_CountEndShare()
     // The first share counts a short list whole, so that its run ends as it
     // always did, in the step that ended it.
     constexpr qint64 kLeastRows = 4096;
-    const bool counted = m_endCount.countSome(queueList(), m_runDeliveryLimit > 0 ? 1 : kLeastRows,
-                                              m_runDeliveryBudgetMs, m_runDeliveryLimit);
+    const bool counted = RunControl.endCount.countSome(queueList(), RunControl.deliveryLimit > 0 ? 1 : kLeastRows,
+                                              RunControl.deliveryBudgetMs, RunControl.deliveryLimit);
     if (!counted) {
         runsupport::startNextTurn(RunControl.endCountTimer, &RunControl, [this] {
-            if (!m_endCountAtWork)
+            if (!RunControl.endCountAtWork)
                 return;
             const DisplayBatch batch(*this);
             catchAndLog(QStringLiteral("[Dlg_Main] Verify_Finish (method)"), CatchKinds::Common,
@@ -145,13 +145,13 @@ void Dlg_Main::Verify_CountEndShare()
         });
         return;
     }
-    m_endCountAtWork = false;
+    RunControl.endCountAtWork = false;
     if (RunControl.endCountTimer)
         RunControl.endCountTimer->stop();
     // The page shown may have changed meanwhile: the typed address's page
     // shows its own figures.
     if (requireControl(PagePanel_Input()).currentIndex() == 0) {
-        const listdisplay::ResultCounts &counts = m_endCount.counts();
+        const listdisplay::ResultCounts &counts = RunControl.endCount.counts();
         RunControl.Good_Count = counts.good;
         RunControl.Bad_Count = counts.bad;
         RunControl.Error_Count = counts.unable;
@@ -159,16 +159,16 @@ void Dlg_Main::Verify_CountEndShare()
     } else {
         Interface_CountResults();
     }
-    m_endCount.restart();
-    Verify_Ended(m_endKeepsStatus);
+    RunControl.endCount.restart();
+    Verify_Ended(RunControl.endKeepsStatus);
 }
 
 void Dlg_Main::Verify_FinishCountNow()
 {
-    if (!m_endCountAtWork)
+    if (!RunControl.endCountAtWork)
         return;
     catchAndLog(QStringLiteral("[Dlg_Main] Verify_Finish (method)"), CatchKinds::Common, [&] {
-        m_endCount.countSome(queueList(), 0, 0, 0);
+        RunControl.endCount.countSome(queueList(), 0, 0, 0);
         Verify_CountEndShare();
     });
 }
@@ -206,13 +206,13 @@ void Dlg_Main::Verify_Ended(bool keepStatus)
 void Dlg_Main::Verify_Cancel()
 {
     // A stop whose rows are still being marked: the rest now.
-    if (m_cancelAtWork) {
+    if (RunControl.cancelAtWork) {
         Verify_FinishCancelNow();
         return;
     }
     // A run whose end is being counted has ended: a stop only hurries the
     // count.
-    if (m_endCountAtWork) {
+    if (RunControl.endCountAtWork) {
         Verify_FinishCountNow();
         return;
     }
@@ -241,11 +241,11 @@ void Dlg_Main::Verify_Cancel()
             if (slot)
                 slot->requestStop();
         }
-        m_cancelAtWork = true;
-        m_cancelClosing = false;
-        m_cancelRowsClosed = false;
-        m_cancelNext = 0;
-        m_cancelShares = 0;
+        RunControl.cancelAtWork = true;
+        RunControl.cancelClosing = false;
+        RunControl.cancelRowsClosed = false;
+        RunControl.cancelNext = 0;
+        RunControl.cancelShares = 0;
         Verify_CancelShare();
         return;
     }
@@ -257,7 +257,7 @@ void Dlg_Main::Verify_Cancel()
             RunControl.MailVerifier[1]->Disconnect();
     }
     {
-        const FinishKeepsStatus keep(m_finishKeepsStatus);
+        const FinishKeepsStatus keep(RunControl.finishKeepsStatus);
         Verify_Finish();
     }
     requireApp().Interface_RefreshMenus();
@@ -269,23 +269,23 @@ void Dlg_Main::Verify_Cancel()
 // (a share goes on with that pass while its limits allow); then the end.
 void Dlg_Main::Verify_CancelShare()
 {
-    if (!m_cancelAtWork)
+    if (!RunControl.cancelAtWork)
         return;
     // Marked over several turns: the end comes at a turn of its own.
-    if (m_cancelRowsClosed) {
+    if (RunControl.cancelRowsClosed) {
         Verify_CancelMarked();
         return;
     }
     bool rowsLeft = false;
     const bool shared = runsupport::completesOrLogs(QStringLiteral("[Dlg_Main] Verify_Cancel (method)"),
                                                     CatchKinds::Common, [&] {
-        ++m_cancelShares;
+        ++RunControl.cancelShares;
         QueueListModel &list = queueList();
         const QString cancelled = kStatus::kStatus_Cancelled();
         const QString done = Multilingua::kDone();
         const QString unableCode = QStringLiteral("3");
         const auto mark = [&](qint64, QueueEntry &entry) {
-            if (m_cancelClosing)
+            if (RunControl.cancelClosing)
                 return Verify_CloseOpenRow(entry);
             bool changed = false;
             if (entry.cell(EntryCell::kLookupOutcome).isEmpty()) {
@@ -307,37 +307,37 @@ void Dlg_Main::Verify_CancelShare()
         constexpr qint64 kStride = 4096;
         QElapsedTimer clock;
         clock.start();
-        qint64 left = m_runDeliveryLimit > 0 ? qint64(m_runDeliveryLimit) : std::numeric_limits<qint64>::max();
+        qint64 left = RunControl.deliveryLimit > 0 ? qint64(RunControl.deliveryLimit) : std::numeric_limits<qint64>::max();
         for (;;) {
             const qint64 rows = list.count();
-            while (m_cancelNext < rows && left > 0) {
-                const qint64 end = std::min(rows, m_cancelNext + std::min(kStride, left));
-                list.updateEntriesIn(m_cancelNext, end, mark);
-                left -= end - m_cancelNext;
-                m_cancelNext = end;
-                if (clock.elapsed() >= m_runDeliveryBudgetMs)
+            while (RunControl.cancelNext < rows && left > 0) {
+                const qint64 end = std::min(rows, RunControl.cancelNext + std::min(kStride, left));
+                list.updateEntriesIn(RunControl.cancelNext, end, mark);
+                left -= end - RunControl.cancelNext;
+                RunControl.cancelNext = end;
+                if (clock.elapsed() >= RunControl.deliveryBudgetMs)
                     left = 0;
             }
-            if (m_cancelNext < rows) {
+            if (RunControl.cancelNext < rows) {
                 rowsLeft = true;
                 return;
             }
-            if (m_cancelClosing) {
-                m_cancelClosing = false;
-                m_cancelRowsClosed = true;
+            if (RunControl.cancelClosing) {
+                RunControl.cancelClosing = false;
+                RunControl.cancelRowsClosed = true;
                 return;
             }
             // Every row marked: the workers stop as at the run's end.
             Verify_StopWorkers();
-            m_cancelRowsClosed = true;
+            RunControl.cancelRowsClosed = true;
             if (RunControl.page != 0 || RunControl.Status_Verified_Count >= rows)
                 return;
-            m_cancelRowsClosed = false;
-            m_cancelClosing = true;
-            m_cancelNext = 0;
+            RunControl.cancelRowsClosed = false;
+            RunControl.cancelClosing = true;
+            RunControl.cancelNext = 0;
         }
     });
-    if (shared && (rowsLeft || m_cancelShares > 1)) {
+    if (shared && (rowsLeft || RunControl.cancelShares > 1)) {
         runsupport::startNextTurn(RunControl.cancelTimer, &RunControl, [this] {
             const DisplayBatch batch(*this);
             Verify_CancelShare();
@@ -347,33 +347,33 @@ void Dlg_Main::Verify_CancelShare()
     // Done (or a share failed, which was logged, and the end makes what
     // is left of its part): the run ends.
     if (!shared)
-        m_cancelRowsClosed = false;
+        RunControl.cancelRowsClosed = false;
     Verify_CancelMarked();
 }
 
 void Dlg_Main::Verify_FinishCancelNow()
 {
-    if (!m_cancelAtWork)
+    if (!RunControl.cancelAtWork)
         return;
     if (RunControl.cancelTimer)
         RunControl.cancelTimer->stop();
-    const int budget = m_runDeliveryBudgetMs;
-    const int limit = m_runDeliveryLimit;
-    m_runDeliveryBudgetMs = std::numeric_limits<int>::max();
-    m_runDeliveryLimit = 0;
+    const int budget = RunControl.deliveryBudgetMs;
+    const int limit = RunControl.deliveryLimit;
+    RunControl.deliveryBudgetMs = std::numeric_limits<int>::max();
+    RunControl.deliveryLimit = 0;
     Verify_CancelShare();
     // Its end too, now.
-    if (m_cancelAtWork)
+    if (RunControl.cancelAtWork)
         Verify_CancelShare();
-    m_runDeliveryBudgetMs = budget;
-    m_runDeliveryLimit = limit;
+    RunControl.deliveryBudgetMs = budget;
+    RunControl.deliveryLimit = limit;
 }
 
 // The rest of the user's stop of a list run, once its rows are marked.
 void Dlg_Main::Verify_CancelMarked()
 {
-    m_cancelAtWork = false;
-    m_cancelClosing = false;
+    RunControl.cancelAtWork = false;
+    RunControl.cancelClosing = false;
     if (RunControl.cancelTimer)
         RunControl.cancelTimer->stop();
     Toolbar_Main &toolbar = requireControl(ToolbarMain());
@@ -383,7 +383,7 @@ void Dlg_Main::Verify_CancelMarked()
     toolbar.PreferencesButton->setEnabled(true);
     Interface_EnableVerifyButton();
     {
-        const FinishKeepsStatus keep(m_finishKeepsStatus);
+        const FinishKeepsStatus keep(RunControl.finishKeepsStatus);
         Verify_Finish();
     }
     requireApp().Interface_RefreshMenus();

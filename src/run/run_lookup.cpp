@@ -45,7 +45,7 @@ QString Dlg_Main::LookupInterface_EntryGetCellValueStr(qint64 row, qint64 column
     if (!EntryCell::isCell(column))
         throw OutOfBoundsException(QStringLiteral("no cell %1").arg(column));
     // A row whose domain's result is on its way into it needs no lookup.
-    if (column == EntryCell::kLookupDone && m_lookupRows.waits(row))
+    if (column == EntryCell::kLookupDone && RunControl.lookupRows.waits(row))
         return Multilingua::kDone();
     return Queue_Get(row, column);
 }
@@ -205,7 +205,7 @@ void Dlg_Main::listLookupResult(qint64 row, const QString &hosts, qint64 code, c
     while (end < list.count() && runsupport::sameText(list.cell(end, EntryCell::kDomain), domain))
         ++end;
     const LookupRowWrites::Result result{row, hosts, code, QString::fromLatin1(raw.toUtf8().toBase64())};
-    m_lookupRows.add(row, end, result);
+    RunControl.lookupRows.add(row, end, result);
     // Outside a run every row is written at once.
     if (!RunControl.Status_Processing) {
         writeAllLookupRows();
@@ -232,8 +232,8 @@ void Dlg_Main::writeLookupRowsShare()
     // time, the rest at the next turn of the event loop.
     constexpr int kLeastRows = 64;
     const DisplayBatch batch(*this);
-    const bool left = m_lookupRows.writeSome(
-        m_runDeliveryLimit > 0 ? 1 : kLeastRows, m_runDeliveryBudgetMs, m_runDeliveryLimit,
+    const bool left = RunControl.lookupRows.writeSome(
+        RunControl.deliveryLimit > 0 ? 1 : kLeastRows, RunControl.deliveryBudgetMs, RunControl.deliveryLimit,
         [this](qint64 r, const LookupRowWrites::Result &result) { return writeWaitingLookupRow(r, result); });
     if (!left)
         return;
@@ -242,17 +242,17 @@ void Dlg_Main::writeLookupRowsShare()
 
 void Dlg_Main::writeLookupRowsThrough(qint64 row)
 {
-    if (m_lookupRows.isEmpty())
+    if (RunControl.lookupRows.isEmpty())
         return;
-    m_lookupRows.writeThrough(
+    RunControl.lookupRows.writeThrough(
         row, [this](qint64 r, const LookupRowWrites::Result &result) { return writeWaitingLookupRow(r, result); });
 }
 
 void Dlg_Main::writeAllLookupRows()
 {
-    if (m_lookupRows.isEmpty())
+    if (RunControl.lookupRows.isEmpty())
         return;
-    m_lookupRows.writeAll(
+    RunControl.lookupRows.writeAll(
         [this](qint64 r, const LookupRowWrites::Result &result) { return writeWaitingLookupRow(r, result); });
     if (RunControl.lookupRowsTimer)
         RunControl.lookupRowsTimer->stop();

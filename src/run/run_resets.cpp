@@ -65,25 +65,25 @@ void Dlg_Main::Verify_Reset_Errors()
 
 void Dlg_Main::Verify_SetResetLimits(int budgetMs, qint64 rows)
 {
-    m_runReset.budgetMs = std::max(budgetMs, 1);
-    m_runReset.rowLimit = std::max<qint64>(rows, 0);
+    RunControl.reset.budgetMs = std::max(budgetMs, 1);
+    RunControl.reset.rowLimit = std::max<qint64>(rows, 0);
 }
 
 void Dlg_Main::Verify_ResetErrorsBegin()
 {
-    m_runReset.atWork = true;
-    m_runReset.counting = true;
-    m_runReset.next = 0;
-    m_runReset.kept = 0;
-    m_runReset.counts = true;
-    m_runReset.shares = 0;
+    RunControl.reset.atWork = true;
+    RunControl.reset.counting = true;
+    RunControl.reset.next = 0;
+    RunControl.reset.kept = 0;
+    RunControl.reset.counts = true;
+    RunControl.reset.shares = 0;
 }
 
 bool Dlg_Main::Verify_ResetErrorsShare(int budgetMs, qint64 rowLimit)
 {
-    if (!m_runReset.atWork)
+    if (!RunControl.reset.atWork)
         return true;
-    ++m_runReset.shares;
+    ++RunControl.reset.shares;
     QueueListModel &list = queueList();
     const std::vector<QueueEntry> &entries = list.entries();
     // The clock is read every so many rows; without a limit of rows a share
@@ -94,34 +94,34 @@ bool Dlg_Main::Verify_ResetErrorsShare(int budgetMs, qint64 rowLimit)
     qint64 left = rowLimit > 0 ? rowLimit : std::numeric_limits<qint64>::max();
     const auto spent = [&] { return budgetMs > 0 && clock.elapsed() >= budgetMs; };
     const qint64 rows = qint64(entries.size());
-    if (m_runReset.counting && !m_runReset.counts) {
-        m_runReset.counting = false;
-        m_runReset.next = rows;
+    if (RunControl.reset.counting && !RunControl.reset.counts) {
+        RunControl.reset.counting = false;
+        RunControl.reset.next = rows;
     }
-    if (m_runReset.counting) {
-        while (m_runReset.next < rows && left > 0) {
-            const qint64 end = std::min(rows, m_runReset.next + std::min(kStride, left));
-            for (qint64 row = m_runReset.next; row < end; ++row)
-                m_runReset.kept +=
+    if (RunControl.reset.counting) {
+        while (RunControl.reset.next < rows && left > 0) {
+            const qint64 end = std::min(rows, RunControl.reset.next + std::min(kStride, left));
+            for (qint64 row = RunControl.reset.next; row < end; ++row)
+                RunControl.reset.kept +=
                     runsupport::isFinalResult(entries[size_t(row)].cellText(EntryCell::kResultCode)) ? 1 : 0;
-            left -= end - m_runReset.next;
-            m_runReset.next = end;
+            left -= end - RunControl.reset.next;
+            RunControl.reset.next = end;
             if (spent())
                 left = 0;
         }
-        if (m_runReset.next < rows)
+        if (RunControl.reset.next < rows)
             return false;
         // Room for every kept result's address first: the set does not
         // grow step by step.
-        RunControl.Address_Checked.reserve(RunControl.Address_Checked.size() + m_runReset.kept);
-        m_runReset.counting = false;
-        m_runReset.next = rows;
+        RunControl.Address_Checked.reserve(RunControl.Address_Checked.size() + RunControl.reset.kept);
+        RunControl.reset.counting = false;
+        RunControl.reset.next = rows;
     }
     const auto resetsRow = [](const QueueEntry &entry) {
         return !runsupport::isFinalResult(entry.cellText(EntryCell::kResultCode));
     };
-    while (m_runReset.next > 0 && left > 0) {
-        const qint64 end = m_runReset.next;
+    while (RunControl.reset.next > 0 && left > 0) {
+        const qint64 end = RunControl.reset.next;
         const qint64 first = std::max(qint64(0), end - std::min(kStride, left));
         // The kept results from the last row up (of two rows with one
         // address the later one is counted), then the others reset.
@@ -130,7 +130,7 @@ bool Dlg_Main::Verify_ResetErrorsShare(int budgetMs, qint64 rowLimit)
             const QString &code = entry.cellText(EntryCell::kResultCode);
             if (!runsupport::isFinalResult(code))
                 continue;
-            if (m_runReset.counts && !Entry_Verified(entry.cellText(EntryCell::kAddress))) {
+            if (RunControl.reset.counts && !Entry_Verified(entry.cellText(EntryCell::kAddress))) {
                 (isGoodResult(code) ? RunControl.Good_Count : RunControl.Bad_Count) += 1;
                 RunControl.Status_Verified_Count += 1;
             }
@@ -138,13 +138,13 @@ bool Dlg_Main::Verify_ResetErrorsShare(int budgetMs, qint64 rowLimit)
         }
         list.resetEntriesIn(first, end, resetsRow, &Queue);
         left -= end - first;
-        m_runReset.next = first;
+        RunControl.reset.next = first;
         if (spent())
             left = 0;
     }
-    if (m_runReset.next > 0)
+    if (RunControl.reset.next > 0)
         return false;
-    m_runReset.atWork = false;
+    RunControl.reset.atWork = false;
     List_MirrorToArray(-1, -1);
     return true;
 }
@@ -152,15 +152,15 @@ bool Dlg_Main::Verify_ResetErrorsShare(int budgetMs, qint64 rowLimit)
 void Dlg_Main::Verify_ResetErrorsLater()
 {
     runsupport::startNextTurn(RunControl.runResetTimer, &RunControl, [this] {
-        if (!m_runReset.atWork)
+        if (!RunControl.reset.atWork)
             return;
         bool done = false;
         const bool shared = runsupport::completesOrLogs(QStringLiteral("[Dlg_Main] Verify_File (method)"),
                                                         CatchKinds::Common, [&] {
-            done = Verify_ResetErrorsShare(m_runReset.budgetMs, m_runReset.rowLimit);
+            done = Verify_ResetErrorsShare(RunControl.reset.budgetMs, RunControl.reset.rowLimit);
         });
         if (!shared) {
-            m_runReset.atWork = false;
+            RunControl.reset.atWork = false;
             RunControl.Status_Sorting = false;
             Verify_Finish();
             return;

@@ -64,15 +64,15 @@ void retire(std::unique_ptr<cLookUp> &slot)
 
 void Dlg_Main::Verify_SetDeliveryLimits(int budgetMs, int records)
 {
-    m_runDeliveryBudgetMs = std::max(budgetMs, 1);
-    m_runDeliveryLimit = std::max(records, 0);
+    RunControl.deliveryBudgetMs = std::max(budgetMs, 1);
+    RunControl.deliveryLimit = std::max(records, 0);
 }
 
 void Dlg_Main::Verify_DeliveriesOf(WorkerQueue &queue)
 {
     Display_BatchReplaysOf(queue);
-    queue.setTickBudget(m_runDeliveryBudgetMs);
-    queue.setTickLimit(m_runDeliveryLimit);
+    queue.setTickBudget(RunControl.deliveryBudgetMs);
+    queue.setTickLimit(RunControl.deliveryLimit);
 }
 
 // The slots share one delivery's budget, taking turns from delivery to
@@ -89,18 +89,18 @@ void Dlg_Main::Verify_DeliverSlotRecords()
     bool left = false;
     const size_t slots = RunControl.MailVerifier.size() - 1;
     for (size_t turn = 0; turn < slots; ++turn) {
-        const size_t slot = 1 + (m_runDeliveryTurn + turn) % slots;
+        const size_t slot = 1 + (RunControl.deliveryTurn + turn) % slots;
         cVerifier *verifier = RunControl.MailVerifier[slot].get();
         if (!verifier || verifier->queue().pendingCount() == 0)
             continue;
-        const qint64 budget = m_runDeliveryBudgetMs - spent.elapsed();
+        const qint64 budget = RunControl.deliveryBudgetMs - spent.elapsed();
         if (budget <= 0) {
-            m_runDeliveryTurn = slot - 1; // this slot comes first next time
+            RunControl.deliveryTurn = slot - 1; // this slot comes first next time
             left = true;
             break;
         }
-        if (verifier->queue().deliverPending(int(budget), m_runDeliveryLimit)) {
-            m_runDeliveryTurn = slot % slots; // the slot after it comes first
+        if (verifier->queue().deliverPending(int(budget), RunControl.deliveryLimit)) {
+            RunControl.deliveryTurn = slot % slots; // the slot after it comes first
             left = true;
             break;
         }
@@ -185,7 +185,7 @@ void Dlg_Main::Verify_Start()
                     Verify_DeliveriesOf(RunControl.Lookup[i]->queue());
             }
         }
-        m_lookupRows.clear();
+        RunControl.lookupRows.clear();
         RunControl.page = page == 1 ? 1 : 0;
         RunControl.singleAddress = address;
         RunControl.singleExchangers.clear();
@@ -253,15 +253,15 @@ void Dlg_Main::Verify_File()
         RunControl.Status_Processing = false;
         RunControl.Status_Sorting = true;
         Verify_ResetErrorsBegin();
-        if (!Verify_ResetErrorsShare(m_runReset.budgetMs, m_runReset.rowLimit)) {
+        if (!Verify_ResetErrorsShare(RunControl.reset.budgetMs, RunControl.reset.rowLimit)) {
             Verify_ResetErrorsLater();
             return;
         }
         Verify_FileReset();
     });
     if (!ready) {
-        m_runReset.atWork = false;
-        m_runSortAtWork = false;
+        RunControl.reset.atWork = false;
+        RunControl.sortAtWork = false;
         RunControl.Status_Sorting = false;
         Verify_Finish();
     }
@@ -273,11 +273,11 @@ void Dlg_Main::Verify_FileReset()
         Verify_Sort();
         // A long list's sort goes on while the window stays live: the run
         // is set up once the rows are in order.
-        if (!m_runSortAtWork)
+        if (!RunControl.sortAtWork)
             Verify_FileSorted();
     });
     if (!ready) {
-        m_runSortAtWork = false;
+        RunControl.sortAtWork = false;
         RunControl.Status_Sorting = false;
         Verify_Finish();
     }
@@ -321,7 +321,7 @@ void Dlg_Main::Verify_Sort()
             ++m_sortTicket;
             ListSortRequest request;
             request.forRun = true;
-            m_runSortAtWork = true;
+            RunControl.sortAtWork = true;
             List_StartSort(request);
             return;
         }
@@ -333,15 +333,15 @@ void Dlg_Main::Verify_Sort()
     });
     // A sort that failed to start leaves the rows as they are, and the run
     // goes on.
-    if (m_runSortAtWork && !listSorter().isWorking())
-        m_runSortAtWork = false;
+    if (RunControl.sortAtWork && !listSorter().isWorking())
+        RunControl.sortAtWork = false;
 }
 
 void Dlg_Main::Verify_RunSorted(ListSorter::Sorted &sorted)
 {
-    if (!m_runSortAtWork)
+    if (!RunControl.sortAtWork)
         return;
-    m_runSortAtWork = false;
+    RunControl.sortAtWork = false;
     catchAndLog(QStringLiteral("[Dlg_Main] Verify_Sort (method)"), CatchKinds::Common, [&] {
         List_PutInOrder(sorted);
         if (!RunControl.Status_Processing) {
@@ -354,27 +354,27 @@ void Dlg_Main::Verify_RunSorted(ListSorter::Sorted &sorted)
 
 void Dlg_Main::Verify_FinishStartNow()
 {
-    if (m_runReset.atWork) {
+    if (RunControl.reset.atWork) {
         // The rest of the reset here and now, then the sort (made now below).
         // Every caller ends the run next, and the end counts the results
         // from the list again and lets go of the counted addresses: the
         // kept results are not counted any more.
         if (RunControl.runResetTimer)
             RunControl.runResetTimer->stop();
-        m_runReset.counts = false;
+        RunControl.reset.counts = false;
         bool done = false;
         const bool shared = runsupport::completesOrLogs(QStringLiteral("[Dlg_Main] Verify_File (method)"),
                                                         CatchKinds::Common, [&] {
             while (!(done = Verify_ResetErrorsShare(0, 0))) {
             }
         });
-        m_runReset.atWork = false;
+        RunControl.reset.atWork = false;
         if (shared)
             Verify_FileReset();
         else
             RunControl.Status_Sorting = false;
     }
-    if (!m_runSortAtWork)
+    if (!RunControl.sortAtWork)
         return;
     ListSorter &sorter = listSorter();
     if (sorter.isWorking() && sorter.finishNow())

@@ -13,8 +13,10 @@
 //
 // No widgets: the run uses QtCore and QtNetwork only.
 
+#include "document/list_display.h"
 #include "loading/address_base.h"
 #include "run/connection_log.h"
+#include "run/lookup_row_writes.h"
 
 #include <QObject>
 #include <QTimer>
@@ -135,6 +137,60 @@ public:
     // The attempt number of the typed address's current connection; an error
     // reported with a higher number starts the next attempt.
     qint64 singleAttempt = 0;
+
+    // --- The run's work spread over turns of the event loop --------------------------
+    // The run's start waits for its sort by domain.
+    bool sortAtWork = false;
+    // The reset at a run's start (Verify_Reset_Errors) goes in shares over
+    // turns of the event loop: first every row is read for the kept
+    // results (room is made for their addresses), then from the last row
+    // up the kept ones are counted and the others reset. The window shows
+    // the start meanwhile (Status_Sorting), as it does while the rows are
+    // sorted; the sort follows the last share.
+    struct Reset {
+        bool atWork = false;
+        bool counting = true; // the first pass
+        qint64 next = 0;      // counting: the next row; then: the rows below it are left
+        qsizetype kept = 0;
+        // Whether the kept results' addresses are counted (the set of
+        // counted addresses, good, bad, verified); a stop's end counts the
+        // results from the list again.
+        bool counts = true;
+        qint64 shares = 0;
+        int budgetMs = 20;
+        qint64 rowLimit = 0;
+    };
+    Reset reset;
+    // The most time and records of one delivery of the workers' records
+    // (0 records: no limit), taken by the slots of the next run.
+    int deliveryBudgetMs = 20;
+    int deliveryLimit = 0;
+    // The pacing tick's deliveries start with the slot after this one.
+    size_t deliveryTurn = 0;
+    // The end of a list run: its figures counted a share at a time, then
+    // the rest of the end, whose status line is kept after a stop.
+    listdisplay::ResultCountInShares endCount;
+    bool endCountAtWork = false;
+    bool endKeepsStatus = false;
+    // The user's stop on a long list marks its rows a share at a time
+    // within the run's delivery limits (the row limit, then the budget, the
+    // first share at least 4,096 rows), then ends the run.
+    bool cancelAtWork = false;
+    qint64 cancelNext = 0;
+    qint64 cancelShares = 0;
+    // The marked rows' second pass (the open ones closed, as the end does)
+    // is under way; done, the end leaves them as they are.
+    bool cancelClosing = false;
+    bool cancelRowsClosed = false;
+    // Set while the user's stop ends the run: the status line keeps the
+    // cancel message.
+    bool finishKeepsStatus = false;
+    // A domain's lookup result reaches its rows a share at a time during a
+    // run (run/lookup_row_writes.h): a share when it arrives, then one a
+    // timer tick within the run's delivery limits; the verifier side's
+    // queries first write the rows up to the one they read; the run's end
+    // writes what is left.
+    LookupRowWrites lookupRows;
 
     // --- Reports made once -----------------------------------------------------------
     // Rule patterns found invalid; each is reported once per window.
