@@ -568,15 +568,15 @@ public:
     // a pacing tick's deliveries of the connection slots together, one
     // delivery of a slot's or a lookup's own. What is left comes with the
     // next delivery, in order. Taken by the slots of the next run.
-    void Verify_SetDeliveryLimits(int budgetMs, int records);
-    int Verify_DeliveryBudgetMs() const { return RunControl.deliveryBudgetMs; }
-    int Verify_DeliveryLimit() const { return RunControl.deliveryLimit; }
+    void Verify_SetDeliveryLimits(int budgetMs, int records) { RunControl.setDeliveryLimits(budgetMs, records); }
+    int Verify_DeliveryBudgetMs() const { return RunControl.deliveryBudgetMs(); }
+    int Verify_DeliveryLimit() const { return RunControl.deliveryLimit(); }
     // The most time in milliseconds (> 0) that one share of the reset at a
     // run's start takes, and the most rows it reads (0: no limit; a row is
     // read twice, once to count the kept results, once to reset or count
     // it). Without a limit of rows, a share reads at least 4,096 rows, so
     // a short list is reset at once.
-    void Verify_SetResetLimits(int budgetMs, qint64 rows);
+    void Verify_SetResetLimits(int budgetMs, qint64 rows) { RunControl.setResetLimits(budgetMs, rows); }
     // The shares that the last reset at a run's start took (the first,
     // made by the start itself, included).
     qint64 Verify_ResetShares() const { return RunControl.reset.shares; }

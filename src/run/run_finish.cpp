@@ -133,10 +133,10 @@ void Dlg_Main::Verify_CountEndShare()
     // The first share counts a short list whole, so that its run ends as it
     // always did, in the step that ended it.
     constexpr qint64 kLeastRows = 4096;
-    const bool counted = RunControl.endCount.countSome(queueList(), RunControl.deliveryLimit > 0 ? 1 : kLeastRows,
-                                              RunControl.deliveryBudgetMs, RunControl.deliveryLimit);
+    const bool counted = RunControl.endCount.countSome(queueList(), RunControl.deliveryLimit() > 0 ? 1 : kLeastRows,
+                                              RunControl.deliveryBudgetMs(), RunControl.deliveryLimit());
     if (!counted) {
-        runsupport::startNextTurn(RunControl.endCountTimer, &RunControl, [this] {
+        RunControl.startShareNextTurn(VerificationRun::Share::EndCount, [this] {
             if (!RunControl.endCountAtWork)
                 return;
             const DisplayBatch batch(*this);
@@ -146,8 +146,7 @@ void Dlg_Main::Verify_CountEndShare()
         return;
     }
     RunControl.endCountAtWork = false;
-    if (RunControl.endCountTimer)
-        RunControl.endCountTimer->stop();
+    RunControl.stopShare(VerificationRun::Share::EndCount);
     // The page shown may have changed meanwhile: the typed address's page
     // shows its own figures.
     if (requireControl(PagePanel_Input()).currentIndex() == 0) {
@@ -307,7 +306,7 @@ void Dlg_Main::Verify_CancelShare()
         constexpr qint64 kStride = 4096;
         QElapsedTimer clock;
         clock.start();
-        qint64 left = RunControl.deliveryLimit > 0 ? qint64(RunControl.deliveryLimit) : std::numeric_limits<qint64>::max();
+        qint64 left = RunControl.deliveryLimit() > 0 ? qint64(RunControl.deliveryLimit()) : std::numeric_limits<qint64>::max();
         for (;;) {
             const qint64 rows = list.count();
             while (RunControl.cancelNext < rows && left > 0) {
@@ -315,7 +314,7 @@ void Dlg_Main::Verify_CancelShare()
                 list.updateEntriesIn(RunControl.cancelNext, end, mark);
                 left -= end - RunControl.cancelNext;
                 RunControl.cancelNext = end;
-                if (clock.elapsed() >= RunControl.deliveryBudgetMs)
+                if (clock.elapsed() >= RunControl.deliveryBudgetMs())
                     left = 0;
             }
             if (RunControl.cancelNext < rows) {
@@ -338,7 +337,7 @@ void Dlg_Main::Verify_CancelShare()
         }
     });
     if (shared && (rowsLeft || RunControl.cancelShares > 1)) {
-        runsupport::startNextTurn(RunControl.cancelTimer, &RunControl, [this] {
+        RunControl.startShareNextTurn(VerificationRun::Share::Cancel, [this] {
             const DisplayBatch batch(*this);
             Verify_CancelShare();
         });
@@ -355,18 +354,15 @@ void Dlg_Main::Verify_FinishCancelNow()
 {
     if (!RunControl.cancelAtWork)
         return;
-    if (RunControl.cancelTimer)
-        RunControl.cancelTimer->stop();
-    const int budget = RunControl.deliveryBudgetMs;
-    const int limit = RunControl.deliveryLimit;
-    RunControl.deliveryBudgetMs = std::numeric_limits<int>::max();
-    RunControl.deliveryLimit = 0;
+    RunControl.stopShare(VerificationRun::Share::Cancel);
+    const int budget = RunControl.deliveryBudgetMs();
+    const int limit = RunControl.deliveryLimit();
+    RunControl.setDeliveryLimits(std::numeric_limits<int>::max(), 0);
     Verify_CancelShare();
     // Its end too, now.
     if (RunControl.cancelAtWork)
         Verify_CancelShare();
-    RunControl.deliveryBudgetMs = budget;
-    RunControl.deliveryLimit = limit;
+    RunControl.setDeliveryLimits(budget, limit);
 }
 
 // The rest of the user's stop of a list run, once its rows are marked.
@@ -374,8 +370,7 @@ void Dlg_Main::Verify_CancelMarked()
 {
     RunControl.cancelAtWork = false;
     RunControl.cancelClosing = false;
-    if (RunControl.cancelTimer)
-        RunControl.cancelTimer->stop();
+    RunControl.stopShare(VerificationRun::Share::Cancel);
     Toolbar_Main &toolbar = requireControl(ToolbarMain());
     toolbar.RunButton->setEnabled(true);
     toolbar.StopButton->setEnabled(false);

@@ -233,11 +233,11 @@ void Dlg_Main::writeLookupRowsShare()
     constexpr int kLeastRows = 64;
     const DisplayBatch batch(*this);
     const bool left = RunControl.lookupRows.writeSome(
-        RunControl.deliveryLimit > 0 ? 1 : kLeastRows, RunControl.deliveryBudgetMs, RunControl.deliveryLimit,
+        RunControl.deliveryLimit() > 0 ? 1 : kLeastRows, RunControl.deliveryBudgetMs(), RunControl.deliveryLimit(),
         [this](qint64 r, const LookupRowWrites::Result &result) { return writeWaitingLookupRow(r, result); });
     if (!left)
         return;
-    runsupport::startNextTurn(RunControl.lookupRowsTimer, &RunControl, [this] { writeLookupRowsShare(); });
+    RunControl.startShareNextTurn(VerificationRun::Share::LookupRows, [this] { writeLookupRowsShare(); });
 }
 
 void Dlg_Main::writeLookupRowsThrough(qint64 row)
@@ -254,8 +254,7 @@ void Dlg_Main::writeAllLookupRows()
         return;
     RunControl.lookupRows.writeAll(
         [this](qint64 r, const LookupRowWrites::Result &result) { return writeWaitingLookupRow(r, result); });
-    if (RunControl.lookupRowsTimer)
-        RunControl.lookupRowsTimer->stop();
+    RunControl.stopShare(VerificationRun::Share::LookupRows);
 }
 
 // One row's share of a domain's lookup result. A row whose test has ended

@@ -63,12 +63,6 @@ void Dlg_Main::Verify_Reset_Errors()
     }
 }
 
-void Dlg_Main::Verify_SetResetLimits(int budgetMs, qint64 rows)
-{
-    RunControl.reset.budgetMs = std::max(budgetMs, 1);
-    RunControl.reset.rowLimit = std::max<qint64>(rows, 0);
-}
-
 void Dlg_Main::Verify_ResetErrorsBegin()
 {
     RunControl.reset.atWork = true;
@@ -151,7 +145,7 @@ bool Dlg_Main::Verify_ResetErrorsShare(int budgetMs, qint64 rowLimit)
 
 void Dlg_Main::Verify_ResetErrorsLater()
 {
-    runsupport::startNextTurn(RunControl.runResetTimer, &RunControl, [this] {
+    RunControl.startShareNextTurn(VerificationRun::Share::Reset, [this] {
         if (!RunControl.reset.atWork)
             return;
         bool done = false;

@@ -62,17 +62,11 @@ void retire(std::unique_ptr<cLookUp> &slot)
 
 } // namespace
 
-void Dlg_Main::Verify_SetDeliveryLimits(int budgetMs, int records)
-{
-    RunControl.deliveryBudgetMs = std::max(budgetMs, 1);
-    RunControl.deliveryLimit = std::max(records, 0);
-}
-
 void Dlg_Main::Verify_DeliveriesOf(WorkerQueue &queue)
 {
     Display_BatchReplaysOf(queue);
-    queue.setTickBudget(RunControl.deliveryBudgetMs);
-    queue.setTickLimit(RunControl.deliveryLimit);
+    queue.setTickBudget(RunControl.deliveryBudgetMs());
+    queue.setTickLimit(RunControl.deliveryLimit());
 }
 
 // The slots share one delivery's budget, taking turns from delivery to
@@ -93,13 +87,13 @@ void Dlg_Main::Verify_DeliverSlotRecords()
         cVerifier *verifier = RunControl.MailVerifier[slot].get();
         if (!verifier || verifier->queue().pendingCount() == 0)
             continue;
-        const qint64 budget = RunControl.deliveryBudgetMs - spent.elapsed();
+        const qint64 budget = RunControl.deliveryBudgetMs() - spent.elapsed();
         if (budget <= 0) {
             RunControl.deliveryTurn = slot - 1; // this slot comes first next time
             left = true;
             break;
         }
-        if (verifier->queue().deliverPending(int(budget), RunControl.deliveryLimit)) {
+        if (verifier->queue().deliverPending(int(budget), RunControl.deliveryLimit())) {
             RunControl.deliveryTurn = slot % slots; // the slot after it comes first
             left = true;
             break;
@@ -107,17 +101,11 @@ void Dlg_Main::Verify_DeliverSlotRecords()
     }
     if (!left)
         return;
-    if (!RunControl.slotDeliveryTimer) {
-        RunControl.slotDeliveryTimer = new QTimer(&RunControl);
-        RunControl.slotDeliveryTimer->setSingleShot(true);
-        RunControl.slotDeliveryTimer->setInterval(1);
-        connect(RunControl.slotDeliveryTimer, &QTimer::timeout, &RunControl, [this] {
-            const DisplayBatch batch(*this);
-            catchAndLog(QStringLiteral("[Dlg_Main] Timer1.Action (Event)"), CatchKinds::Common,
-                        [&] { Verify_DeliverSlotRecords(); });
-        });
-    }
-    RunControl.slotDeliveryTimer->start();
+    RunControl.startShareNextTurn(VerificationRun::Share::SlotDelivery, [this] {
+        const DisplayBatch batch(*this);
+        catchAndLog(QStringLiteral("[Dlg_Main] Timer1.Action (Event)"), CatchKinds::Common,
+                    [&] { Verify_DeliverSlotRecords(); });
+    });
 }
 
 std::unique_ptr<cLookUp> Dlg_Main::Verify_NewLookupSlot()
@@ -359,8 +347,7 @@ void Dlg_Main::Verify_FinishStartNow()
         // Every caller ends the run next, and the end counts the results
         // from the list again and lets go of the counted addresses: the
         // kept results are not counted any more.
-        if (RunControl.runResetTimer)
-            RunControl.runResetTimer->stop();
+        RunControl.stopShare(VerificationRun::Share::Reset);
         RunControl.reset.counts = false;
         bool done = false;
         const bool shared = runsupport::completesOrLogs(QStringLiteral("[Dlg_Main] Verify_File (method)"),

@@ -64,20 +64,6 @@ inline bool isArmedOnce(const QTimer &timer)
     return timer.isActive() && timer.isSingleShot();
 }
 
-// The next share of a work spread over turns of the event loop: `timer`
-// (made on first use, owned by `owner`, single shot) runs `share` at the
-// next turn.
-inline void startNextTurn(QTimer *&timer, QObject *owner, const std::function<void()> &share)
-{
-    if (!timer) {
-        timer = new QTimer(owner);
-        timer->setSingleShot(true);
-        timer->setInterval(1);
-        QObject::connect(timer, &QTimer::timeout, owner, share);
-    }
-    timer->start();
-}
-
 // "[Done] 250/250 e-mail(s) verified."
 QString doneStatus(qint64 verified, qint64 rows);
 

@@ -7,6 +7,8 @@
 #include "smtp/verifier.h"
 #include "smtp/verifier_handler.h"
 
+#include <algorithm>
+
 VerificationRun::VerificationRun(QObject *parent) : QObject(parent)
 {
     MailVerifier.resize(1);
@@ -19,6 +21,42 @@ VerificationRun::VerificationRun(QObject *parent) : QObject(parent)
 }
 
 VerificationRun::~VerificationRun() = default;
+
+void VerificationRun::setDeliveryLimits(int budgetMs, int records)
+{
+    m_deliveryBudgetMs = std::max(budgetMs, 1);
+    m_deliveryLimit = std::max(records, 0);
+}
+
+void VerificationRun::setResetLimits(int budgetMs, qint64 rows)
+{
+    reset.budgetMs = std::max(budgetMs, 1);
+    reset.rowLimit = std::max<qint64>(rows, 0);
+}
+
+void VerificationRun::startShareNextTurn(Share share, const std::function<void()> &work)
+{
+    QTimer *&timer = m_shareTimers.at(size_t(share));
+    if (!timer) {
+        timer = new QTimer(this);
+        timer->setSingleShot(true);
+        timer->setInterval(1);
+        QObject::connect(timer, &QTimer::timeout, this, work);
+    }
+    timer->start();
+}
+
+void VerificationRun::stopShare(Share share)
+{
+    if (QTimer *timer = m_shareTimers.at(size_t(share)))
+        timer->stop();
+}
+
+bool VerificationRun::shareWaiting(Share share) const
+{
+    const QTimer *timer = m_shareTimers.at(size_t(share));
+    return timer && timer->isActive();
+}
 
 bool VerificationRun::Entry_Verified(const QString &address)
 {

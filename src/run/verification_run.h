@@ -23,6 +23,8 @@
 #include <QSet>
 #include <QString>
 
+#include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -61,13 +63,22 @@ public:
     // window registers them under these names, with its controls.
     QTimer *Timer1() const { return m_timer1; }
     QTimer *VerifierTimeout() const { return m_verifierTimeout; }
-    // The work of a run spread over turns of the event loop: each made on
-    // first use (runsupport::startNextTurn), owned by the run.
-    QTimer *runResetTimer = nullptr;   // the reset at a run's start
-    QTimer *slotDeliveryTimer = nullptr; // the slots' queued records
-    QTimer *endCountTimer = nullptr;   // the count of a list run's end
-    QTimer *cancelTimer = nullptr;     // the marks of the user's stop
-    QTimer *lookupRowsTimer = nullptr; // a lookup result's rows
+    // The work of a run spread over turns of the event loop, each share of
+    // it on a timer of its own, owned by the run.
+    enum class Share {
+        Reset,        // the reset at a run's start
+        SlotDelivery, // the slots' queued records
+        EndCount,     // the count of a list run's end
+        Cancel,       // the marks of the user's stop
+        LookupRows,   // a lookup result's rows
+    };
+    // The next share at the next turn of the event loop. The share's timer
+    // is made on first use, with the work it is given then.
+    void startShareNextTurn(Share share, const std::function<void()> &work);
+    // No more share comes (a share already under way ends).
+    void stopShare(Share share);
+    // Whether the share's next turn is waiting.
+    bool shareWaiting(Share share) const;
 
     // --- The slots as the schedulers see them ---------------------------------------
     // A slot number past the array (the connection count raised during a
@@ -161,10 +172,15 @@ public:
         qint64 rowLimit = 0;
     };
     Reset reset;
-    // The most time and records of one delivery of the workers' records
-    // (0 records: no limit), taken by the slots of the next run.
-    int deliveryBudgetMs = 20;
-    int deliveryLimit = 0;
+    // The most time in milliseconds (at least 1) and records (0: no limit)
+    // of one delivery of the workers' records, taken by the slots of the
+    // next run.
+    void setDeliveryLimits(int budgetMs, int records);
+    int deliveryBudgetMs() const { return m_deliveryBudgetMs; }
+    int deliveryLimit() const { return m_deliveryLimit; }
+    // The most time in milliseconds (at least 1) and rows (0: no limit) of
+    // one share of the reset at a run's start.
+    void setResetLimits(int budgetMs, qint64 rows);
     // The pacing tick's deliveries start with the slot after this one.
     size_t deliveryTurn = 0;
     // The end of a list run: its figures counted a share at a time, then
@@ -212,4 +228,7 @@ public:
 private:
     QTimer *m_timer1 = nullptr;
     QTimer *m_verifierTimeout = nullptr;
+    std::array<QTimer *, 5> m_shareTimers{};
+    int m_deliveryBudgetMs = 20;
+    int m_deliveryLimit = 0;
 };

@@ -1,5 +1,6 @@
 // The run without a window: its connection and lookup slots as the
-// schedulers ask about them, and the addresses it has counted.
+// schedulers ask about them, the addresses it has counted, its delivery
+// and reset limits and the shares of its work.
 
 #include "run/verification_run.h"
 
@@ -7,8 +8,12 @@
 #include "lookup/lookup_slot.h"
 #include "smtp/verifier.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 TEST(VerificationRunTest, SlotQueriesTreatMissingSlotsAsEmpty)
@@ -49,4 +54,66 @@ TEST(VerificationRunTest, EachAddressIsCountedOncePerRun)
     EXPECT_TRUE(run.Entry_Verified(QString()));
     run.Address_Checked.clear(); // the start of the next run
     EXPECT_FALSE(run.Entry_Verified(QStringLiteral("ann@example.com")));
+}
+
+namespace {
+
+// Turns of the event loop until the condition holds (at most five seconds).
+bool turnUntil(const std::function<bool()> &condition)
+{
+    const QDeadlineTimer deadline(5000);
+    while (!condition() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
+}
+
+} // namespace
+
+TEST(VerificationRunTest, LimitsStayWithinTheirBounds)
+{
+    VerificationRun run;
+    EXPECT_EQ(run.deliveryBudgetMs(), 20);
+    EXPECT_EQ(run.deliveryLimit(), 0);
+    EXPECT_EQ(run.reset.budgetMs, 20);
+    EXPECT_EQ(run.reset.rowLimit, 0);
+    struct Case {
+        int budgetMs;
+        int records;
+        int keptBudgetMs;
+        int keptRecords;
+    };
+    for (const Case &c : {Case{60000, 7, 60000, 7}, Case{0, -3, 1, 0}, Case{-5, 0, 1, 0}, Case{1, 1, 1, 1}}) {
+        run.setDeliveryLimits(c.budgetMs, c.records);
+        EXPECT_EQ(run.deliveryBudgetMs(), c.keptBudgetMs) << c.budgetMs;
+        EXPECT_EQ(run.deliveryLimit(), c.keptRecords) << c.records;
+        run.setResetLimits(c.budgetMs, c.records);
+        EXPECT_EQ(run.reset.budgetMs, c.keptBudgetMs) << c.budgetMs;
+        EXPECT_EQ(run.reset.rowLimit, c.keptRecords) << c.records;
+    }
+}
+
+TEST(VerificationRunTest, AShareComesAtTheNextTurnOnItsOwnTimer)
+{
+    using Share = VerificationRun::Share;
+    int counted = 0;
+    int marked = 0;
+    VerificationRun run;
+    run.stopShare(Share::EndCount); // none made yet: nothing to stop
+    EXPECT_FALSE(run.shareWaiting(Share::EndCount));
+    run.startShareNextTurn(Share::EndCount, [&] { ++counted; });
+    EXPECT_EQ(counted, 0); // not at once
+    EXPECT_TRUE(run.shareWaiting(Share::EndCount));
+    EXPECT_FALSE(run.shareWaiting(Share::Cancel));
+    ASSERT_TRUE(turnUntil([&] { return counted == 1; }));
+    EXPECT_FALSE(run.shareWaiting(Share::EndCount));
+    // The timer keeps the work it was made with.
+    run.startShareNextTurn(Share::EndCount, [&] { counted += 100; });
+    ASSERT_TRUE(turnUntil([&] { return counted == 2; }));
+    // A stopped share does not come; another share still does.
+    run.startShareNextTurn(Share::EndCount, [&] { ++counted; });
+    run.stopShare(Share::EndCount);
+    EXPECT_FALSE(run.shareWaiting(Share::EndCount));
+    run.startShareNextTurn(Share::Cancel, [&] { ++marked; });
+    ASSERT_TRUE(turnUntil([&] { return marked == 1; }));
+    EXPECT_EQ(counted, 2);
 }
