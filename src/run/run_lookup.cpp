@@ -121,29 +121,10 @@ void Dlg_Main::LookupInterface_LookupInit(qint64 slot, qint64 row)
     }
 }
 
-// The enabled servers of the table in turn, from DNSServerIndex on; a search
-// that finds none from there sends the rotation back to the first row. An
-// answer that is not a dotted IPv4 address gives the default server.
+// The run takes the servers in turn from the preferences' table.
 QString Dlg_Main::LookupInterface_LookupGetNextDNSAddress()
 {
-    const Main &main = requireApp();
-    const TextTable &servers = main.DNSServers;
-    const qint64 last = servers.rowBound();
-    QString answer;
-    bool found = false;
-    for (qint64 i = std::max<qint64>(RunControl.DNSServerIndex, 1); i <= last; ++i) {
-        if (servers.colBound() >= 2 && servers.cell(i, 2) == QLatin1String("1")) {
-            answer = servers.cell(i, 1).trimmed();
-            RunControl.DNSServerIndex = i + 1;
-            found = true;
-            break;
-        }
-    }
-    if (!found || RunControl.DNSServerIndex > last)
-        RunControl.DNSServerIndex = 1;
-    if (!reDevuvod::Internet_isValidDNSServer(answer))
-        answer = main.Prefs_DNSServer_Default;
-    return answer;
+    return RunControl.LookupInterface_LookupGetNextDNSAddress(requireApp().DNSServers, requireApp().Prefs_DNSServer_Default);
 }
 
 // ---- Lookup results ---------------------------------------------------------------------------

@@ -1,11 +1,13 @@
 #include "run/verification_run.h"
 
 #include "app/core/failures.h"
+#include "app/prefs/text_table.h"
 #include "lookup/lookup_handler.h"
 #include "lookup/lookup_slot.h"
 #include "platform/process_activity.h"
 #include "smtp/verifier.h"
 #include "smtp/verifier_handler.h"
+#include "texts/internet.h"
 
 #include <algorithm>
 
@@ -137,4 +139,30 @@ bool VerificationRun::LookupInterface_LookupisRunning(qint64 slot) const
     if (!lookup)
         throw NilObjectException(QStringLiteral("The window has no such control."));
     return lookup->isRunning();
+}
+
+// ---- The DNS servers in turn ---------------------------------------------------------------
+
+// The enabled servers of the table in turn, from DNSServerIndex on; a search
+// that finds none from there sends the rotation back to the first row. An
+// answer that is not a dotted IPv4 address gives the default server.
+QString VerificationRun::LookupInterface_LookupGetNextDNSAddress(const TextTable &servers,
+                                                                 const QString &defaultServer)
+{
+    const qint64 last = servers.rowBound();
+    QString answer;
+    bool found = false;
+    for (qint64 i = std::max<qint64>(DNSServerIndex, 1); i <= last; ++i) {
+        if (servers.colBound() >= 2 && servers.cell(i, 2) == QLatin1String("1")) {
+            answer = servers.cell(i, 1).trimmed();
+            DNSServerIndex = i + 1;
+            found = true;
+            break;
+        }
+    }
+    if (!found || DNSServerIndex > last)
+        DNSServerIndex = 1;
+    if (!reDevuvod::Internet_isValidDNSServer(answer))
+        answer = defaultServer;
+    return answer;
 }

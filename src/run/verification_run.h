@@ -28,6 +28,7 @@
 #include <memory>
 #include <vector>
 
+class TextTable;
 class cLookUp;
 class cLookUpHandler;
 class cVerifier;
@@ -56,6 +57,11 @@ public:
     std::unique_ptr<cLookUpHandler> LookUpHandler;
     // The row of Main::DNSServers the DNS-server rotation takes next.
     qint64 DNSServerIndex = 1;
+    // The next DNS server of a lookup: the enabled rows of the servers'
+    // table (address, "1") in turn from DNSServerIndex on, back to the first
+    // row once none is left; defaultServer where the row's address is not a
+    // dotted IPv4 address or no row is enabled.
+    QString LookupInterface_LookupGetNextDNSAddress(const TextTable &servers, const QString &defaultServer);
 
     // --- The timers ------------------------------------------------------------------
     // The pacing timer of a list run (each tick starts an idle scheduler)

@@ -1,10 +1,11 @@
 // The run without a window: its connection and lookup slots as the
 // schedulers ask about them, the addresses it has counted, its delivery
-// and reset limits and the shares of its work.
+// and reset limits, the shares of its work and its DNS servers in turn.
 
 #include "run/verification_run.h"
 
 #include "app/core/failures.h"
+#include "app/prefs/text_table.h"
 #include "lookup/lookup_slot.h"
 #include "smtp/verifier.h"
 
@@ -116,4 +117,26 @@ TEST(VerificationRunTest, AShareComesAtTheNextTurnOnItsOwnTimer)
     run.startShareNextTurn(Share::Cancel, [&] { ++marked; });
     ASSERT_TRUE(turnUntil([&] { return marked == 1; }));
     EXPECT_EQ(counted, 2);
+}
+
+TEST(VerificationRunTest, DnsRotationTakesTheEnabledServersInTurn)
+{
+    VerificationRun run;
+    const QString fallback = QStringLiteral("9.9.9.9");
+    EXPECT_EQ(run.LookupInterface_LookupGetNextDNSAddress(TextTable(0, 2), fallback), fallback);
+    EXPECT_EQ(run.DNSServerIndex, 1);
+    TextTable servers(0, 2);
+    servers.appendRow({QStringLiteral("10.0.0.1"), QStringLiteral("1")});
+    servers.appendRow({QStringLiteral("10.0.0.9"), QStringLiteral("0")});
+    servers.appendRow({QStringLiteral(" 10.0.0.2 "), QStringLiteral("1")});
+    servers.appendRow({QStringLiteral("dns.test"), QStringLiteral("1")});
+    servers.appendRow({QStringLiteral("10.0.0.3"), QStringLiteral("yes")});
+    QStringList answers;
+    for (int i = 0; i < 5; ++i)
+        answers << run.LookupInterface_LookupGetNextDNSAddress(servers, fallback);
+    // The row with a host name gives the default server; the search that
+    // then finds no enabled row up to the end gives it too and sends the
+    // rotation back to the first row.
+    EXPECT_EQ(answers, QStringList({"10.0.0.1", "10.0.0.2", "9.9.9.9", "9.9.9.9", "10.0.0.1"}));
+    EXPECT_EQ(run.DNSServerIndex, 2);
 }
