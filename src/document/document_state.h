@@ -45,14 +45,6 @@
 class QWidget;
 class ListSorter;
 class cLoadFile;
-class cLookUp;
-class cLookUpHandler;
-class cVerifier;
-class cVerifierHandler;
-namespace platform {
-class ProcessActivity;
-class ProcessInfo;
-} // namespace platform
 
 class DocumentState {
 public:
