@@ -1,6 +1,7 @@
 #include "maker_server.h"
 
 #include "multipart.h"
+#include "platform/heap_release.h"
 #include "version_order.h"
 
 #include <QDir>
@@ -26,9 +27,6 @@
 #include <limits>
 
 #include <unistd.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace makerserver {
 
@@ -617,23 +615,11 @@ void CappedSslServer::forget(Connection *connection)
     const QHostAddress peer = connection->peer();
     if (--m_perAddress[peer] <= 0)
         m_perAddress.remove(peer);
-    giveMemoryBack();
-}
-
-// The buffers of ended connections are freed, but the C library keeps the
-// pages for later; a moment after connections end, they go back to the
-// system, so that a burst of clients does not leave the server large.
-void CappedSslServer::giveMemoryBack()
-{
-#ifdef __GLIBC__
-    if (m_trimPending)
-        return;
-    m_trimPending = true;
-    QTimer::singleShot(1000, this, [this] {
-        m_trimPending = false;
-        malloc_trim(0);
-    });
-#endif
+    // The buffers of ended connections are freed, but the C library keeps
+    // the pages for later; a moment after connections end, they go back to
+    // the system (off the serving thread), so that a burst of clients does
+    // not leave the server large.
+    platform::releaseFreedHeapSoon();
 }
 
 // ---- Server ------------------------------------------------------------------------------

@@ -107,14 +107,12 @@ private:
     bool makeRoomFor(const QHostAddress &peer);
     void evict(Connection *connection);
     void forget(Connection *connection);
-    void giveMemoryBack();
 
     QSslConfiguration m_tls;
     int m_idleTimeoutMs;
     std::function<QByteArray(const QByteArray &)> m_refusalBody;
     QList<Connection *> m_connections;
     QHash<QHostAddress, int> m_perAddress;
-    bool m_trimPending = false;
 };
 
 class MakerServer : public QObject {

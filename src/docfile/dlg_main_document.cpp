@@ -42,9 +42,9 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QSaveFile>
+#include <QStackedWidget>
 
 #include <cerrno>
-#include <QStackedWidget>
 
 
 namespace {
