@@ -61,9 +61,31 @@ Dlg_Main::Dlg_Main(QWidget *parent) : QMainWindow(parent)
     AddMenuHandlers();
     // From now on each input page shows its own counters and commands.
     connect(PagePanel_Input(), &QStackedWidget::currentChanged, this, [this] { Interface_PageChanged(); });
+    connectRun();
     // A closed document's rows, results and controls go back to the system,
     // not only to the allocator, once the whole window is gone.
     connect(this, &QObject::destroyed, [] { platform::releaseFreedHeapSoon(); });
+}
+
+// The window shows what its run tells it. The window's own members do the
+// showing (subclasses and tests may replace them).
+void Dlg_Main::connectRun()
+{
+    VerificationRun *run = &RunControl;
+    connect(run, &VerificationRun::rowShown, this, [this](qint64 row) { selectListRow(row); });
+    connect(run, &VerificationRun::countsChanged, this, [this] { Interface_UpdateResults(false); });
+    connect(run, &VerificationRun::countsSettled, this, [this] { Interface_SettleResults(); });
+    connect(run, &VerificationRun::statusText, this,
+            [this](const QString &text, bool isError) { Interface_UpdateStatus(text, isError); });
+    connect(run, &VerificationRun::singleResult, this,
+            [this](const QString &line, bool isError) { Interface_UpdateSingleResult(line, isError); });
+    connect(run, &VerificationRun::singlePicture, this,
+            [this](EntryPicture picture) {
+                if (DesktopCanvas *icon = StatusIcon())
+                    icon->setBackdrop(entryPicturePixmap(picture));
+            });
+    connect(run, &VerificationRun::logLine, this, [this](const QString &text, qint64 channel) { ShowLog(text, channel); });
+    connect(run, &VerificationRun::documentChanged, this, [this] { Document_HasChanged(true); });
 }
 
 // The workers read and write the window's state from their own threads and

@@ -861,6 +861,8 @@ private:
     // reads "Rules" and its result is valid or bad).
     bool holdsRuleVerdict(qint64 row) const;
     void selectListRow(qint64 row);
+    // Connects the run's signals to what the window shows (when it is made).
+    void connectRun();
     bool inListDuringRun(qint64 row) const;
     void finishVerifierSlots();
 

@@ -2,27 +2,16 @@
 
 // The per-window state of a document window: every property that the
 // members of Dlg_Main share (the loader, the document file, the run), the
-// address list itself (the model under LB_Queue) and its mirror Queue with
-// the row bound Queue_ListCount. The run's own slots, schedulers, counters
-// and flags are in RunControl (run/verification_run.h).
+// address list itself (the model under LB_Queue). The run's own slots,
+// schedulers, counters and flags, and the list's mirror Queue with its row
+// bound Queue_ListCount, are in RunControl (run/verification_run.h); the
+// state forwards their old names.
 //
 // Dlg_Main derives from this class; other code reads and writes the
 // properties directly. Each property starts with its initial value below.
 // Main thread only: the schedulers, the slots' start and every query of the
 // workers run there; the lookup slots' and the loader's threads read nothing
 // of the window.
-//
-// The list and its mirror:
-//   - queueList() is the list; handlers write cells through Entry_Update,
-//     which writes the list cell and then copies that one cell into Queue,
-//     so during a run the workers see every change as soon as it is made.
-//   - Writes made to the list alone (additions by the loader, a document
-//     being read, removals, a sort, the marks of a cancelled run) reach
-//     Queue at its next rebuild, List_MirrorToArray(-1, -1), made when a
-//     list run is set up, when it ends, when the watchdog hands rows back,
-//     after the resets and when loading ends.
-//   - The workers' queries read Queue through Queue_Get and Queue_GetNumber,
-//     under the row bound Queue_ListCount.
 //
 // Closing: Workers_Stop stops and joins the lookup slots and the loaders,
 // closes the verifier slots' connections and the schedulers' deliveries,
@@ -87,10 +76,6 @@ public:
     bool Prefs_WindowMaximized = false;
     // The document file is being written.
     bool Status_Saving_Document = false;
-    // The entry mirror the workers read.
-    EntryMirror Queue;
-    // The list's row count as last taken: the row bound of the workers' queries.
-    qint64 Queue_ListCount = 0;
     // The loader of the latest import; let go (none) once it has finished
     // and its last report has arrived.
     std::unique_ptr<cLoadFile> LoadFile;
@@ -103,8 +88,12 @@ public:
     std::deque<cImportVCF::Input> VCardWaiting;
     // Select All or a removal changes the list's selection in bulk.
     bool isControlLocked = false;
-    // The verification run: its slots, schedulers, counters and flags.
+    // The verification run: its slots, schedulers, counters and flags, and
+    // the list's mirror.
     VerificationRun RunControl;
+    // The run's entry mirror the workers read, and its row bound.
+    EntryMirror &Queue = RunControl.Queue;
+    qint64 &Queue_ListCount = RunControl.Queue_ListCount;
     // The bookmark text of the document file, as handed to the window's creator.
     QString SandBox_BookMark;
 
@@ -116,28 +105,14 @@ public:
     // abandons the one at work and waits for it).
     ListSorter &listSorter();
 
-    // --- The mirror ----------------------------------------------------------------
-    // (-1, -1): empties Queue and copies every row of the list; (row, -1):
-    // copies the 21 cells of that row; (row, column): copies that cell.
-    // Queue is first sized to the list's row count by 21 cells, keeping the
-    // rows it holds. Failures (a row or column Queue cannot hold) are logged
-    // under "[Dlg_Main] List_MirrorToArray (method)".
-    void List_MirrorToArray(qint64 row, qint64 column);
-    // Sets the list's cell (row, column) to text, then copies that cell into
-    // Queue. A row or cell the list does not hold throws
-    // OutOfBoundsException and leaves Queue untouched.
-    void Entry_Update(qint64 row, qint64 column, const QString &text);
+    // --- The mirror (the run's) --------------------------------------------------
+    void List_MirrorToArray(qint64 row, qint64 column) { RunControl.List_MirrorToArray(row, column); }
+    void Entry_Update(qint64 row, qint64 column, const QString &text) { RunControl.Entry_Update(row, column, text); }
     // The run's Entry_Verified.
     bool Entry_Verified(const QString &address) { return RunControl.Entry_Verified(address); }
-    // Queue_ListCount := the list's row count.
-    void Interface_UI_To_Params();
-
-    // The workers' reading of the mirror: Queue's cell (row, column) for a
-    // row from 0 to Queue_ListCount - 1; the empty text for any other row and
-    // for a row or column that Queue does not hold.
-    QString Queue_Get(qint64 row, qint64 column) const;
-    // The numeric value of that cell, 0 where Queue_Get gives the empty text.
-    qint64 Queue_GetNumber(qint64 row, qint64 column) const;
+    void Interface_UI_To_Params() { RunControl.Interface_UI_To_Params(); }
+    QString Queue_Get(qint64 row, qint64 column) const { return RunControl.Queue_Get(row, column); }
+    qint64 Queue_GetNumber(qint64 row, qint64 column) const { return RunControl.Queue_GetNumber(row, column); }
 
     // --- Closing -------------------------------------------------------------------
     // Stops every worker of the window and waits for it: asks the loader and

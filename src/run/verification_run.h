@@ -13,6 +13,8 @@
 //
 // No widgets: the run uses QtCore and QtNetwork only.
 
+#include "document/entry_mirror.h"
+#include "document/queue_entry.h"
 #include "document/list_display.h"
 #include "loading/address_base.h"
 #include "run/connection_log.h"
@@ -28,6 +30,7 @@
 #include <memory>
 #include <vector>
 
+class QueueListModel;
 class TextTable;
 class cLookUp;
 class cLookUpHandler;
@@ -45,6 +48,45 @@ public:
     ~VerificationRun() override;
     VerificationRun(const VerificationRun &) = delete;
     VerificationRun &operator=(const VerificationRun &) = delete;
+
+    // --- The list and its mirror ------------------------------------------------------
+    // The document's address list the run works on; the window attaches its
+    // list once, before any run (DocumentState does so when it is made).
+    void attachList(QueueListModel &list) { m_list = &list; }
+    QueueListModel &queueList() { return *m_list; }
+    const QueueListModel &queueList() const { return *m_list; }
+    // The entry mirror the workers read, and its row bound: the list's row
+    // count as last taken (Interface_UI_To_Params).
+    //   - Handlers write cells through Entry_Update, which writes the list
+    //     cell and then copies that one cell into Queue, so during a run the
+    //     workers see every change as soon as it is made.
+    //   - Writes made to the list alone (additions by the loader, a document
+    //     being read, removals, a sort, the marks of a cancelled run) reach
+    //     Queue at its next rebuild, List_MirrorToArray(-1, -1), made when a
+    //     list run is set up, when it ends, when the watchdog hands rows
+    //     back, after the resets and when loading ends.
+    //   - The workers' queries read Queue through Queue_Get and
+    //     Queue_GetNumber, under the row bound Queue_ListCount.
+    EntryMirror Queue;
+    qint64 Queue_ListCount = 0;
+    // (-1, -1): empties Queue and copies every row of the list; (row, -1):
+    // copies the 21 cells of that row; (row, column): copies that cell.
+    // Queue is first sized to the list's row count by 21 cells, keeping the
+    // rows it holds. Failures (a row or column Queue cannot hold) are logged
+    // under "[Dlg_Main] List_MirrorToArray (method)".
+    void List_MirrorToArray(qint64 row, qint64 column);
+    // Sets the list's cell (row, column) to text, then copies that cell into
+    // Queue. A row or cell the list does not hold throws
+    // OutOfBoundsException and leaves Queue untouched.
+    void Entry_Update(qint64 row, qint64 column, const QString &text);
+    // Queue_ListCount := the list's row count.
+    void Interface_UI_To_Params();
+    // The workers' reading of the mirror: Queue's cell (row, column) for a
+    // row from 0 to Queue_ListCount - 1; the empty text for any other row and
+    // for a row or column that Queue does not hold.
+    QString Queue_Get(qint64 row, qint64 column) const;
+    // The numeric value of that cell, 0 where Queue_Get gives the empty text.
+    qint64 Queue_GetNumber(qint64 row, qint64 column) const;
 
     // --- The slots and the schedulers ----------------------------------------------
     // The verifier slots of the current run, numbered from 1; element 0 is
@@ -231,7 +273,35 @@ public:
     std::unique_ptr<platform::ProcessActivity> gProcess_Activity;
     platform::ProcessInfo *gProcess_Info = nullptr;
 
+Q_SIGNALS:
+    // What the run tells its window, which shows it: the run shows nothing
+    // itself. The window connects these when it is made; each is delivered
+    // at once (the window's slot runs before emit returns), so the run reads
+    // back what the window's counting settled.
+    //
+    // The row the run works on now: the window selects it and brings it into
+    // view.
+    void rowShown(qint64 row);
+    // The run's counts changed: the window shows them again (badges, summary,
+    // chart, progress).
+    void countsChanged();
+    // A row got its first result and a refresh of the counts follows at once:
+    // the window settles the verified count only.
+    void countsSettled();
+    // The status line's text.
+    void statusText(const QString &text, bool isError);
+    // The typed address's result line, and its picture (None: no picture).
+    void singleResult(const QString &line, bool isError);
+    void singlePicture(EntryPicture picture);
+    // A line of the connection log.
+    void logLine(const QString &text, qint64 channel);
+    // The run changed the document (its rows or results).
+    void documentChanged();
+    // The run has ended; the window shows its idle state.
+    void finished();
+
 private:
+    QueueListModel *m_list = nullptr;
     QTimer *m_timer1 = nullptr;
     QTimer *m_verifierTimeout = nullptr;
     std::array<QTimer *, 5> m_shareTimers{};
