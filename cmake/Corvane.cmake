@@ -23,7 +23,28 @@ function(corvane_library target)
     target_link_libraries(${target} ${scope} Qt6::${component})
   endforeach()
   target_link_libraries(${target} ${scope} ${ARG_DEPS} ${ARG_LIBS})
+
+  # The folders the library owns and the libraries it links, in the order
+  # they are declared, for the check of the layers' direction.
+  set(dirs)
+  foreach(dir IN LISTS ARG_DIRS)
+    file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}/src" "${CMAKE_CURRENT_SOURCE_DIR}/${dir}")
+    list(APPEND dirs "${rel}")
+  endforeach()
+  list(JOIN dirs " " dirs)
+  list(JOIN ARG_DEPS " " deps)
+  set_property(GLOBAL APPEND PROPERTY CORVANE_LIBRARY_MAP "${target} DIRS ${dirs} DEPS ${deps}")
 endfunction()
+
+# The map of libraries, written once every folder is configured:
+# cmake/CheckIncludeGraph.cmake reads it (LIBRARY_MAP).
+set(CORVANE_LIBRARY_MAP_FILE "${PROJECT_BINARY_DIR}/corvane_libraries.txt")
+function(corvane_write_library_map)
+  get_property(lines GLOBAL PROPERTY CORVANE_LIBRARY_MAP)
+  list(JOIN lines "\n" text)
+  file(CONFIGURE OUTPUT "${CORVANE_LIBRARY_MAP_FILE}" CONTENT "${text}\n" @ONLY)
+endfunction()
+cmake_language(DEFER CALL corvane_write_library_map)
 
 # Seconds a test may take: sanitizer builds run several times slower. A Qt
 # Test executable runs all its test functions in one process, so it gets
