@@ -1,6 +1,7 @@
 # Checks that the source folders and the libraries stack one way:
 #
-#   cmake -DSOURCE_DIR=<src> [-DLIBRARY_MAP=<build>/corvane_libraries.txt] -P cmake/CheckIncludeGraph.cmake
+#   cmake -DSOURCE_DIR=<src> [-DLIBRARY_MAP=<build>/corvane_libraries.txt] [-DCIRCLES=OFF]
+#         -P cmake/CheckIncludeGraph.cmake
 #
 # A node is the folder of a file relative to SOURCE_DIR (src/app/core/x.h is
 # "app/core", src/main.cpp is "."); a file of folder a that includes
@@ -14,7 +15,8 @@
 # own folders and of the libraries it links, directly or through their DEPS;
 # and a library may link only libraries declared above it.
 #
-# Exits with an error when either rule is broken.
+# CIRCLES=OFF leaves out the search for circles: the libraries' rule alone.
+# Exits with an error when a rule is broken.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -23,6 +25,9 @@ if(NOT SOURCE_DIR OR NOT IS_DIRECTORY "${SOURCE_DIR}")
 endif()
 get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
 set(examples_per_edge 3)
+if(NOT DEFINED CIRCLES)
+  set(CIRCLES ON)
+endif()
 
 # --- The includes -----------------------------------------------------------
 
@@ -96,7 +101,7 @@ list(LENGTH nodes node_count)
 set(failures 0)
 set(report "")
 
-if(node_count GREATER 0)
+if(CIRCLES AND node_count GREATER 0)
   math(EXPR last_node "${node_count} - 1")
   # The folders each folder reaches.
   foreach(start RANGE ${last_node})
@@ -262,8 +267,12 @@ if(failures GREATER 0 OR upward GREATER 0)
     "The folders and libraries do not stack one way: ${failures} include circle(s), ${upward} include(s) or link(s) against the direction")
 endif()
 list(LENGTH cross_includes include_count)
-if(LIBRARY_MAP)
-  message(STATUS "One way: ${node_count} folders, ${include_count} includes between them, no circle, every include downward")
-else()
-  message(STATUS "One way: ${node_count} folders, ${include_count} includes between them, no circle")
+set(verdict)
+if(CIRCLES)
+  list(APPEND verdict "no circle")
 endif()
+if(LIBRARY_MAP)
+  list(APPEND verdict "every include downward")
+endif()
+list(JOIN verdict ", " verdict)
+message(STATUS "One way: ${node_count} folders, ${include_count} includes between them, ${verdict}")

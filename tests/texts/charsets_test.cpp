@@ -1,6 +1,6 @@
 #include "texts/charsets.h"
 
-#include "app/core/failures.h"
+#include "texts/failure_kinds.h"
 
 #include <QDir>
 #include <QFile>

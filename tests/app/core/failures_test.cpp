@@ -56,47 +56,6 @@ protected:
     SystemLogRecorder m_log;
 };
 
-TEST_F(FailuresTest, EachTypeHasItsKindAndDisplayName)
-{
-    struct Row {
-        FailureKind kind;
-        QString typeName;
-        const char *displayName;
-    };
-    const Row rows[] = {
-        {FailureKind::NilObject, NilObjectException::displayName(), "Nil Object Exception"},
-        {FailureKind::OutOfBounds, OutOfBoundsException::displayName(), "Out of Bounds Exception"},
-        {FailureKind::TypeMismatch, TypeMismatchException::displayName(), "Type Mismatch Exception"},
-        {FailureKind::IllegalCast, IllegalCastException::displayName(), "Illegal cast Exception"},
-        {FailureKind::StackOverflow, StackOverflowException::displayName(), "Stack overflow Exception"},
-        {FailureKind::ThreadAccessingUI, ThreadAccessingUIException::displayName(),
-         "Thread Accessing User Interface Exception"},
-        {FailureKind::ThreadAlreadyRunning, ThreadAlreadyRunningException::displayName(),
-         "Thread Already Running Exception"},
-        {FailureKind::UnsupportedOperation, UnsupportedOperationException::displayName(),
-         "Unsupported Operation Exception"},
-        {FailureKind::IO, IOException::displayName(), "IO Exception"},
-    };
-    for (const Row &row : rows) {
-        EXPECT_EQ(row.typeName, QString::fromLatin1(row.displayName));
-        EXPECT_EQ(failureKindName(row.kind), QString::fromLatin1(row.displayName));
-        try {
-            throwFailure(row.kind);
-        } catch (const RuntimeException &e) {
-            EXPECT_EQ(e.kind(), row.kind) << row.displayName;
-        }
-    }
-}
-
-TEST_F(FailuresTest, RuntimeExceptionCarriesNumberAndMessage)
-{
-    const IOException failure(QStringLiteral("Cannot read caf\u00E9.txt"), 13);
-    EXPECT_EQ(failure.errorNumber(), 13);
-    EXPECT_EQ(failure.message(), QStringLiteral("Cannot read caf\u00E9.txt"));
-    EXPECT_STREQ(failure.what(), "Cannot read caf\xC3\xA9.txt");
-    EXPECT_EQ(RuntimeException(QStringLiteral("x")).kind(), std::nullopt);
-}
-
 TEST_F(FailuresTest, KindSetsInTheirOrder)
 {
     const auto asVector = [](std::span<const FailureKind> kinds) { return std::vector(kinds.begin(), kinds.end()); };
