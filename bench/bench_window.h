@@ -5,7 +5,7 @@
 // longest pause of the event loop, and the end of a sort of the list.
 
 #include "document/dlg_main.h"
-#include "document/list_sorter.h"
+#include "model/list_sorter.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

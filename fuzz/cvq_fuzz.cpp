@@ -5,7 +5,7 @@
 
 #include "fuzz_support.h"
 
-#include "docfile/document_format.h"
+#include "model/document_format.h"
 
 #include <QBuffer>
 

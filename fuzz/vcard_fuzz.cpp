@@ -4,7 +4,7 @@
 
 #include "fuzz_support.h"
 
-#include "docfile/vcard_reader.h"
+#include "model/vcard_reader.h"
 #include "texts/address_syntax.h"
 
 namespace {

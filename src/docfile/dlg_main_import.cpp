@@ -18,7 +18,7 @@
 #include "docfile/file_dialogs.h"
 #include "docfile/file_types.h"
 #include "docfile/vcard_import.h"
-#include "docfile/vcard_reader.h"
+#include "model/vcard_reader.h"
 #include "widgets/desktop_canvas.h"
 #include "widgets/list_box.h"
 #include "loading/load_file.h"

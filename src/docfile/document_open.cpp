@@ -2,7 +2,7 @@
 
 #include "app/core/exception_log.h"
 #include "app/core/failures.h"
-#include "docfile/document_format.h"
+#include "model/document_format.h"
 #include "smtp/worker_queue.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "app/core/exception_log.h"
 #include "app/core/failures.h"
-#include "docfile/vcard_reader.h"
+#include "model/vcard_reader.h"
 #include "smtp/worker_queue.h"
 #include "texts/address_syntax.h"
 

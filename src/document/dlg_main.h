@@ -28,14 +28,14 @@
 
 #include "widgets/menu_handlers.h"
 #include "widgets/anchor_layout.h"
-#include "document/command_enabling.h"
+#include "model/command_enabling.h"
 #include "document/document_state.h"
-#include "document/list_sorter.h"
-#include "document/list_display.h"
-#include "document/row_order.h"
+#include "model/list_sorter.h"
+#include "model/list_display.h"
+#include "model/row_order.h"
 #include "loading/load_file_interface.h"
 #include "platform/gui/multi_res_picture.h"
-#include "run/lookup_row_writes.h"
+#include "model/lookup_row_writes.h"
 
 #include <QElapsedTimer>
 #include <QImage>

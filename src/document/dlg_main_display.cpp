@@ -9,7 +9,7 @@
 #include "widgets/desktop_canvas.h"
 #include "widgets/graffiti_html_label.h"
 #include "widgets/list_box.h"
-#include "document/list_columns.h"
+#include "model/list_columns.h"
 #include "document/toolbar_main.h"
 #include "widgets/window_splitter.h"
 #include "texts/catalogue.h"

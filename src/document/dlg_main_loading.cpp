@@ -17,7 +17,7 @@
 #include "app/main_app.h"
 #include "widgets/desktop_canvas.h"
 #include "widgets/list_box.h"
-#include "document/list_display.h"
+#include "model/list_display.h"
 #include "loading/address_type.h"
 #include "loading/load_file.h"
 #include "loading/load_file_interface.h"

@@ -2,7 +2,7 @@
 
 #include "app/core/failures.h"
 #include "docfile/vcard_import.h"
-#include "document/list_sorter.h"
+#include "model/list_sorter.h"
 #include "loading/load_file.h"
 #include "lookup/lookup_handler.h"
 #include "lookup/lookup_slot.h"

@@ -19,8 +19,8 @@
 // destructor calls it again, so no worker ever outlives its window.
 
 #include "docfile/vcard_import.h"
-#include "document/entry_mirror.h"
-#include "document/queue_model.h"
+#include "model/entry_mirror.h"
+#include "model/queue_model.h"
 #include "loading/address_base.h"
 #include "run/verification_run.h"
 

@@ -8,7 +8,7 @@
 #include "app/main_app.h"
 #include "widgets/list_box.h"
 #include "export/dlg_save_results.h"
-#include "export/results_writer.h"
+#include "model/results_writer.h"
 #include "texts/catalogue.h"
 #include "texts/gui/notifier.h"
 #include "texts/gui/reDevuvod_gui.h"

@@ -6,7 +6,7 @@
 #include "widgets/design_font.h"
 #include "widgets/desktop_canvas.h"
 #include "widgets/list_box.h"
-#include "export/results_export.h"
+#include "model/results_export.h"
 #include "texts/catalogue.h"
 #include "texts/gui/reDevuvod_gui.h"
 

@@ -2,10 +2,10 @@
 
 #include "find/dlg_find.h"
 #include "app/required.h"
-#include "find/find_in_list.h"
+#include "model/find_in_list.h"
 #include "document/dlg_main.h"
 #include "widgets/list_box.h"
-#include "document/queue_model.h"
+#include "model/queue_model.h"
 
 #include "app/core/failures.h"
 #include "app/main_app.h"

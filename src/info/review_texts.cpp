@@ -1,6 +1,6 @@
 #include "info/review_texts.h"
 
-#include "document/queue_model.h"
+#include "model/queue_model.h"
 #include "texts/catalogue.h"
 
 #include <QLocale>

@@ -4,7 +4,7 @@
 #include "app/required.h"
 #include "document/dlg_main.h"
 #include "widgets/list_box.h"
-#include "document/queue_model.h"
+#include "model/queue_model.h"
 
 #include "app/core/failures.h"
 #include "app/main_app.h"

@@ -1,6 +1,6 @@
 #include "print/list_print.h"
 #include "app/printer_settings.h"
-#include "document/list_columns.h"
+#include "model/list_columns.h"
 
 #include "texts/catalogue.h"
 #include "texts/gui/reDevuvod_gui.h"

@@ -8,7 +8,7 @@
 #include "app/named_pictures.h"
 #include "widgets/desktop_canvas.h"
 #include "run/run_support.h"
-#include "run/user_rules.h"
+#include "model/user_rules.h"
 
 #include <QProgressBar>
 

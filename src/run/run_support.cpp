@@ -1,6 +1,6 @@
 #include "run/run_support.h"
 
-#include "document/queue_model.h"
+#include "model/queue_model.h"
 
 namespace runsupport {
 

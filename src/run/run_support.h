@@ -8,7 +8,7 @@
 #include "app/core/failures.h"
 #include "app/main_app.h"
 #include "app/required.h"
-#include "document/queue_entry.h"
+#include "model/queue_entry.h"
 #include "texts/catalogue.h"
 
 #include <QTimer>

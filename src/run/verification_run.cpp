@@ -2,7 +2,7 @@
 
 #include "app/core/failures.h"
 #include "app/prefs/text_table.h"
-#include "document/queue_model.h"
+#include "model/queue_model.h"
 #include "lookup/lookup_handler.h"
 #include "lookup/lookup_slot.h"
 #include "platform/process_activity.h"

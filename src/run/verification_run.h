@@ -13,12 +13,12 @@
 //
 // No widgets: the run uses QtCore and QtNetwork only.
 
-#include "document/entry_mirror.h"
-#include "document/queue_entry.h"
-#include "document/list_display.h"
+#include "model/entry_mirror.h"
+#include "model/queue_entry.h"
+#include "model/list_display.h"
 #include "loading/address_base.h"
 #include "run/connection_log.h"
-#include "run/lookup_row_writes.h"
+#include "model/lookup_row_writes.h"
 
 #include <QObject>
 #include <QTimer>
@@ -250,7 +250,7 @@ public:
     // cancel message.
     bool finishKeepsStatus = false;
     // A domain's lookup result reaches its rows a share at a time during a
-    // run (run/lookup_row_writes.h): a share when it arrives, then one a
+    // run (model/lookup_row_writes.h): a share when it arrives, then one a
     // timer tick within the run's delivery limits; the verifier side's
     // queries first write the rows up to the one they read; the run's end
     // writes what is left.

@@ -7,7 +7,7 @@
 
 #include "app/shell_test_support.h"
 
-#include "docfile/document_format.h"
+#include "model/document_format.h"
 #include "docfile/document_open.h"
 #include "docfile/file_dialogs.h"
 #include "widgets/desktop_canvas.h"

@@ -10,7 +10,7 @@
 #include "docfile/file_dialogs.h"
 #include "widgets/list_box.h"
 #include "docfile/vcard_import.h"
-#include "docfile/vcard_reader.h"
+#include "model/vcard_reader.h"
 #include "texts/gui/email_field.h"
 #include "loading/load_file.h"
 

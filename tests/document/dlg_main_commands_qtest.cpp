@@ -13,7 +13,7 @@
 #include "app/menu.h"
 #include "charts/pie_chart.h"
 #include "widgets/graffiti_html_label.h"
-#include "document/list_sorter.h"
+#include "model/list_sorter.h"
 #include "loading/load_file.h"
 #include "smtp/result_codes.h"
 #include "texts/gui/email_field.h"

@@ -12,7 +12,7 @@
 
 #include "app/shell_test_support.h"
 
-#include "docfile/document_format.h"
+#include "model/document_format.h"
 #include "export/dlg_save_results.h"
 #include "prefs_window/dlg_prefs.h"
 

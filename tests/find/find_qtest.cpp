@@ -8,7 +8,7 @@
 #include "app/menu.h"
 #include "find/dlg_find.h"
 #include "widgets/list_box.h"
-#include "document/queue_model.h"
+#include "model/queue_model.h"
 #include "document/toolbar_main.h"
 #include "platform/gui/attention.h"
 

@@ -10,7 +10,7 @@
 #include "app/printer_settings.h"
 #include "app/progress_window.h"
 #include "print/list_print.h"
-#include "document/queue_model.h"
+#include "model/queue_model.h"
 
 #include <QImage>
 #include <QLabel>

@@ -9,7 +9,7 @@
 
 #include "run_test_support.h"
 
-#include "docfile/document_format.h"
+#include "model/document_format.h"
 
 #include <QFile>
 #include <QHostAddress>

@@ -4,7 +4,7 @@
 
 #include "app/core/exception_log.h"
 #include "app/core/failures.h"
-#include "document/queue_model.h"
+#include "model/queue_model.h"
 #include "run/verification_run.h"
 
 #include <QDate>
