@@ -2,6 +2,7 @@
 
 #include "app/core/failures.h"
 #include "docfile/vcard_import.h"
+#include "document/entry_pictures.h"
 #include "model/list_sorter.h"
 #include "loading/load_file.h"
 #include "lookup/lookup_handler.h"
@@ -16,6 +17,8 @@ DocumentState::DocumentState()
     : m_list(std::make_unique<QueueListModel>()), m_listSorter(std::make_unique<ListSorter>())
 {
     RunControl.attachList(*m_list);
+    // The list shows each row's picture as the named picture.
+    m_list->setPictureDecoration(&entryPictureDecoration);
 }
 
 DocumentState::~DocumentState()

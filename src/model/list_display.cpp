@@ -19,7 +19,7 @@
 
 namespace listdisplay {
 
-QRgb rowBackground(bool selected, qint64 row)
+Rgb rowBackground(bool selected, qint64 row)
 {
     if (selected)
         return kSelectedRow;
@@ -52,7 +52,7 @@ bool equalsAny(const QString &text, const QStringList &words)
 
 } // namespace
 
-QRgb outcomeColor(const QString &text, const OutcomeWords &words)
+Rgb outcomeColor(const QString &text, const OutcomeWords &words)
 {
     if (text.isEmpty())
         return kPlainText;
@@ -69,7 +69,7 @@ QRgb outcomeColor(const QString &text, const OutcomeWords &words)
     return kPlainText;
 }
 
-QRgb cellTextColor(bool selected, int column, const QString &text, const OutcomeWords &words)
+Rgb cellTextColor(bool selected, int column, const QString &text, const OutcomeWords &words)
 {
     if (selected)
         return kSelectedText;

@@ -10,7 +10,6 @@
 
 #include "model/queue_model.h"
 
-#include <QRgb>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -21,20 +20,24 @@
 namespace listdisplay {
 
 // ---- Colours (opaque, the same in light and dark appearance) -------------------
-inline constexpr QRgb kSelectedRow = 0x2E8AF7;
-inline constexpr QRgb kEvenRow = 0xF5F5F5;
-inline constexpr QRgb kOddRow = 0xFFFFFF;
-inline constexpr QRgb kSelectedText = 0xFFFFFF;
-inline constexpr QRgb kRowNumber = 0x3D80DF;
-inline constexpr QRgb kBadText = 0xF64641;
-inline constexpr QRgb kValidText = 0x21C817;
-inline constexpr QRgb kUnableText = 0xFF9A00;
-inline constexpr QRgb kPlainText = 0x000000;
-inline constexpr QRgb kPending = 0xC8C8C8;
+// A colour as 0xRRGGBB (QRgb's value without alpha: QColor::fromRgb draws it
+// opaque).
+using Rgb = quint32;
+
+inline constexpr Rgb kSelectedRow = 0x2E8AF7;
+inline constexpr Rgb kEvenRow = 0xF5F5F5;
+inline constexpr Rgb kOddRow = 0xFFFFFF;
+inline constexpr Rgb kSelectedText = 0xFFFFFF;
+inline constexpr Rgb kRowNumber = 0x3D80DF;
+inline constexpr Rgb kBadText = 0xF64641;
+inline constexpr Rgb kValidText = 0x21C817;
+inline constexpr Rgb kUnableText = 0xFF9A00;
+inline constexpr Rgb kPlainText = 0x000000;
+inline constexpr Rgb kPending = 0xC8C8C8;
 
 // The background of every cell of the row: selected rows blue, the others
 // alternating light grey (rows 0, 2, 4 ...) and white.
-QRgb rowBackground(bool selected, qint64 row);
+Rgb rowBackground(bool selected, qint64 row);
 
 // The words an outcome cell is compared with, in the interface language.
 struct OutcomeWords {
@@ -53,12 +56,12 @@ struct OutcomeWords {
 // whole text (letter case ignored) compared with the bad, valid and unable
 // words in that order, then the error words searched anywhere; black for
 // anything else (empty, progress words, a retry notice, a word with a suffix).
-QRgb outcomeColor(const QString &text, const OutcomeWords &words = OutcomeWords::current());
+Rgb outcomeColor(const QString &text, const OutcomeWords &words = OutcomeWords::current());
 
 // The text colour of a cell other than the row number: white in a selected
 // row, the outcome colour in the columns whose colour rule is Outcome
 // (columns 4 and 5, list_columns.h), black elsewhere.
-QRgb cellTextColor(bool selected, int column, const QString &text,
+Rgb cellTextColor(bool selected, int column, const QString &text,
                    const OutcomeWords &words = OutcomeWords::current());
 
 // The row number shown in a cell of the given width: the whole number when

@@ -1,11 +1,9 @@
 #include "model/queue_entry.h"
 
 #include "app/core/failures.h"
-#include "app/named_pictures.h"
 #include "model/repeated_texts.h"
 
 #include <QHashFunctions>
-#include <QPixmap>
 
 #include <algorithm>
 
@@ -78,25 +76,6 @@ void writeIn(std::unique_ptr<Array> &array, int index, const QString &text)
 }
 
 } // namespace
-
-QPixmap entryPicturePixmap(EntryPicture picture)
-{
-    switch (picture) {
-    case EntryPicture::None:
-        return QPixmap();
-    case EntryPicture::Icon_Recipient_Generic:
-        return Icon_Recipient_Generic();
-    case EntryPicture::Icon_OK_Thick:
-        return Icon_OK_Thick();
-    case EntryPicture::Icon_KO_Thick:
-        return Icon_KO_Thick();
-    case EntryPicture::IconAlert:
-        return IconAlert();
-    case EntryPicture::Icon_Refresh:
-        return Icon_Refresh();
-    }
-    return QPixmap();
-}
 
 EntryPicture entryPictureForResultCode(qint64 code)
 {

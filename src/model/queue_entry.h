@@ -43,7 +43,6 @@
 #include <array>
 #include <memory>
 
-class QPixmap;
 class RepeatedTexts;
 
 // The cell numbers of an entry.
@@ -76,10 +75,6 @@ enum class EntryPicture : quint8 {
     IconAlert,              // unable to test, or a connection error being retried
     Icon_Refresh,           // a retry notice came
 };
-
-// The named picture drawn for the row picture; a null pixmap for None.
-// Main thread (the named pictures are).
-QPixmap entryPicturePixmap(EntryPicture picture);
 
 // The picture that stands for a result code (cell 15) read back from a
 // document: -2 and -1 Icon_KO_Thick, 1 and 2 Icon_OK_Thick, 3 IconAlert,

@@ -6,7 +6,6 @@
 #include "texts/catalogue.h"
 
 #include <QLocale>
-#include <QPixmap>
 
 #include <algorithm>
 #include <cstring>
@@ -88,8 +87,8 @@ QVariant QueueListModel::data(const QModelIndex &index, int role) const
     case CellTagRole:
         return e.tag(column.cell);
     case Qt::DecorationRole:
-        if ((column.uses & listcolumns::kPicture) && e.picture() != EntryPicture::None)
-            return entryPicturePixmap(e.picture());
+        if ((column.uses & listcolumns::kPicture) && e.picture() != EntryPicture::None && m_pictureDecoration)
+            return m_pictureDecoration(e.picture());
         return QVariant();
     case PictureRole:
         return (column.uses & listcolumns::kPicture) ? QVariant(int(e.picture())) : QVariant();

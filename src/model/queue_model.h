@@ -10,7 +10,9 @@
 //                          unless something wrote it; the list paints the
 //                          row's position there itself, see groupedNumber)
 //   CellTagRole            the tag of the column's cell
-//   Qt::DecorationRole     the picture column (0): the row picture
+//   Qt::DecorationRole     the picture column (0): what the picture
+//                          decoration makes of the row picture (the window's
+//                          pixmap, see setPictureDecoration); none without one
 //   PictureRole            the picture column: the row picture as int(EntryPicture)
 //   Qt::TextAlignmentRole  the column's alignment (column 0 right, columns 4
 //                          and 5 centred, the others left); vertically centred
@@ -106,6 +108,11 @@ public:
     // group separator, as "###,###,###" shows it: 1234567 gives "1,234,567".
     // The list's row position in column 0 is groupedNumber(row + 1).
     static QString groupedNumber(qint64 number);
+    // What a view draws for a row picture other than None (Qt::DecorationRole
+    // of the picture column): the window's pixmaps, which the model does not
+    // know. Without one the role gives nothing.
+    using PictureDecoration = QVariant (*)(EntryPicture picture);
+    void setPictureDecoration(PictureDecoration decoration) { m_pictureDecoration = decoration; }
 
     // --- Entries -------------------------------------------------------------------
     qint64 count() const { return qint64(m_entries.size()); }
@@ -236,4 +243,5 @@ private:
     RepeatedTexts m_texts;
     quint64 m_changes = 0;
     std::function<void()> m_beforeChange;
+    PictureDecoration m_pictureDecoration = nullptr;
 };

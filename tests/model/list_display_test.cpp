@@ -51,7 +51,7 @@ TEST(ListDisplayTest, OutcomeTextsTakeTheirColours)
 {
     const struct {
         const char *text;
-        QRgb color;
+        Rgb color;
     } cases[] = {
         {"Bad", kBadText},
         {"looks bad", kBadText},

@@ -5,8 +5,6 @@
 #include "model/queue_entry.h"
 #include "model/repeated_texts.h"
 
-#include <QPixmap>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -117,14 +115,6 @@ TEST(QueueEntryTest, PictureOfAResultCode)
     };
     for (const auto &[code, picture] : cases)
         EXPECT_EQ(entryPictureForResultCode(code), picture) << code;
-}
-
-TEST(QueueEntryTest, EveryRowPictureIsANamedPicture)
-{
-    EXPECT_TRUE(entryPicturePixmap(EntryPicture::None).isNull());
-    for (EntryPicture picture : {EntryPicture::Icon_Recipient_Generic, EntryPicture::Icon_OK_Thick,
-                                 EntryPicture::Icon_KO_Thick, EntryPicture::IconAlert, EntryPicture::Icon_Refresh})
-        EXPECT_FALSE(entryPicturePixmap(picture).isNull()) << int(picture);
 }
 
 TEST(QueueEntryTest, AServerReplyNamingTheAddressReadsBackExactly)

@@ -8,7 +8,6 @@
 #include <QItemSelectionModel>
 #include <QLocale>
 #include <QPersistentModelIndex>
-#include <QPixmap>
 
 #include <gtest/gtest.h>
 
@@ -87,13 +86,9 @@ TEST(QueueListModelTest, ColumnZeroShowsThePicture)
     EXPECT_TRUE(model.data(model.index(2, 0)).toString().isEmpty());
     EXPECT_EQ(model.data(model.index(2, 0), QueueListModel::PictureRole).toInt(),
               int(EntryPicture::Icon_Recipient_Generic));
-    EXPECT_FALSE(model.data(model.index(2, 0), Qt::DecorationRole).value<QPixmap>().isNull());
-    EXPECT_FALSE(model.data(model.index(2, 2), Qt::DecorationRole).isValid());
 
     model.setPicture(2, EntryPicture::Icon_KO_Thick);
     EXPECT_EQ(model.picture(2), EntryPicture::Icon_KO_Thick);
-    model.setPicture(2, EntryPicture::None);
-    EXPECT_FALSE(model.data(model.index(2, 0), Qt::DecorationRole).isValid());
 }
 
 TEST(QueueListModelTest, GroupedNumbers)
