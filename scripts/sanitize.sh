@@ -15,8 +15,8 @@
 #            each test program run once as a whole (in build-asan/)
 #   thread-quick  what CI has time for under ThreadSanitizer: the tests of
 #            loading, lookups, the SMTP engine's queue and slots, run
-#            control, the list's sorting threads and the vCard import's
-#            thread, each test program run once as a whole (in build-tsan/)
+#            control, the list model's sorting threads and the vCard
+#            import's thread, each test program run once as a whole (in build-tsan/)
 #
 # Suppressions (tests/sanitizers/*.supp) name only Qt's and the system
 # libraries' own functions, each with its reason. Prints the time each suite
@@ -82,7 +82,7 @@ for kind in "${kinds[@]}"; do
     thread-quick)
       tsan_options
       quick thread "$root/build-tsan" loading_tests lookup_tests smtp_tests run_tests \
-        document_tests dlg_main_commands_qtest import_window_qtest || status=1
+        model_tests document_tests dlg_main_commands_qtest import_window_qtest || status=1
       continue
       ;;
     quick)
