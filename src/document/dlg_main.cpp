@@ -9,6 +9,7 @@
 #include "widgets/desktop_canvas.h"
 #include "widgets/graffiti_html_label.h"
 #include "widgets/list_box.h"
+#include "document/entry_pictures.h"
 #include "document/toolbar_main.h"
 #include "widgets/window_splitter.h"
 #include "loading/load_file_interface.h"
