@@ -14,6 +14,7 @@
 #include "widgets/window_splitter.h"
 #include "loading/load_file_interface.h"
 #include "lookup/lookup_interface.h"
+#include "platform/gui/attention.h"
 #include "platform/heap_release.h"
 #include "smtp/verifier_interface.h"
 #include "texts/catalogue.h"
@@ -87,6 +88,18 @@ void Dlg_Main::connectRun()
             });
     connect(run, &VerificationRun::logLine, this, [this](const QString &text, qint64 channel) { ShowLog(text, channel); });
     connect(run, &VerificationRun::documentChanged, this, [this] { Document_HasChanged(true); });
+    // The verifier side's handlers.
+    run->attachBridges(VerifierInterface(), LookupInterface());
+    connect(run, &VerificationRun::progressShown, this, [this](int percent) {
+        if (QProgressBar *bar = ProgressBar_Verify())
+            bar->setValue(percent);
+    });
+    connect(run, &VerificationRun::beepAsked, this, [] { platform::beep(); });
+    // Window work the run still asks for.
+    connect(run, &VerificationRun::verifyFinishAsked, this, [this] { Verify_Finish(); });
+    connect(run, &VerificationRun::interfaceCountResultsAsked, this, [this] { Interface_CountResults(); });
+    connect(run, &VerificationRun::writeLookupRowsThroughAsked, this,
+            [this](qint64 row) { writeLookupRowsThrough(row); });
 }
 
 // The workers read and write the window's state from their own threads and

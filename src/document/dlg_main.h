@@ -206,37 +206,35 @@ public:
     QProgressBar *ProgressBar_Verify() const;
 
     // ---- Handlers of the verifier bridge's events -----------------------------------
-    // Those of the slots' state and the schedulers' flags are the run's
-    // (VerificationRun); the window hands them on.
-    virtual QString VerifierInterface_EntryGetCellValueStr(qint64 row, qint64 column);
-    virtual void VerifierInterface_VerifierActivateTimeout(qint64 row);
-    virtual void VerifierInterface_UpdateEntryNum(qint64 row);
-    virtual void VerifierInterface_EntrySelect(qint64 row);
+    // They are the run's (VerificationRun); the window hands them on.
+    virtual QString VerifierInterface_EntryGetCellValueStr(qint64 row, qint64 column) { return RunControl.VerifierInterface_EntryGetCellValueStr(row, column); }
+    virtual void VerifierInterface_VerifierActivateTimeout(qint64 row) { RunControl.VerifierInterface_VerifierActivateTimeout(row); }
+    virtual void VerifierInterface_UpdateEntryNum(qint64 row) { RunControl.VerifierInterface_UpdateEntryNum(row); }
+    virtual void VerifierInterface_EntrySelect(qint64 row) { RunControl.VerifierInterface_EntrySelect(row); }
     virtual void VerifierInterface_VerifierHandlerRunning(bool running) { RunControl.VerifierInterface_VerifierHandlerRunning(running); }
-    virtual void VerifierInterface_VerifyResult(qint64 row, const QString &text, qint64 code,
-                                                const QString &response);
-    virtual void VerifierInterface_VerifyError(qint64 row, qint64 errorNumber, qint64 retries);
-    virtual void VerifierInterface_UpdateLog(const QString &text, qint64 channel);
-    virtual void VerifierInterface_EntryUpdateProgress(qint64 row, const QString &text);
-    virtual void VerifierInterface_EntrySetStatus(qint64 row, const QString &text);
-    virtual void VerifierInterface_EntrySetRetries(qint64 row, qint64 count);
-    virtual bool VerifierInterface_EntryIsVerified(qint64 row);
-    virtual QString VerifierInterface_EntryGetStatus(qint64 row);
-    virtual qint64 VerifierInterface_EntryGetRetries(qint64 row);
-    virtual qint64 VerifierInterface_EntryGetListCount();
-    virtual QString VerifierInterface_EntryGetEmail(qint64 row);
-    virtual QString VerifierInterface_EntryGetDomain(qint64 row);
+    virtual void VerifierInterface_VerifyResult(qint64 row, const QString &text, qint64 code, const QString &response) { RunControl.VerifierInterface_VerifyResult(row, text, code, response); }
+    virtual void VerifierInterface_VerifyError(qint64 row, qint64 errorNumber, qint64 retries) { RunControl.VerifierInterface_VerifyError(row, errorNumber, retries); }
+    virtual void VerifierInterface_UpdateLog(const QString &text, qint64 channel) { RunControl.VerifierInterface_UpdateLog(text, channel); }
+    virtual void VerifierInterface_EntryUpdateProgress(qint64 row, const QString &text) { RunControl.VerifierInterface_EntryUpdateProgress(row, text); }
+    virtual void VerifierInterface_EntrySetStatus(qint64 row, const QString &text) { RunControl.VerifierInterface_EntrySetStatus(row, text); }
+    virtual void VerifierInterface_EntrySetRetries(qint64 row, qint64 count) { RunControl.VerifierInterface_EntrySetRetries(row, count); }
+    virtual bool VerifierInterface_EntryIsVerified(qint64 row) { return RunControl.VerifierInterface_EntryIsVerified(row); }
+    virtual QString VerifierInterface_EntryGetStatus(qint64 row) { return RunControl.VerifierInterface_EntryGetStatus(row); }
+    virtual qint64 VerifierInterface_EntryGetRetries(qint64 row) { return RunControl.VerifierInterface_EntryGetRetries(row); }
+    virtual qint64 VerifierInterface_EntryGetListCount() { return RunControl.VerifierInterface_EntryGetListCount(); }
+    virtual QString VerifierInterface_EntryGetEmail(qint64 row) { return RunControl.VerifierInterface_EntryGetEmail(row); }
+    virtual QString VerifierInterface_EntryGetDomain(qint64 row) { return RunControl.VerifierInterface_EntryGetDomain(row); }
     virtual bool VerifierInterface_VerifierIsNil(qint64 slot) { return RunControl.VerifierInterface_VerifierIsNil(slot); }
     virtual bool VerifierInterface_VerifierIsConnected(qint64 slot) { return RunControl.VerifierInterface_VerifierIsConnected(slot); }
     virtual bool VerifierInterface_VerifierIsDone(qint64 slot) { return RunControl.VerifierInterface_VerifierIsDone(slot); }
     virtual bool VerifierInterface_VerifierIsLocked(qint64 slot) { return RunControl.VerifierInterface_VerifierIsLocked(slot); }
-    virtual void VerifierInterface_VerifierInit(qint64 slot, qint64 row);
+    virtual void VerifierInterface_VerifierInit(qint64 slot, qint64 row) { RunControl.VerifierInterface_VerifierInit(slot, row); }
     virtual void VerifierInterface_VerifierPoll(qint64 slot) { RunControl.VerifierInterface_VerifierPoll(slot); }
     virtual void VerifierInterface_VerifierLock(qint64 slot) { RunControl.VerifierInterface_VerifierLock(slot); }
     virtual void VerifierInterface_VerifierClose(qint64 slot) { RunControl.VerifierInterface_VerifierClose(slot); }
     virtual void VerifierInterface_VerifierSetRetries(qint64 slot, qint64 count) { RunControl.VerifierInterface_VerifierSetRetries(slot, count); }
-    virtual void VerifierInterface_EntryUpdateStatus(qint64 row);
-    virtual void VerifierInterface_EntryRequeue(qint64 row, qint64 retries);
+    virtual void VerifierInterface_EntryUpdateStatus(qint64 row) { RunControl.VerifierInterface_EntryUpdateStatus(row); }
+    virtual void VerifierInterface_EntryRequeue(qint64 row, qint64 retries) { RunControl.VerifierInterface_EntryRequeue(row, retries); }
     // Writes the connection-log lines a run has gathered to the day's file.
     void ConnectionLog_Flush();
 
@@ -288,7 +286,7 @@ public:
     virtual void LB_Queue_FocusLost();
     virtual bool LB_Queue_MenuHandler_Copy();
     virtual void Timer1_Action();
-    virtual void VerifierTimeout_Action();
+    virtual void VerifierTimeout_Action() { RunControl.VerifierTimeout_Action(); }
     virtual void CV_ConnectionStatus_Opening();
     virtual void WindowSplitter1_SplitterMoved(int top, int previousTop);
     virtual void ToolbarMain_Opening();
@@ -847,23 +845,14 @@ private:
     void writeLookupRowsThrough(qint64 row);
     void writeAllLookupRows();
     void singleLookupResult(const QString &hosts, qint64 code, const QString &raw, bool failed);
-    void singleVerifyResult(const QString &text, qint64 code, const QString &response, bool isError);
-    void listVerifyResult(qint64 row, const QString &text, qint64 code, const QString &response,
-                          EntryPicture picture);
-    void singleVerifyError(qint64 errorCode, qint64 retries);
-    void listVerifyError(qint64 row, qint64 errorCode, qint64 retries);
-    bool endIfListComplete(qint64 row, bool rowBeyondEnds);
-    void countLateResult(qint64 row);
-    void countNewlyFinal(qint64 row, const QString &before);
-    void restartWatchdog();
     void applyRule(qint64 row, const QString &address, qint64 rule, bool valid);
     // Whether a list row holds the verdict of a user rule (its server cell
     // reads "Rules" and its result is valid or bad).
     bool holdsRuleVerdict(qint64 row) const;
+    // Selects the list's row and brings it into view (the run's rowShown).
     void selectListRow(qint64 row);
     // Connects the run's signals to what the window shows (when it is made).
     void connectRun();
-    bool inListDuringRun(qint64 row) const;
     void finishVerifierSlots();
 
     // Loading (dlg_main_loading.cpp).

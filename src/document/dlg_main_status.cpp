@@ -403,3 +403,19 @@ void Dlg_Main::Entry_ShowResultDetails()
                     QString::fromUtf8(QByteArray::fromBase64(queueList().tag(row, EntryCell::kDetail).toLatin1())));
     }
 }
+
+// The row the run works on: selected and brought into view. In a display
+// batch the list scrolls from row to row as it would one result at a time,
+// but draws only once, at the end.
+void Dlg_Main::selectListRow(qint64 row)
+{
+    if (row < 0 || row >= queueList().count())
+        return;
+    cListBox &list = requireControl(LB_Queue());
+    Display_HoldListDrawing();
+    if (QItemSelectionModel *selection = list.selectionModel()) {
+        const QModelIndex index = queueList().index(int(row), 0);
+        selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        list.scrollTo(index);
+    }
+}

@@ -2,16 +2,13 @@
 // SMTP engine becomes the row's cells, picture and result code, or the typed
 // address's result line, and moves the run's counters once per address.
 
-#include "document/dlg_main.h"
+#include "run/verification_run.h"
 
-#include "app/named_pictures.h"
-#include "widgets/desktop_canvas.h"
-#include "run/run_support.h"
+#include "model/queue_model.h"
+#include "run/run_support_core.h"
 #include "smtp/result_codes.h"
 #include "smtp/verifier.h"
 #include "texts/net_errors.h"
-
-#include <QProgressBar>
 
 namespace Code = VerifyResultCode;
 
@@ -61,7 +58,7 @@ QString errorDetail(qint64 errorCode)
 // ---- Shared steps -----------------------------------------------------------------------------
 
 // An armed watchdog starts its countdown again: results are still coming.
-void Dlg_Main::restartWatchdog()
+void VerificationRun::restartWatchdog()
 {
     if (QTimer *watchdog = VerifierTimeout(); watchdog && runsupport::isArmedOnce(*watchdog))
         watchdog->start();
@@ -69,50 +66,49 @@ void Dlg_Main::restartWatchdog()
 
 // The end-of-list test at the start of a result or error: true (and the run
 // ended with the done status) when every row already has its result.
-bool Dlg_Main::endIfListComplete(qint64 row, bool rowBeyondEnds)
+bool VerificationRun::endIfListComplete(qint64 row, bool rowBeyondEnds)
 {
     const qint64 rows = queueList().count();
-    if (RunControl.Status_Verified_Count < rows && !(rowBeyondEnds && row >= rows))
+    if (Status_Verified_Count < rows && !(rowBeyondEnds && row >= rows))
         return false;
-    Interface_UpdateStatus(runsupport::doneStatus(RunControl.Status_Verified_Count, rows), false);
-    Verify_Finish();
+    Q_EMIT statusText(runsupport::doneStatus(Status_Verified_Count, rows), false);
+    Q_EMIT verifyFinishAsked();
     return true;
 }
 
 // A row that got its first result in this event is counted.
-void Dlg_Main::countNewlyFinal(qint64 row, const QString &before)
+void VerificationRun::countNewlyFinal(qint64 row, const QString &before)
 {
     if (!before.isEmpty() || queueList().cell(row, EntryCell::kResultCode).isEmpty())
         return;
-    RunControl.Status_Verified_Count += 1;
-    Interface_UpdateResults(false);
-    if (QProgressBar *bar = ProgressBar_Verify())
-        bar->setValue(int(double(RunControl.Status_Verified_Count) / double(queueList().count()) * 100.0));
-    Document_HasChanged(true);
+    Status_Verified_Count += 1;
+    Q_EMIT countsChanged();
+    Q_EMIT progressShown(int(double(Status_Verified_Count) / double(queueList().count()) * 100.0));
+    Q_EMIT documentChanged();
 }
 
 // A result still on its way when a list run ended (after the user's stop)
 // lands on its row; the counters then follow the list again.
-void Dlg_Main::countLateResult(qint64 row)
+void VerificationRun::countLateResult(qint64 row)
 {
-    if (RunControl.Status_Processing || row < 0 || RunControl.page != 0)
+    if (Status_Processing || row < 0 || page != 0)
         return;
-    Interface_CountResults();
-    Interface_UpdateResults(false);
+    Q_EMIT interfaceCountResultsAsked();
+    Q_EMIT countsChanged();
 }
 
 // ---- Results ------------------------------------------------------------------------------------
 
-void Dlg_Main::VerifierInterface_VerifyResult(qint64 row, const QString &text, qint64 code, const QString &response)
+void VerificationRun::VerifierInterface_VerifyResult(qint64 row, const QString &text, qint64 code, const QString &response)
 {
     catchAndLog(QStringLiteral("[VerifierHandler] VerifyResult (event)"), CatchKinds::Common, [&] {
         // Only a result that comes after the run has ended is counted late:
         // the event that ends the run leaves the end's figures on show.
-        const bool afterTheRun = !RunControl.Status_Processing;
+        const bool afterTheRun = !Status_Processing;
         const CodeLook look = lookOf(code);
         if (row == -1) {
             singleVerifyResult(text, code, response, look.isError);
-        } else if (code == Code::kRetryNotice && !RunControl.Status_Processing) {
+        } else if (code == Code::kRetryNotice && !Status_Processing) {
             // After the end of the run a retry notice reopens no row.
         } else if (!endIfListComplete(row, true)) {
             listVerifyResult(row, text, code, response, look.picture);
@@ -123,52 +119,51 @@ void Dlg_Main::VerifierInterface_VerifyResult(qint64 row, const QString &text, q
     });
 }
 
-void Dlg_Main::singleVerifyResult(const QString &text, qint64 code, const QString &response, bool isError)
+void VerificationRun::singleVerifyResult(const QString &text, qint64 code, const QString &response, bool isError)
 {
-    RunControl.Status_SingleEntrySMTPResponse = response;
-    DesktopCanvas &icon = requireControl(StatusIcon());
-    const auto finalResult = [&](const QPixmap &picture, const QString &line, bool error, qint64 VerificationRun::*counter) {
-        RunControl.Status_Verified_Count += 1;
-        icon.setBackdrop(picture);
-        Interface_UpdateSingleResult(line, error);
-        RunControl.*counter = 1;
-        Interface_UpdateResults(false);
-        Verify_Finish();
+    Status_SingleEntrySMTPResponse = response;
+    const auto finalResult = [&](EntryPicture picture, const QString &line, bool error, qint64 VerificationRun::*counter) {
+        Status_Verified_Count += 1;
+        Q_EMIT singlePicture(picture);
+        Q_EMIT singleResult(line, error);
+        this->*counter = 1;
+        Q_EMIT countsChanged();
+        Q_EMIT verifyFinishAsked();
     };
     switch (code) {
     case Code::kRetryNotice:
-        icon.setBackdrop(Icon_Refresh());
-        Interface_UpdateSingleResult(retryLabel(text), true);
-        Interface_UpdateResults(false);
+        Q_EMIT singlePicture(EntryPicture::Icon_Refresh);
+        Q_EMIT singleResult(retryLabel(text), true);
+        Q_EMIT countsChanged();
         return;
     case Code::kTimeOut:
-        finalResult(IconAlert(), GenericStrings::kTimeOut(), true, &VerificationRun::Error_Count);
+        finalResult(EntryPicture::IconAlert, GenericStrings::kTimeOut(), true, &VerificationRun::Error_Count);
         return;
     case Code::kUnableToTest:
-        finalResult(IconAlert(), Multilingua::kUnableToTest(), true, &VerificationRun::Error_Count);
+        finalResult(EntryPicture::IconAlert, Multilingua::kUnableToTest(), true, &VerificationRun::Error_Count);
         return;
     case Code::kBad:
     case Code::kLooksBad:
-        finalResult(Icon_KO_Thick(), Multilingua::kAddresseIsBad(), isError, &VerificationRun::Bad_Count);
+        finalResult(EntryPicture::Icon_KO_Thick, Multilingua::kAddresseIsBad(), isError, &VerificationRun::Bad_Count);
         return;
     case Code::kValid:
     case Code::kLooksValid:
-        finalResult(Icon_OK_Thick(), Multilingua::kAddresseIsValid(), isError, &VerificationRun::Good_Count);
+        finalResult(EntryPicture::Icon_OK_Thick, Multilingua::kAddresseIsValid(), isError, &VerificationRun::Good_Count);
         return;
     default:
-        Verify_Finish();
+        Q_EMIT verifyFinishAsked();
         return;
     }
 }
 
-void Dlg_Main::listVerifyResult(qint64 row, const QString &text, qint64 code, const QString &response,
+void VerificationRun::listVerifyResult(qint64 row, const QString &text, qint64 code, const QString &response,
                                 EntryPicture picture)
 {
     // A user rule's verdict stands: no connection's report replaces it.
-    if (holdsRuleVerdict(row))
+    if (rowHoldsRuleVerdict(row))
         return;
     QueueListModel &list = queueList();
-    selectListRow(row);
+    Q_EMIT rowShown(row);
     list.setPicture(row, picture);
     Entry_Update(row, EntryCell::kDetail, text);
     list.setTag(row, EntryCell::kVerifierStatus, response);
@@ -183,11 +178,11 @@ void Dlg_Main::listVerifyResult(qint64 row, const QString &text, qint64 code, co
         if (!always && !newlyFinal)
             return;
         if (!Entry_Verified(list.cell(row, EntryCell::kAddress)))
-            RunControl.*counter += 1;
+            this->*counter += 1;
         if (newlyFinal)
-            Interface_SettleResults();
+            Q_EMIT countsSettled();
         else
-            Interface_UpdateResults(false);
+            Q_EMIT countsChanged();
     };
     switch (code) {
     case Code::kValid:
@@ -207,7 +202,7 @@ void Dlg_Main::listVerifyResult(qint64 row, const QString &text, qint64 code, co
         Entry_Update(row, EntryCell::kResultCode, QStringLiteral("3"));
         Entry_Update(row, EntryCell::kDetail,
                      catalogue::replaceFirst(kErrors::kError_ConnectionClosedAfterRetries(), QStringLiteral("%1"),
-                                             QString::number(requireApp().Prefs_VerifierRetries)));
+                                             QString::number(runsupport::settings().Prefs_VerifierRetries)));
         count(&VerificationRun::Error_Count, false);
         break;
     case Code::kUnableToTest:
@@ -229,13 +224,13 @@ void Dlg_Main::listVerifyResult(qint64 row, const QString &text, qint64 code, co
 
 // ---- Errors ---------------------------------------------------------------------------------------
 
-void Dlg_Main::VerifierInterface_VerifyError(qint64 row, qint64 errorCode, qint64 retries)
+void VerificationRun::VerifierInterface_VerifyError(qint64 row, qint64 errorCode, qint64 retries)
 {
     catchAndLog(QStringLiteral("[VerifierHandler] VerifyError (event)"), CatchKinds::Common, [&] {
-        const bool afterTheRun = !RunControl.Status_Processing;
+        const bool afterTheRun = !Status_Processing;
         if (row == -1) {
             singleVerifyError(errorCode, retries);
-        } else if (retries <= requireApp().Prefs_VerifierRetries && !RunControl.Status_Processing) {
+        } else if (retries <= runsupport::settings().Prefs_VerifierRetries && !Status_Processing) {
             // After the end of the run an error that would retry reopens no row.
         } else if (!endIfListComplete(row, false)) {
             listVerifyError(row, errorCode, retries);
@@ -250,48 +245,48 @@ void Dlg_Main::VerifierInterface_VerifyError(qint64 row, qint64 errorCode, qint6
 // attempt starts at once (on the next mail exchanger) and the address is not
 // counted; once they are used up the address ends unable to test. The
 // engine reports one error twice: the second report changes nothing.
-void Dlg_Main::singleVerifyError(qint64 errorCode, qint64 retries)
+void VerificationRun::singleVerifyError(qint64 errorCode, qint64 retries)
 {
-    if (RunControl.Status_Verified_Count > 0 || retries <= RunControl.singleAttempt)
+    if (Status_Verified_Count > 0 || retries <= singleAttempt)
         return;
-    Interface_UpdateSingleResult(errorDetail(errorCode), true);
-    requireControl(StatusIcon()).setBackdrop(Icon_KO_Thick());
-    if (retries > requireApp().Prefs_VerifierRetries) {
-        RunControl.Status_Verified_Count += 1;
-        RunControl.Error_Count = 1;
-        Verify_Finish();
-    } else if (RunControl.Status_Processing) {
-        RunControl.singleAttempt = retries;
-        cVerifier &slot = requireControl(RunControl.MailVerifier.size() > 1 ? RunControl.MailVerifier[1].get() : nullptr);
-        slot.Init(1, VerifierInterface(), -1, RunControl.singleAddress, RunControl.singleExchangers);
+    Q_EMIT singleResult(errorDetail(errorCode), true);
+    Q_EMIT singlePicture(EntryPicture::Icon_KO_Thick);
+    if (retries > runsupport::settings().Prefs_VerifierRetries) {
+        Status_Verified_Count += 1;
+        Error_Count = 1;
+        Q_EMIT verifyFinishAsked();
+    } else if (Status_Processing) {
+        singleAttempt = retries;
+        cVerifier &slot = runsupport::required(MailVerifier.size() > 1 ? MailVerifier[1].get() : nullptr);
+        slot.Init(1, m_verifierBridge, -1, singleAddress, singleExchangers);
         slot.Retries = retries;
         slot.Connect();
     }
-    Interface_UpdateResults(false);
+    Q_EMIT countsChanged();
 }
 
-void Dlg_Main::listVerifyError(qint64 row, qint64 errorCode, qint64 retries)
+void VerificationRun::listVerifyError(qint64 row, qint64 errorCode, qint64 retries)
 {
-    if (holdsRuleVerdict(row))
+    if (rowHoldsRuleVerdict(row))
         return;
     QueueListModel &list = queueList();
-    selectListRow(row);
+    Q_EMIT rowShown(row);
     list.setPicture(row, EntryPicture::IconAlert);
     Entry_Update(row, EntryCell::kDetail, errorDetail(errorCode));
     const QString before = list.cell(row, EntryCell::kResultCode);
-    if (retries <= requireApp().Prefs_VerifierRetries) {
+    if (retries <= runsupport::settings().Prefs_VerifierRetries) {
         Entry_Update(row, EntryCell::kProgress, retryLabel(QString::number(retries)));
         Entry_Update(row, EntryCell::kVerifierStatus, QString());
     } else {
         Entry_Update(row, EntryCell::kProgress, errorLabel(errorCode));
         Entry_Update(row, EntryCell::kResultCode, QStringLiteral("3"));
         if (before.isEmpty() && !Entry_Verified(list.cell(row, EntryCell::kAddress)))
-            RunControl.Error_Count += 1;
+            Error_Count += 1;
         // A first result is shown by countNewlyFinal's refresh.
         if (before.isEmpty())
-            Interface_SettleResults();
+            Q_EMIT countsSettled();
         else
-            Interface_UpdateResults(false);
+            Q_EMIT countsChanged();
     }
     countNewlyFinal(row, before);
 }

@@ -3,66 +3,69 @@
 // from the mirror Queue), the setters of a row's progress, status and
 // retries, the current row, and the control of the connection slots.
 
-#include "document/dlg_main.h"
+#include "run/verification_run.h"
 
-#include "widgets/list_box.h"
-#include "run/run_support.h"
+#include "model/queue_model.h"
+#include "run/run_support_core.h"
 #include "smtp/verifier.h"
 #include "smtp/verifier_handler.h"
 #include "smtp/verifier_interface.h"
 
-#include <QItemSelectionModel>
-
+void VerificationRun::attachBridges(cVerifierInterface *verifier, cLookupInterface *lookup)
+{
+    m_verifierBridge = verifier;
+    m_lookupBridge = lookup;
+}
 
 // ---- Queries -------------------------------------------------------------------------------
 // A row that waits for its domain's lookup result is written before it is
 // read: the scheduler and the slots never see a row without the result that
 // has already arrived for it.
 
-QString Dlg_Main::VerifierInterface_EntryGetCellValueStr(qint64 row, qint64 column)
+QString VerificationRun::VerifierInterface_EntryGetCellValueStr(qint64 row, qint64 column)
 {
     if (row < 0 || row >= Queue_ListCount)
         return QString();
     if (!EntryCell::isCell(column))
         throw OutOfBoundsException(QStringLiteral("no cell %1").arg(column));
-    writeLookupRowsThrough(row);
+    Q_EMIT writeLookupRowsThroughAsked(row);
     return Queue_Get(row, column);
 }
 
-QString Dlg_Main::VerifierInterface_EntryGetStatus(qint64 row)
+QString VerificationRun::VerifierInterface_EntryGetStatus(qint64 row)
 {
-    writeLookupRowsThrough(row);
+    Q_EMIT writeLookupRowsThroughAsked(row);
     return Queue_Get(row, EntryCell::kVerifierStatus);
 }
 
-QString Dlg_Main::VerifierInterface_EntryGetEmail(qint64 row)
+QString VerificationRun::VerifierInterface_EntryGetEmail(qint64 row)
 {
-    writeLookupRowsThrough(row);
+    Q_EMIT writeLookupRowsThroughAsked(row);
     return Queue_Get(row, EntryCell::kAddress);
 }
 
-QString Dlg_Main::VerifierInterface_EntryGetDomain(qint64 row)
+QString VerificationRun::VerifierInterface_EntryGetDomain(qint64 row)
 {
-    writeLookupRowsThrough(row);
+    Q_EMIT writeLookupRowsThroughAsked(row);
     return Queue_Get(row, EntryCell::kDomain);
 }
 
-qint64 Dlg_Main::VerifierInterface_EntryGetRetries(qint64 row)
+qint64 VerificationRun::VerifierInterface_EntryGetRetries(qint64 row)
 {
-    writeLookupRowsThrough(row);
+    Q_EMIT writeLookupRowsThroughAsked(row);
     return Queue_GetNumber(row, EntryCell::kRetries);
 }
 
-qint64 Dlg_Main::VerifierInterface_EntryGetListCount()
+qint64 VerificationRun::VerifierInterface_EntryGetListCount()
 {
     return Queue_ListCount;
 }
 
-bool Dlg_Main::VerifierInterface_EntryIsVerified(qint64 row)
+bool VerificationRun::VerifierInterface_EntryIsVerified(qint64 row)
 {
     if (row == -1)
-        return RunControl.Status_Verified_Count > 0;
-    writeLookupRowsThrough(row);
+        return Status_Verified_Count > 0;
+    Q_EMIT writeLookupRowsThroughAsked(row);
     return Queue_GetNumber(row, EntryCell::kResultCode) != 0;
 }
 
@@ -71,24 +74,34 @@ bool Dlg_Main::VerifierInterface_EntryIsVerified(qint64 row)
 // so is every row once the run has ended: what the scheduler or a slot still
 // had queued must not reopen a row that the end or the stop has closed.
 
-bool Dlg_Main::inListDuringRun(qint64 row) const
+bool VerificationRun::inListDuringRun(qint64 row) const
 {
-    return RunControl.Status_Processing && row >= 0 && row < queueList().count();
+    return Status_Processing && row >= 0 && row < queueList().count();
 }
 
-void Dlg_Main::VerifierInterface_EntryUpdateProgress(qint64 row, const QString &text)
+bool VerificationRun::rowHoldsRuleVerdict(qint64 row) const
+{
+    const QueueListModel &list = queueList();
+    if (row < 0 || row >= list.count())
+        return false;
+    const QString code = list.cell(row, EntryCell::kResultCode);
+    return list.cell(row, EntryCell::kLookupOutcome) == Multilingua::kRules()
+        && (code == QLatin1String("2") || code == QLatin1String("-2"));
+}
+
+void VerificationRun::VerifierInterface_EntryUpdateProgress(qint64 row, const QString &text)
 {
     if (inListDuringRun(row))
         Entry_Update(row, EntryCell::kProgress, text);
 }
 
-void Dlg_Main::VerifierInterface_EntrySetStatus(qint64 row, const QString &text)
+void VerificationRun::VerifierInterface_EntrySetStatus(qint64 row, const QString &text)
 {
     if (inListDuringRun(row))
         Entry_Update(row, EntryCell::kVerifierStatus, text);
 }
 
-void Dlg_Main::VerifierInterface_EntrySetRetries(qint64 row, qint64 count)
+void VerificationRun::VerifierInterface_EntrySetRetries(qint64 row, qint64 count)
 {
     if (inListDuringRun(row))
         Entry_Update(row, EntryCell::kRetries, QString::number(count));
@@ -98,52 +111,37 @@ void Dlg_Main::VerifierInterface_EntrySetRetries(qint64 row, qint64 count)
 // the scheduler finds it on its next pass (it looks again from that row on)
 // and hands it to a new connection, with the retry count the connection
 // gives back.
-void Dlg_Main::VerifierInterface_EntryRequeue(qint64 row, qint64 retries)
+void VerificationRun::VerifierInterface_EntryRequeue(qint64 row, qint64 retries)
 {
-    if (!inListDuringRun(row) || holdsRuleVerdict(row) || !queueList().cell(row, EntryCell::kResultCode).isEmpty())
+    if (!inListDuringRun(row) || rowHoldsRuleVerdict(row) || !queueList().cell(row, EntryCell::kResultCode).isEmpty())
         return;
     Entry_Update(row, EntryCell::kProgress, QString());
     Entry_Update(row, EntryCell::kVerifierStatus, QString());
     Entry_Update(row, EntryCell::kRetries, retries > 0 ? QString::number(retries) : QString());
-    if (cVerifierHandler *scheduler = RunControl.VerifierHandler.get())
+    if (cVerifierHandler *scheduler = VerifierHandler.get())
         scheduler->Last = std::min(scheduler->Last, row);
 }
 
-void Dlg_Main::selectListRow(qint64 row)
+void VerificationRun::VerifierInterface_EntrySelect(qint64 row)
 {
-    if (row < 0 || row >= queueList().count())
-        return;
-    cListBox &list = requireControl(LB_Queue());
-    // In a display batch the list scrolls from row to row as it would one
-    // result at a time, but draws only once, at the end.
-    Display_HoldListDrawing();
-    if (QItemSelectionModel *selection = list.selectionModel()) {
-        const QModelIndex index = queueList().index(int(row), 0);
-        selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        list.scrollTo(index);
-    }
-}
-
-void Dlg_Main::VerifierInterface_EntrySelect(qint64 row)
-{
-    selectListRow(row);
+    Q_EMIT rowShown(row);
 }
 
 // ---- Display and flags ---------------------------------------------------------------------------
 
-void Dlg_Main::VerifierInterface_UpdateEntryNum(qint64 row)
+void VerificationRun::VerifierInterface_UpdateEntryNum(qint64 row)
 {
-    RunControl.Status_CurrentEntry = row;
-    Interface_UpdateResults(false);
+    Status_CurrentEntry = row;
+    Q_EMIT countsChanged();
 }
 
-void Dlg_Main::VerifierInterface_EntryUpdateStatus(qint64 row)
+void VerificationRun::VerifierInterface_EntryUpdateStatus(qint64 row)
 {
     // A report still on its way when the run ended names no row in work.
-    if (!RunControl.Status_Processing)
+    if (!Status_Processing)
         return;
     const QString address = queueList().cell(row, EntryCell::kAddress);
-    Interface_UpdateStatus(
+    Q_EMIT statusText(
         catalogue::replaceFirst(kStatus::kStatus_VerifyingCustom(), QStringLiteral("%1"), u'<' + address + u'>'),
         false);
 }
@@ -151,30 +149,28 @@ void Dlg_Main::VerifierInterface_EntryUpdateStatus(qint64 row)
 // A connection's log lines are its signs of life (each command written and
 // each reply received): they keep an armed watchdog from firing while a slow
 // server is still answering within the reply time-out.
-void Dlg_Main::VerifierInterface_UpdateLog(const QString &text, qint64 channel)
+void VerificationRun::VerifierInterface_UpdateLog(const QString &text, qint64 channel)
 {
-    ShowLog(text, channel);
+    Q_EMIT logLine(text, channel);
     restartWatchdog();
 }
 
 // ---- Connection slots ------------------------------------------------------------------------------
-// The slots' state is the run's (VerificationRun); the window starts a slot's
-// connection.
 
-void Dlg_Main::VerifierInterface_VerifierInit(qint64 slot, qint64 row)
+void VerificationRun::VerifierInterface_VerifierInit(qint64 slot, qint64 row)
 {
-    if (slot < 0 || slot >= qint64(RunControl.MailVerifier.size()))
+    if (slot < 0 || slot >= qint64(MailVerifier.size()))
         throw OutOfBoundsException(QStringLiteral("no verifier slot %1").arg(slot));
-    cVerifier &verifier = requireControl(RunControl.MailVerifier[size_t(slot)].get());
+    cVerifier &verifier = runsupport::required(MailVerifier[size_t(slot)].get());
     // After the run has ended no connection is opened.
-    if (!RunControl.Status_Processing) {
+    if (!Status_Processing) {
         verifier.isLocked = false;
         return;
     }
     if (row < 0 || row >= Queue.rowCount())
         throw OutOfBoundsException(QStringLiteral("no row %1 in the mirror").arg(row));
-    writeLookupRowsThrough(row);
-    verifier.Init(slot, VerifierInterface(), row, Queue.cell(row, EntryCell::kAddress),
+    Q_EMIT writeLookupRowsThroughAsked(row);
+    verifier.Init(slot, m_verifierBridge, row, Queue.cell(row, EntryCell::kAddress),
                   Queue.cell(row, EntryCell::kExchangers));
     // A list run's pacing tick hands on what the slot has queued, and the
     // end of its batch the rest: the slot's records reach the window a tick

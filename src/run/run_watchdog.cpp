@@ -3,24 +3,21 @@
 // firing it frees the slots, sends the rows still in progress round again
 // (from the first of them) or ends the run.
 
-#include "document/dlg_main.h"
+#include "run/verification_run.h"
 
-#include "platform/gui/attention.h"
-#include "run/run_support.h"
+#include "model/queue_model.h"
+#include "run/run_support_core.h"
 #include "smtp/verifier.h"
 #include "smtp/verifier_handler.h"
 
-#include <QStackedWidget>
-
-
-void Dlg_Main::VerifierInterface_VerifierActivateTimeout(qint64 row)
+void VerificationRun::VerifierInterface_VerifierActivateTimeout(qint64 row)
 {
     // A report that arrives after the end of the run arms nothing.
-    if (!RunControl.Status_Processing)
+    if (!Status_Processing)
         return;
-    QTimer &watchdog = requireControl(VerifierTimeout());
+    QTimer &watchdog = *VerifierTimeout();
     const qint64 rows = queueList().count();
-    if (rows <= RunControl.Status_Verified_Count) {
+    if (rows <= Status_Verified_Count) {
         runsupport::setOff(watchdog);
         return;
     }
@@ -28,23 +25,23 @@ void Dlg_Main::VerifierInterface_VerifierActivateTimeout(qint64 row)
         runsupport::setSingle(watchdog);
 }
 
-void Dlg_Main::VerifierTimeout_Action()
+void VerificationRun::VerifierTimeout_Action()
 {
-    if (!RunControl.Status_Processing)
+    if (!Status_Processing)
         return;
     const bool done = runsupport::runGuarded(QStringLiteral("[Dlg_Main] VerifierTimeout.Action (event)"), CatchKinds::Common, [&] {
-        QTimer &pacing = requireControl(Timer1());
+        QTimer &pacing = *Timer1();
         runsupport::setOff(pacing);
-        cVerifierHandler &scheduler = requireControl(RunControl.VerifierHandler.get());
+        cVerifierHandler &scheduler = runsupport::required(VerifierHandler.get());
         scheduler.Last = 0;
-        platform::beep();
-        if (RunControl.MainRetries > requireApp().Prefs_VerifierRetries) {
-            Interface_UpdateResults(false);
-            Verify_Finish();
+        Q_EMIT beepAsked();
+        if (MainRetries > runsupport::settings().Prefs_VerifierRetries) {
+            Q_EMIT countsChanged();
+            Q_EMIT verifyFinishAsked();
             return;
         }
-        for (qint64 slot = 1; slot < qint64(RunControl.MailVerifier.size()); ++slot) {
-            if (cVerifier *verifier = RunControl.MailVerifier[size_t(slot)].get()) {
+        for (qint64 slot = 1; slot < qint64(MailVerifier.size()); ++slot) {
+            if (cVerifier *verifier = MailVerifier[size_t(slot)].get()) {
                 verifier->mConnected = false;
                 verifier->isLocked = false;
                 verifier->isDone = true;
@@ -53,7 +50,7 @@ void Dlg_Main::VerifierTimeout_Action()
         // The first row sent round again; -1 while there is none (row 0
         // is a row like any other).
         qint64 first = -1;
-        if (RunControl.page == 0) {
+        if (page == 0) {
             QueueListModel &list = queueList();
             struct Returned {
                 qint64 row;
@@ -73,22 +70,22 @@ void Dlg_Main::VerifierTimeout_Action()
                 return true;
             });
             for (const Returned &r : returned) {
-                ShowLog(QStringLiteral("~ Resetting: [") + r.exchangers + QStringLiteral("] for <") + r.address
-                            + QStringLiteral("> verifiy retry\r"),
-                        r.row);
+                Q_EMIT logLine(QStringLiteral("~ Resetting: [") + r.exchangers + QStringLiteral("] for <")
+                                   + r.address + QStringLiteral("> verifiy retry\r"),
+                               r.row);
             }
             List_MirrorToArray(-1, -1);
             scheduler.Last = std::max<qint64>(first, 0);
         }
-        Interface_UpdateResults(false);
-        if (RunControl.page == 0 && first < 0) {
-            Verify_Finish();
+        Q_EMIT countsChanged();
+        if (page == 0 && first < 0) {
+            Q_EMIT verifyFinishAsked();
             return;
         }
         runsupport::setMultiple(pacing);
-        RunControl.MainRetries += 1;
+        MainRetries += 1;
     });
     // A watchdog that fails leaves no run behind that nothing would end.
     if (!done)
-        Verify_Finish();
+        Q_EMIT verifyFinishAsked();
 }

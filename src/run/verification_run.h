@@ -30,12 +30,15 @@
 #include <memory>
 #include <vector>
 
+class MainSettings;
 class QueueListModel;
 class TextTable;
 class cLookUp;
 class cLookUpHandler;
+class cLookupInterface;
 class cVerifier;
 class cVerifierHandler;
+class cVerifierInterface;
 namespace platform {
 class ProcessActivity;
 class ProcessInfo;
@@ -149,6 +152,56 @@ public:
     // The schedulers report whether they run.
     void VerifierInterface_VerifierHandlerRunning(bool running) { VerifierRunning = running; }
     void LookupInterface_LookupHandlerRunning(bool running) { LookupRunning = running; }
+
+    // --- The verifier side's handlers ---------------------------------------------
+    // The bridges of the window the run belongs to (either may be null): a
+    // connection slot reports through the verifier bridge. Handed over once,
+    // when the window has made them.
+    void attachBridges(cVerifierInterface *verifier, cLookupInterface *lookup);
+    cVerifierInterface *verifierBridge() const { return m_verifierBridge; }
+    cLookupInterface *lookupBridge() const { return m_lookupBridge; }
+    // The bridge's queries, answered from the mirror Queue within its bound.
+    // A row that waits for its domain's lookup result is written before it
+    // is read (writeLookupRowsThroughAsked). A cell number that is no cell
+    // throws OutOfBoundsException.
+    QString VerifierInterface_EntryGetCellValueStr(qint64 row, qint64 column);
+    QString VerifierInterface_EntryGetStatus(qint64 row);
+    QString VerifierInterface_EntryGetEmail(qint64 row);
+    QString VerifierInterface_EntryGetDomain(qint64 row);
+    qint64 VerifierInterface_EntryGetRetries(qint64 row);
+    qint64 VerifierInterface_EntryGetListCount();
+    // Row -1 (the typed address): whether it has its result.
+    bool VerifierInterface_EntryIsVerified(qint64 row);
+    // The setters of a list row during a run; other rows, and every row once
+    // the run has ended, are left alone.
+    void VerifierInterface_EntryUpdateProgress(qint64 row, const QString &text);
+    void VerifierInterface_EntrySetStatus(qint64 row, const QString &text);
+    void VerifierInterface_EntrySetRetries(qint64 row, qint64 count);
+    // A row that the server's end of a session left unanswered waits for
+    // the scheduler again, with the retry count given back.
+    void VerifierInterface_EntryRequeue(qint64 row, qint64 retries);
+    // The row being worked on: shown (rowShown); counted as the current
+    // entry (countsChanged); named on the status line (statusText).
+    void VerifierInterface_EntrySelect(qint64 row);
+    void VerifierInterface_UpdateEntryNum(qint64 row);
+    void VerifierInterface_EntryUpdateStatus(qint64 row);
+    // A connection's log line: shown (logLine), and a sign of life that
+    // restarts an armed watchdog.
+    void VerifierInterface_UpdateLog(const QString &text, qint64 channel);
+    // Starts the slot's connection on the row (none once the run has
+    // ended). A slot out of the array or a row out of the mirror throws
+    // OutOfBoundsException, a slot without its object NilObjectException.
+    void VerifierInterface_VerifierInit(qint64 slot, qint64 row);
+    // A verdict or an error of the SMTP engine: the row's cells, picture
+    // and result code (or the typed address's result line and picture) and
+    // the run's counters, once per address; the last row's ends the run.
+    void VerifierInterface_VerifyResult(qint64 row, const QString &text, qint64 code, const QString &response);
+    void VerifierInterface_VerifyError(qint64 row, qint64 errorCode, qint64 retries);
+    // The watchdog: armed once the scheduler has handed out the last row
+    // while results are missing; on firing it frees the slots and sends the
+    // rows still in progress round again, or ends the run.
+    void VerifierInterface_VerifierActivateTimeout(qint64 row);
+    void VerifierTimeout_Action();
 
     // --- Counters and flags --------------------------------------------------------
     // List rows with their final result code in the current run.
@@ -300,7 +353,35 @@ Q_SIGNALS:
     // The run has ended; the window shows its idle state.
     void finished();
 
+    // --- The verifier side's handlers ---
+    // The progress bar's value, in percent of the list.
+    void progressShown(int percent);
+    // The watchdog fired: the window beeps.
+    void beepAsked();
+
+    // Window work the run still asks for
+    void verifyFinishAsked();
+    void interfaceCountResultsAsked();
+    void writeLookupRowsThroughAsked(qint64 row);
+
 private:
+    // The verifier side's steps (run_results.cpp, run_verify.cpp).
+    bool inListDuringRun(qint64 row) const;
+    // Whether a list row holds the verdict of a user rule (its server cell
+    // reads "Rules" and its result is valid or bad).
+    bool rowHoldsRuleVerdict(qint64 row) const;
+    void restartWatchdog();
+    bool endIfListComplete(qint64 row, bool rowBeyondEnds);
+    void countNewlyFinal(qint64 row, const QString &before);
+    void countLateResult(qint64 row);
+    void singleVerifyResult(const QString &text, qint64 code, const QString &response, bool isError);
+    void listVerifyResult(qint64 row, const QString &text, qint64 code, const QString &response,
+                          EntryPicture picture);
+    void singleVerifyError(qint64 errorCode, qint64 retries);
+    void listVerifyError(qint64 row, qint64 errorCode, qint64 retries);
+    cVerifierInterface *m_verifierBridge = nullptr;
+    cLookupInterface *m_lookupBridge = nullptr;
+
     QueueListModel *m_list = nullptr;
     QTimer *m_timer1 = nullptr;
     QTimer *m_verifierTimeout = nullptr;

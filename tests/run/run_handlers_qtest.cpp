@@ -125,24 +125,17 @@ private Q_SLOTS:
 
     // ---- Queries -----------------------------------------------------------------------
 
+    // The lookup side's queries; the verifier side's are the run's
+    // (verifier_handlers_test.cpp).
     void queriesReadTheMirrorWithinItsBound()
     {
         addAddresses(*window, kThree);
         window->Entry_Update(1, EntryCell::kRetries, QStringLiteral("2"));
         window->Entry_Update(2, EntryCell::kResultCode, QStringLiteral("3"));
         QCOMPARE(window->LookupInterface_EntryGetEmail(0), QStringLiteral("ann@x.test"));
-        QCOMPARE(window->VerifierInterface_EntryGetDomain(1), QStringLiteral("X.TEST"));
-        QCOMPARE(window->VerifierInterface_EntryGetRetries(1), 2);
-        QCOMPARE(window->VerifierInterface_EntryGetRetries(0), 0);
-        QVERIFY(window->VerifierInterface_EntryIsVerified(2));
-        QVERIFY(!window->VerifierInterface_EntryIsVerified(0));
-        // Row -1, the typed address, reads empty but for EntryIsVerified.
+        // Row -1, the typed address, reads empty.
         QCOMPARE(window->LookupInterface_EntryGetDomain(-1), QString());
-        QCOMPARE(window->VerifierInterface_EntryGetCellValueStr(-1, 10), QString());
         QVERIFY(!window->LookupInterface_EntryCheckWithRules(-1));
-        QVERIFY(!window->VerifierInterface_EntryIsVerified(-1));
-        window->RunControl.Status_Verified_Count = 1;
-        QVERIFY(window->VerifierInterface_EntryIsVerified(-1));
         // A row at the bound reads empty although the list holds it; the
         // count is the bound, not the list's.
         list().appendEntry(QueueEntry::makeNew(QString(), QStringLiteral("dan@y.test"), QStringLiteral("--"),
@@ -150,39 +143,6 @@ private Q_SLOTS:
         window->List_MirrorToArray(-1, -1);
         QCOMPARE(window->LookupInterface_EntryGetEmail(3), QString());
         QCOMPARE(window->LookupInterface_EntryGetListCount(), 3);
-        QCOMPARE(window->VerifierInterface_EntryGetListCount(), 3);
-        // A cell written to the list alone is not seen until the mirror is rebuilt.
-        list().setCell(0, EntryCell::kExchangers, QStringLiteral("mx.x.test"));
-        QCOMPARE(window->VerifierInterface_EntryGetCellValueStr(0, EntryCell::kExchangers), QString());
-        QVERIFY_THROWS_EXCEPTION(OutOfBoundsException, window->VerifierInterface_EntryGetCellValueStr(0, 21));
-    }
-
-    void settersWriteListAndMirrorOnlyDuringTheRun()
-    {
-        pretendListRun(kThree);
-        window->VerifierInterface_EntryUpdateProgress(0, QStringLiteral("Connecting..."));
-        window->VerifierInterface_EntrySetRetries(0, 3);
-        window->VerifierInterface_EntrySetStatus(0, QStringLiteral("[Locked]"));
-        QCOMPARE(list().cell(0, EntryCell::kProgress), QStringLiteral("Connecting..."));
-        QCOMPARE(window->Queue.cell(0, EntryCell::kProgress), QStringLiteral("Connecting..."));
-        QCOMPARE(window->VerifierInterface_EntryGetRetries(0), 3);
-        QCOMPARE(window->VerifierInterface_EntryGetStatus(0), QStringLiteral("[Locked]"));
-        // The typed address and rows past the list are left alone.
-        window->VerifierInterface_EntryUpdateProgress(-1, QStringLiteral("x"));
-        window->VerifierInterface_EntryUpdateProgress(3, QStringLiteral("x"));
-        // Once the run has ended, a late record reopens no row.
-        window->RunControl.Status_Processing = false;
-        window->VerifierInterface_EntryUpdateProgress(1, QStringLiteral("Connecting..."));
-        QCOMPARE(list().cell(1, EntryCell::kProgress), QString());
-    }
-
-    // The slots' own queries are the run's (verification_run_test.cpp); a
-    // missing slot starts no connection from the window.
-    void slotQueriesTreatMissingSlotsAsEmpty()
-    {
-        window->RunControl.MailVerifier.resize(3);
-        window->RunControl.MailVerifier[1] = std::make_unique<cVerifier>();
-        QVERIFY_THROWS_EXCEPTION(NilObjectException, window->VerifierInterface_VerifierInit(2, 0));
     }
 
     // ---- DNS servers ---------------------------------------------------------------------
@@ -493,64 +453,6 @@ private Q_SLOTS:
 
     // ---- Verification results -------------------------------------------------------------
 
-    void verifyResultWritesTheRowAndCountsOnce_data()
-    {
-        QTest::addColumn<int>("code");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("result");
-        QTest::addColumn<QString>("detail");
-        QTest::addColumn<QString>("resultCode");
-        QTest::addColumn<int>("picture");
-        QTest::addColumn<QList<int>>("counts"); // good, bad, error, verified
-        const QString valid = QStringLiteral("This e-mail address is valid.");
-        QTest::newRow("valid") << 500 << valid << "Valid" << valid << "2" << int(EntryPicture::Icon_OK_Thick)
-                               << QList<int>{1, 0, 0, 1};
-        QTest::newRow("looks valid") << 501 << valid << "Looks valid" << valid << "1" << int(EntryPicture::Icon_OK_Thick)
-                                     << QList<int>{1, 0, 0, 1};
-        QTest::newRow("bad") << 213 << "bad." << "Bad" << "bad." << "-2" << int(EntryPicture::Icon_KO_Thick)
-                             << QList<int>{0, 1, 0, 1};
-        QTest::newRow("looks bad") << 2037 << "bad?" << "Looks Bad" << "bad?" << "-1" << int(EntryPicture::Icon_KO_Thick)
-                                   << QList<int>{0, 1, 0, 1};
-        QTest::newRow("time-out") << 2036 << "" << "Timeout" << "Connection closed after 1 unsuccessful retries."
-                                  << "3" << int(EntryPicture::IconAlert) << QList<int>{0, 0, 1, 1};
-        QTest::newRow("unable") << 5000 << "refused." << "Unable to test" << "refused." << "3"
-                                << int(EntryPicture::IconAlert) << QList<int>{0, 0, 1, 1};
-        QTest::newRow("retry") << 1007 << "2" << "Retry [2]" << "Retry [2]" << "" << int(EntryPicture::Icon_Refresh)
-                               << QList<int>{0, 0, 0, 0};
-        QTest::newRow("other") << 42 << "odd" << "" << "odd" << "" << int(EntryPicture::IconAlert)
-                               << QList<int>{0, 0, 0, 0};
-    }
-
-    void verifyResultWritesTheRowAndCountsOnce()
-    {
-        QFETCH(int, code);
-        QFETCH(QString, text);
-        QFETCH(QString, result);
-        QFETCH(QString, detail);
-        QFETCH(QString, resultCode);
-        QFETCH(int, picture);
-        QFETCH(QList<int>, counts);
-        pretendListRun(kThree);
-        window->VerifierInterface_VerifyResult(1, text, code, QStringLiteral("250 2.1.5 OK"));
-        QCOMPARE(list().cell(1, EntryCell::kProgress), result);
-        QCOMPARE(list().cell(1, EntryCell::kDetail), detail);
-        QCOMPARE(window->Queue.cell(1, EntryCell::kDetail), detail);
-        QCOMPARE(list().cell(1, EntryCell::kResultCode), resultCode);
-        QCOMPARE(int(list().picture(1)), picture);
-        QCOMPARE(list().tag(1, EntryCell::kVerifierStatus), QStringLiteral("250 2.1.5 OK"));
-        QCOMPARE(QList<int>({int(window->RunControl.Good_Count), int(window->RunControl.Bad_Count), int(window->RunControl.Error_Count),
-                             int(window->RunControl.Status_Verified_Count)}),
-                 counts);
-        QCOMPARE(window->LB_Queue()->selectionModel()->selectedRows().value(0).row(), 1);
-        if (code == 1007)
-            QCOMPARE(list().cell(1, EntryCell::kRetries), QStringLiteral("2"));
-        // A second result for the row: its cells change, the row is not counted again.
-        window->VerifierInterface_VerifyResult(1, QStringLiteral("again"), VerifyResultCode::kValid, QString());
-        QCOMPARE(list().cell(1, EntryCell::kProgress), QStringLiteral("Valid"));
-        QCOMPARE(window->RunControl.Status_Verified_Count, 1);
-        QVERIFY(window->RunControl.Status_Processing);
-    }
-
     void theRunEndsAtTheEventAfterTheLastResult()
     {
         pretendListRun(QStringList(kThree.mid(0, 2)));
@@ -578,28 +480,6 @@ private Q_SLOTS:
     }
 
     // ---- Verification errors ---------------------------------------------------------------
-
-    void verifyErrorRetriesWithinTheSettingThenEnds()
-    {
-        pretendListRun(kThree);
-        window->Entry_Update(2, EntryCell::kVerifierStatus, QStringLiteral("[Locked]"));
-        window->VerifierInterface_VerifyError(2, 101, 1);
-        QCOMPARE(list().cell(2, EntryCell::kDetail), QStringLiteral("[Error #101] Error opening connection."));
-        QCOMPARE(list().cell(2, EntryCell::kProgress), QStringLiteral("Retry [1]"));
-        QCOMPARE(list().cell(2, EntryCell::kVerifierStatus), QString());
-        QCOMPARE(list().cell(2, EntryCell::kResultCode), QString());
-        QCOMPARE(list().picture(2), EntryPicture::IconAlert);
-        QCOMPARE(window->RunControl.Status_Verified_Count, 0);
-        window->VerifierInterface_VerifyError(2, 101, 2);
-        QCOMPARE(list().cell(2, EntryCell::kProgress), QStringLiteral("[Error #101]"));
-        QCOMPARE(list().cell(2, EntryCell::kResultCode), QStringLiteral("3"));
-        QCOMPARE(window->RunControl.Error_Count, 1);
-        QCOMPARE(window->RunControl.Status_Verified_Count, 1);
-        // An error number without a text.
-        window->VerifierInterface_VerifyError(0, 5, 2);
-        QCOMPARE(list().cell(0, EntryCell::kDetail), QStringLiteral("[Error #5] "));
-        QCOMPARE(window->RunControl.Error_Count, 2);
-    }
 
     // A typed address whose connection fails while retries are left is tried
     // again on the next exchanger and counted only with its final result.
@@ -725,77 +605,6 @@ private Q_SLOTS:
     }
 
     // ---- Watchdog -----------------------------------------------------------------------------
-
-    void theWatchdogIsArmedAtTheEndOfTheList()
-    {
-        pretendListRun(kThree);
-        QTimer *watchdog = window->VerifierTimeout();
-        watchdog->setInterval(60000);
-        window->VerifierInterface_VerifierActivateTimeout(1);
-        QVERIFY(!watchdog->isActive());
-        window->VerifierInterface_VerifierActivateTimeout(2);
-        QVERIFY(watchdog->isActive());
-        QVERIFY(watchdog->isSingleShot());
-        window->RunControl.Status_Verified_Count = 3;
-        window->VerifierInterface_VerifierActivateTimeout(3);
-        QVERIFY(!watchdog->isActive());
-        // A report after the run has ended arms nothing.
-        window->RunControl.Status_Verified_Count = 0;
-        window->RunControl.Status_Processing = false;
-        window->VerifierInterface_VerifierActivateTimeout(3);
-        QVERIFY(!watchdog->isActive());
-    }
-
-    // Row 0 is a row like any other: a stall on it sends the run round
-    // again from row 0.
-    void theWatchdogSendsRowsInProgressRoundAgain_data()
-    {
-        QTest::addColumn<QList<int>>("inProgress");
-        QTest::addColumn<int>("last");
-        QTest::newRow("rows 1 and 3") << QList<int>{1, 3} << 1;
-        QTest::newRow("rows 0 and 3") << QList<int>{0, 3} << 0;
-        QTest::newRow("row 0 only") << QList<int>{0} << 0;
-    }
-
-    void theWatchdogSendsRowsInProgressRoundAgain()
-    {
-        QFETCH(QList<int>, inProgress);
-        QFETCH(int, last);
-        pretendListRun({"a@x.test", "b@x.test", "c@x.test", "d@x.test", "e@x.test"});
-        window->RunControl.MailVerifier.resize(4);
-        window->RunControl.MailVerifier[2] = std::make_unique<cVerifier>();
-        window->RunControl.MailVerifier[2]->isLocked = true;
-        const QStringList texts = {"Scanning...", "Retry [1]", "Connecting..."};
-        for (int i = 0; i < inProgress.size(); ++i) {
-            const int row = inProgress.at(i);
-            window->Entry_Update(row, EntryCell::kProgress, texts.at(i % texts.size()));
-            window->Entry_Update(row, EntryCell::kRetries, QStringLiteral("1"));
-            window->Entry_Update(row, EntryCell::kVerifierStatus, QStringLiteral("[Locked]"));
-            window->Entry_Update(row, EntryCell::kExchangers, QStringLiteral("mx.x.test"));
-        }
-        window->Entry_Update(4, EntryCell::kProgress, QStringLiteral("Valid"));
-        window->VerifierTimeout_Action();
-        QVERIFY(window->RunControl.Status_Processing);
-        QCOMPARE(window->RunControl.VerifierHandler->Last, last);
-        QVERIFY(window->Timer1()->isActive());
-        QVERIFY(!window->Timer1()->isSingleShot());
-        QCOMPARE(window->RunControl.MainRetries, 1);
-        QVERIFY(!window->RunControl.MailVerifier[2]->isLocked);
-        QVERIFY(window->RunControl.MailVerifier[2]->isDone);
-        QStringList expectedLog;
-        for (int row : inProgress) {
-            for (int cell : {EntryCell::kProgress, EntryCell::kRetries, EntryCell::kVerifierStatus}) {
-                QCOMPARE(list().cell(row, cell), QString());
-                QCOMPARE(window->Queue.cell(row, cell), QString());
-            }
-            expectedLog << QStringLiteral("0%1|~ Resetting: [mx.x.test] for <%2> verifiy retry")
-                               .arg(row)
-                               .arg(list().cell(row, EntryCell::kAddress));
-        }
-        QCOMPARE(consoleEntries(*window), expectedLog);
-        QCOMPARE(list().cell(4, EntryCell::kProgress), QStringLiteral("Valid"));
-        QCOMPARE(beeps(), 1);
-    }
 
     void theWatchdogFinishesWhenNoRowIsInProgress()
     {
