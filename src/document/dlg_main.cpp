@@ -88,18 +88,20 @@ void Dlg_Main::connectRun()
             });
     connect(run, &VerificationRun::logLine, this, [this](const QString &text, qint64 channel) { ShowLog(text, channel); });
     connect(run, &VerificationRun::documentChanged, this, [this] { Document_HasChanged(true); });
-    // The verifier side's handlers.
+    // The bridges the run's handlers answer and start slots with.
     run->attachBridges(VerifierInterface(), LookupInterface());
+    connect(run, &VerificationRun::consoleLine, this, [this](const QString &line) { Console_AddLine(line); });
     connect(run, &VerificationRun::progressShown, this, [this](int percent) {
         if (QProgressBar *bar = ProgressBar_Verify())
             bar->setValue(percent);
     });
     connect(run, &VerificationRun::beepAsked, this, [] { platform::beep(); });
+    connect(run, &VerificationRun::displayBatchBegins, this, [this] { Display_BeginBatch(); });
+    connect(run, &VerificationRun::displayBatchEnds, this, [this] { Display_EndBatch(); });
+    connect(run, &VerificationRun::repaintAsked, this, [this] { update(); });
     // Window work the run still asks for.
     connect(run, &VerificationRun::verifyFinishAsked, this, [this] { Verify_Finish(); });
     connect(run, &VerificationRun::interfaceCountResultsAsked, this, [this] { Interface_CountResults(); });
-    connect(run, &VerificationRun::writeLookupRowsThroughAsked, this,
-            [this](qint64 row) { writeLookupRowsThrough(row); });
 }
 
 // The workers read and write the window's state from their own threads and

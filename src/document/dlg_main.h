@@ -35,7 +35,6 @@
 #include "model/row_order.h"
 #include "loading/load_file_interface.h"
 #include "platform/gui/multi_res_picture.h"
-#include "model/lookup_row_writes.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -236,23 +235,24 @@ public:
     virtual void VerifierInterface_EntryUpdateStatus(qint64 row) { RunControl.VerifierInterface_EntryUpdateStatus(row); }
     virtual void VerifierInterface_EntryRequeue(qint64 row, qint64 retries) { RunControl.VerifierInterface_EntryRequeue(row, retries); }
     // Writes the connection-log lines a run has gathered to the day's file.
-    void ConnectionLog_Flush();
+    void ConnectionLog_Flush() { RunControl.ConnectionLog_Flush(); }
 
     // ---- Handlers of the lookup bridge's events -------------------------------------
-    virtual void LookupInterface_Finish();
-    virtual QString LookupInterface_EntryGetEmail(qint64 row);
-    virtual void LookupInterface_UpdateLog(const QString &text, qint64 channel);
-    virtual bool LookupInterface_EntryCheckWithRules(qint64 row);
-    virtual QString LookupInterface_EntryGetCellValueStr(qint64 row, qint64 column);
-    virtual QString LookupInterface_EntryGetDomain(qint64 row);
+    // The run's (VerificationRun); the window hands them on.
+    virtual void LookupInterface_Finish() { RunControl.LookupInterface_Finish(); }
+    virtual QString LookupInterface_EntryGetEmail(qint64 row) { return RunControl.LookupInterface_EntryGetEmail(row); }
+    virtual void LookupInterface_UpdateLog(const QString &text, qint64 channel) { RunControl.LookupInterface_UpdateLog(text, channel); }
+    virtual bool LookupInterface_EntryCheckWithRules(qint64 row) { return RunControl.LookupInterface_EntryCheckWithRules(row); }
+    virtual QString LookupInterface_EntryGetCellValueStr(qint64 row, qint64 column) { return RunControl.LookupInterface_EntryGetCellValueStr(row, column); }
+    virtual QString LookupInterface_EntryGetDomain(qint64 row) { return RunControl.LookupInterface_EntryGetDomain(row); }
     virtual void LookupInterface_LookupHandlerRunning(bool running) { RunControl.LookupInterface_LookupHandlerRunning(running); }
     virtual void LookupInterface_LookupResult(qint64 row, const QString &hosts, qint64 code, const QString &raw,
-                                              bool failed);
-    virtual void LookupInterface_LookupInit(qint64 slot, qint64 row);
+                                              bool failed) { RunControl.LookupInterface_LookupResult(row, hosts, code, raw, failed); }
+    virtual void LookupInterface_LookupInit(qint64 slot, qint64 row) { RunControl.LookupInterface_LookupInit(slot, row); }
     virtual bool LookupInterface_LookupisRunning(qint64 slot) { return RunControl.LookupInterface_LookupisRunning(slot); }
-    virtual QString LookupInterface_LookupGetNextDNSAddress();
-    virtual qint64 LookupInterface_EntryGetListCount();
-    virtual void LookupInterface_EntryCheckWithRulesUpdateUI(qint64 row);
+    virtual QString LookupInterface_LookupGetNextDNSAddress() { return RunControl.LookupInterface_LookupGetNextDNSAddress(); }
+    virtual qint64 LookupInterface_EntryGetListCount() { return RunControl.LookupInterface_EntryGetListCount(); }
+    virtual void LookupInterface_EntryCheckWithRulesUpdateUI(qint64 row) { RunControl.LookupInterface_EntryCheckWithRulesUpdateUI(row); }
     virtual bool LookupInterface_LookupIsNil(qint64 slot) { return RunControl.LookupInterface_LookupIsNil(slot); }
 
     // ---- Handlers of the controls' events -------------------------------------------
@@ -544,19 +544,12 @@ public:
     // Removes the selected rows (-1) or one row; refused while a run, a load
     // or a sort is in progress.
     virtual void Entry_Remove(qint64 row);
-    // Tries the active rules on the address; with apply, writes each holding
-    // rule's decision into the row (or the typed address's result). True when
-    // a rule that decides (mark "0" or "1") holds.
-    bool CheckWithRules(qint64 row, const QString &address, bool apply);
-    // Whether the wildcard value matches the address (mode 0 anywhere, 1 at
-    // the start, 2 at the end, 3 whole); false for a value that makes no
-    // valid pattern.
-    static bool RegexSearch(const QString &address, const QString &value, int mode);
+    // The rules, the run's (VerificationRun::CheckWithRules).
+    bool CheckWithRules(qint64 row, const QString &address, bool apply) { return RunControl.CheckWithRules(row, address, apply); }
     static bool Address_isValid(const QString &address);
-    // One connection-log line: to the day's file when that setting is on,
-    // then to the console.
-    void ShowLog(const QString &text, qint64 channel);
-    void noteLogFileWrite(bool written);
+    // One connection-log line: the run writes it to the day's file when that
+    // setting is on, then the console shows it (Console_AddLine).
+    void ShowLog(const QString &text, qint64 channel) { RunControl.ShowLog(text, channel); }
     // The menu item Verify > Verify: Start or Stop by its caption; false.
     bool VerifyVerify_Choose();
     // A new lookup slot for a run (tests give theirs another DNS kit).
@@ -838,17 +831,10 @@ private:
     bool Verify_CloseOpenRow(QueueEntry &entry);
     void Verify_CancelShare();
     void Verify_CancelMarked();
-    void listLookupResult(qint64 row, const QString &hosts, qint64 code, const QString &raw);
-    void writeLookupResult(qint64 row, const QString &hosts, qint64 code, const QString &rawTag);
-    bool writeWaitingLookupRow(qint64 row, const LookupRowWrites::Result &result);
-    void writeLookupRowsShare();
-    void writeLookupRowsThrough(qint64 row);
-    void writeAllLookupRows();
-    void singleLookupResult(const QString &hosts, qint64 code, const QString &raw, bool failed);
-    void applyRule(qint64 row, const QString &address, qint64 rule, bool valid);
-    // Whether a list row holds the verdict of a user rule (its server cell
-    // reads "Rules" and its result is valid or bad).
-    bool holdsRuleVerdict(qint64 row) const;
+    void writeLookupRowsThrough(qint64 row) { RunControl.writeLookupRowsThrough(row); }
+    void writeAllLookupRows() { RunControl.writeAllLookupRows(); }
+    // Whether a list row holds the verdict of a user rule (the run's).
+    bool holdsRuleVerdict(qint64 row) const { return RunControl.holdsRuleVerdict(row); }
     // Selects the list's row and brings it into view (the run's rowShown).
     void selectListRow(qint64 row);
     // Connects the run's signals to what the window shows (when it is made).
@@ -989,6 +975,9 @@ private:
         QString text;
     };
     DeferredConsole m_deferredConsole;
+    // A connection-log line the run has written (its prefix made): to the
+    // console, or at the end of the open display batch.
+    void Console_AddLine(const QString &line);
     void Console_Flush();
     void showPicture(DesktopCanvas &canvas, DeferredPicture &deferred, PictureKey key, std::function<QPixmap()> draw);
     static void installPicture(DesktopCanvas &canvas, DeferredPicture &deferred, const PictureKey &key,

@@ -1,21 +1,15 @@
-// The connection log: its lines and files (connectionlog), and the window's
-// writer Dlg_Main::ShowLog.
+// The connection log: its lines and files (connectionlog), and the run's
+// writer VerificationRun::ShowLog (the window's console shows what it writes).
 
 #include "run/connection_log.h"
 
 #include "app/core/exception_log.h"
 #include "app/core/failures.h"
-#include "app/main_app.h"
-#include "app/required.h"
-#include "document/dlg_main.h"
+#include "run/run_support_core.h"
+#include "run/verification_run.h"
 
 #include <QDir>
 #include <QFile>
-#include <QPlainTextEdit>
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 
 namespace connectionlog {
 
@@ -187,87 +181,42 @@ bool Writer::close()
 
 // A file that cannot be written is reported once, until a line reaches it
 // again.
-void Dlg_Main::noteLogFileWrite(bool written)
+void VerificationRun::noteLogFileWrite(bool written)
 {
-    if (!written && !RunControl.logFileFailing)
+    if (!written && !logFileFailing)
         Log_Exception(QStringLiteral("[Dlg_Main] ShowLog (method)"), failureKindName(FailureKind::IO));
-    RunControl.logFileFailing = !written;
+    logFileFailing = !written;
 }
 
 // The lines a run has gathered go to the file (each pacing tick and at the
 // end of the run).
-void Dlg_Main::ConnectionLog_Flush()
+void VerificationRun::ConnectionLog_Flush()
 {
-    if (RunControl.logWriter->pendingBytes() > 0)
-        noteLogFileWrite(RunControl.logWriter->flush());
+    if (logWriter->pendingBytes() > 0)
+        noteLogFileWrite(logWriter->flush());
 }
 
 // The file comes first, then the console; a file that cannot be written is
 // reported once (until a line reaches it again) and the line still goes to
 // the console.
-void Dlg_Main::ShowLog(const QString &text, qint64 channel)
+void VerificationRun::ShowLog(const QString &text, qint64 channel)
 {
     catchAndLog(QStringLiteral("[Dlg_Main] ShowLog (method)"), CatchKinds::Common, [&] {
-        const QDateTime now = RunControl.logClock.now();
+        const QDateTime now = logClock.now();
         const QString line =
             connectionlog::prefix(channel, now) + connectionlog::escapeControls(connectionlog::withNativeLineEnds(text));
 
-        const Main *main = App();
-        if (!main)
-            throw NilObjectException(QStringLiteral("no application object"));
-        if (main->Prefs_SaveConnectionLog == 1 && !main->Folder_ConnectionLogs.isEmpty()) {
+        const MainSettings &prefs = runsupport::settings();
+        if (prefs.Prefs_SaveConnectionLog == 1 && !prefs.Folder_ConnectionLogs.isEmpty()) {
             // During a run the lines gather and go to the file each pacing
             // tick; outside a run each line goes at once.
-            connectionlog::Writer &writer = *RunControl.logWriter;
-            const bool written = writer.append(main->Folder_ConnectionLogs, now.date(), line)
-                && (RunControl.Status_Processing || writer.flush());
+            connectionlog::Writer &writer = *logWriter;
+            const bool written = writer.append(prefs.Folder_ConnectionLogs, now.date(), line)
+                && (Status_Processing || writer.flush());
             noteLogFileWrite(written);
         } else {
-            RunControl.logWriter->close();
+            logWriter->close();
         }
-
-        QPlainTextEdit *console = ED_Log();
-        if (!console)
-            throw NilObjectException(QStringLiteral("no console"));
-        if (Display_InBatch()) {
-            // The lines of a display batch go in at its end in one piece; the
-            // console is emptied where one line at a time would have emptied
-            // it, and only what comes after that is kept.
-            DeferredConsole &deferred = m_deferredConsole;
-            if (!deferred.active) {
-                deferred.active = true;
-                deferred.blocks = console->document()->blockCount();
-            }
-            deferred.text += line;
-            deferred.blocks += connectionlog::consoleBreaks(line);
-            if (deferred.blocks > connectionlog::kConsoleLineLimit) {
-                deferred.text.clear();
-                deferred.clear = true;
-                deferred.blocks = 1;
-            }
-            return;
-        }
-        QTextCursor end(console->document());
-        end.movePosition(QTextCursor::End);
-        end.insertText(line);
-        if (console->document()->blockCount() > connectionlog::kConsoleLineLimit)
-            console->clear();
-        console->verticalScrollBar()->setValue(console->verticalScrollBar()->maximum());
+        Q_EMIT consoleLine(line);
     });
-}
-
-void Dlg_Main::Console_Flush()
-{
-    if (!m_deferredConsole.active)
-        return;
-    const DeferredConsole deferred = std::exchange(m_deferredConsole, DeferredConsole());
-    QPlainTextEdit &console = requireControl(ED_Log());
-    if (deferred.clear)
-        console.clear();
-    if (!deferred.text.isEmpty()) {
-        QTextCursor end(console.document());
-        end.movePosition(QTextCursor::End);
-        end.insertText(deferred.text);
-    }
-    console.verticalScrollBar()->setValue(console.verticalScrollBar()->maximum());
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The connection log of a document window: the form of its lines and of its
-// daily files. The window writes the lines (Dlg_Main::ShowLog); this is the
+// daily files. The run writes the lines (VerificationRun::ShowLog); this is the
 // part without widgets.
 //
 // A line is "[" channel "] " month "/" day " " hh ":" mm ":" ss " " text,

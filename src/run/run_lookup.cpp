@@ -3,18 +3,16 @@
 // DNS-server rotation, the end of a pass, and the lookup results written
 // into the rows of a domain or into the typed address's test.
 
-#include "document/dlg_main.h"
+#include "run/verification_run.h"
 
-#include "app/named_pictures.h"
-#include "widgets/desktop_canvas.h"
+#include "model/queue_model.h"
 #include "lookup/lookup_interface.h"
 #include "lookup/lookup_slot.h"
 #include "platform/syslog.h"
-#include "run/run_support.h"
+#include "run/run_support_core.h"
 #include "smtp/verifier.h"
 #include "texts/internet.h"
 
-#include <QProgressBar>
 #include <QTimer>
 
 #include <optional>
@@ -24,38 +22,50 @@ namespace {
 
 const QString kCr = QStringLiteral("\r");
 
+// What the run shows during the scope of the object is drawn once, at its end.
+class DisplayBatch {
+public:
+    explicit DisplayBatch(VerificationRun &run) : m_run(run) { Q_EMIT m_run.displayBatchBegins(); }
+    ~DisplayBatch() { Q_EMIT m_run.displayBatchEnds(); }
+    DisplayBatch(const DisplayBatch &) = delete;
+    DisplayBatch &operator=(const DisplayBatch &) = delete;
+
+private:
+    VerificationRun &m_run;
+};
+
 } // namespace
 
 // ---- Queries -------------------------------------------------------------------------------
 
-qint64 Dlg_Main::LookupInterface_EntryGetListCount()
+qint64 VerificationRun::LookupInterface_EntryGetListCount()
 {
     return Queue_ListCount;
 }
 
-QString Dlg_Main::LookupInterface_EntryGetDomain(qint64 row)
+QString VerificationRun::LookupInterface_EntryGetDomain(qint64 row)
 {
     return Queue_Get(row, EntryCell::kDomain);
 }
 
-QString Dlg_Main::LookupInterface_EntryGetCellValueStr(qint64 row, qint64 column)
+QString VerificationRun::LookupInterface_EntryGetCellValueStr(qint64 row, qint64 column)
 {
     if (row < 0 || row >= Queue_ListCount)
         return QString();
     if (!EntryCell::isCell(column))
         throw OutOfBoundsException(QStringLiteral("no cell %1").arg(column));
     // A row whose domain's result is on its way into it needs no lookup.
-    if (column == EntryCell::kLookupDone && RunControl.lookupRows.waits(row))
+    if (column == EntryCell::kLookupDone && lookupRows.waits(row))
         return Multilingua::kDone();
     return Queue_Get(row, column);
 }
 
-QString Dlg_Main::LookupInterface_EntryGetEmail(qint64 row)
+QString VerificationRun::LookupInterface_EntryGetEmail(qint64 row)
 {
     return Queue_Get(row, EntryCell::kAddress);
 }
 
-bool Dlg_Main::LookupInterface_EntryCheckWithRules(qint64 row)
+bool VerificationRun::LookupInterface_EntryCheckWithRules(qint64 row)
 {
     if (row < 0 || row >= Queue_ListCount)
         return false;
@@ -64,7 +74,7 @@ bool Dlg_Main::LookupInterface_EntryCheckWithRules(qint64 row)
 
 // A row that a rule has decided meanwhile (the lookup result of its domain
 // asked the rules first) is not decided twice.
-void Dlg_Main::LookupInterface_EntryCheckWithRulesUpdateUI(qint64 row)
+void VerificationRun::LookupInterface_EntryCheckWithRulesUpdateUI(qint64 row)
 {
     if (row < 0 || row >= Queue_ListCount || holdsRuleVerdict(row))
         return;
@@ -73,41 +83,43 @@ void Dlg_Main::LookupInterface_EntryCheckWithRulesUpdateUI(qint64 row)
 
 // ---- Announcements --------------------------------------------------------------------------
 
-void Dlg_Main::LookupInterface_UpdateLog(const QString &text, qint64 channel)
+void VerificationRun::LookupInterface_UpdateLog(const QString &text, qint64 channel)
 {
     ShowLog(text, channel);
 }
 
-void Dlg_Main::LookupInterface_Finish()
+void VerificationRun::LookupInterface_Finish()
 {
     const qint64 rows = queueList().count();
-    if (rows != RunControl.Status_Verified_Count)
+    if (rows != Status_Verified_Count)
         return;
-    Interface_UpdateStatus(runsupport::doneStatus(RunControl.Status_Verified_Count, rows), false);
-    Verify_Finish();
+    Q_EMIT statusText(runsupport::doneStatus(Status_Verified_Count, rows), false);
+    Q_EMIT verifyFinishAsked();
 }
 
 // ---- Starting a lookup ------------------------------------------------------------------------
 
-void Dlg_Main::LookupInterface_LookupInit(qint64 slot, qint64 row)
+void VerificationRun::LookupInterface_LookupInit(qint64 slot, qint64 row)
 {
     const auto report = [](const QString &text) { platform::systemLog(text); };
     try {
         // After the run has ended no lookup starts.
-        if (!RunControl.Status_Processing)
+        if (!Status_Processing)
             return;
-        if (slot < 0 || slot >= qint64(RunControl.Lookup.size()))
+        if (slot < 0 || slot >= qint64(Lookup.size()))
             throw OutOfBoundsException(QStringLiteral("no lookup slot"));
-        cLookUp &lookup = requireControl(RunControl.Lookup[size_t(slot)].get());
+        cLookUp *lookup = Lookup[size_t(slot)].get();
+        if (!lookup)
+            throw NilObjectException(QStringLiteral("The window has no such control."));
         if (row < 0 || row >= Queue.rowCount())
             throw OutOfBoundsException(QStringLiteral("no such row in the mirror"));
-        lookup.Init(slot, LookupInterface(), row, Queue.cell(row, EntryCell::kDomain));
-        lookup.Run();
+        lookup->Init(slot, m_lookupBridge, row, Queue.cell(row, EntryCell::kDomain));
+        lookup->Run();
     } catch (const NilObjectException &) {
         report(QStringLiteral("NilObjectException in LookupInterface.LookupInit() event"));
     } catch (const OutOfBoundsException &) {
         report(QStringLiteral("OutOfBoundsException in LookupInterface.LookupInit() event, inNum = ")
-               + QString::number(slot) + QStringLiteral(" array size =") + QString::number(qint64(RunControl.Lookup.size()) - 1));
+               + QString::number(slot) + QStringLiteral(" array size =") + QString::number(qint64(Lookup.size()) - 1));
     } catch (const TypeMismatchException &) {
         report(QStringLiteral("TypeMismatchException in LookupInterface.LookupInit() event"));
     } catch (const IllegalCastException &) {
@@ -121,10 +133,11 @@ void Dlg_Main::LookupInterface_LookupInit(qint64 slot, qint64 row)
     }
 }
 
-// The run takes the servers in turn from the preferences' table.
-QString Dlg_Main::LookupInterface_LookupGetNextDNSAddress()
+// The servers in turn from the preferences' table.
+QString VerificationRun::LookupInterface_LookupGetNextDNSAddress()
 {
-    return RunControl.LookupInterface_LookupGetNextDNSAddress(requireApp().DNSServers, requireApp().Prefs_DNSServer_Default);
+    const MainSettings &prefs = runsupport::settings();
+    return LookupInterface_LookupGetNextDNSAddress(prefs.DNSServers, prefs.Prefs_DNSServer_Default);
 }
 
 // ---- Lookup results ---------------------------------------------------------------------------
@@ -160,20 +173,20 @@ std::optional<FailureOutcome> failureOutcome(qint64 rule)
 
 } // namespace
 
-void Dlg_Main::LookupInterface_LookupResult(qint64 row, const QString &hosts, qint64 code, const QString &raw,
-                                            bool failed)
+void VerificationRun::LookupInterface_LookupResult(qint64 row, const QString &hosts, qint64 code,
+                                                   const QString &raw, bool failed)
 {
     catchAndLog(QStringLiteral("[LookUpHandler] LookUpResult (event)"), CatchKinds::Common, [&] {
-        RunControl.LookupRunning = true;
+        LookupRunning = true;
         if (row == -1)
             singleLookupResult(hosts, code, raw, failed);
         else
             listLookupResult(row, hosts, code, raw);
-        RunControl.LookupRunning = false;
+        LookupRunning = false;
     });
 }
 
-void Dlg_Main::listLookupResult(qint64 row, const QString &hosts, qint64 code, const QString &raw)
+void VerificationRun::listLookupResult(qint64 row, const QString &hosts, qint64 code, const QString &raw)
 {
     QueueListModel &list = queueList();
     ShowLog(QStringLiteral("MX Result <") + list.cell(row, EntryCell::kAddress) + QStringLiteral("> -> [") + hosts
@@ -186,9 +199,9 @@ void Dlg_Main::listLookupResult(qint64 row, const QString &hosts, qint64 code, c
     while (end < list.count() && runsupport::sameText(list.cell(end, EntryCell::kDomain), domain))
         ++end;
     const LookupRowWrites::Result result{row, hosts, code, QString::fromLatin1(raw.toUtf8().toBase64())};
-    RunControl.lookupRows.add(row, end, result);
+    lookupRows.add(row, end, result);
     // Outside a run every row is written at once.
-    if (!RunControl.Status_Processing) {
+    if (!Status_Processing) {
         writeAllLookupRows();
         return;
     }
@@ -199,7 +212,7 @@ void Dlg_Main::listLookupResult(qint64 row, const QString &hosts, qint64 code, c
 // holds a rule's verdict keeps it, and a row that a rule decides now gets no
 // lookup result (and so no SMTP test). A row that fails leaves the result's
 // other rows as they are.
-bool Dlg_Main::writeWaitingLookupRow(qint64 r, const LookupRowWrites::Result &result)
+bool VerificationRun::writeWaitingLookupRow(qint64 r, const LookupRowWrites::Result &result)
 {
     return runsupport::completesOrLogs(QStringLiteral("[LookUpHandler] LookUpResult (event)"), CatchKinds::Common, [&] {
         if (!holdsRuleVerdict(r) && !CheckWithRules(r, queueList().cell(r, EntryCell::kAddress), true))
@@ -207,60 +220,59 @@ bool Dlg_Main::writeWaitingLookupRow(qint64 r, const LookupRowWrites::Result &re
     });
 }
 
-void Dlg_Main::writeLookupRowsShare()
+void VerificationRun::writeLookupRowsShare()
 {
     // A small domain is written whole; a large one a budget's worth at a
     // time, the rest at the next turn of the event loop.
     constexpr int kLeastRows = 64;
     const DisplayBatch batch(*this);
-    const bool left = RunControl.lookupRows.writeSome(
-        RunControl.deliveryLimit() > 0 ? 1 : kLeastRows, RunControl.deliveryBudgetMs(), RunControl.deliveryLimit(),
+    const bool left = lookupRows.writeSome(
+        deliveryLimit() > 0 ? 1 : kLeastRows, deliveryBudgetMs(), deliveryLimit(),
         [this](qint64 r, const LookupRowWrites::Result &result) { return writeWaitingLookupRow(r, result); });
     if (!left)
         return;
-    RunControl.startShareNextTurn(VerificationRun::Share::LookupRows, [this] { writeLookupRowsShare(); });
+    startShareNextTurn(VerificationRun::Share::LookupRows, [this] { writeLookupRowsShare(); });
 }
 
-void Dlg_Main::writeLookupRowsThrough(qint64 row)
+void VerificationRun::writeLookupRowsThrough(qint64 row)
 {
-    if (RunControl.lookupRows.isEmpty())
+    if (lookupRows.isEmpty())
         return;
-    RunControl.lookupRows.writeThrough(
+    lookupRows.writeThrough(
         row, [this](qint64 r, const LookupRowWrites::Result &result) { return writeWaitingLookupRow(r, result); });
 }
 
-void Dlg_Main::writeAllLookupRows()
+void VerificationRun::writeAllLookupRows()
 {
-    if (RunControl.lookupRows.isEmpty())
+    if (lookupRows.isEmpty())
         return;
-    RunControl.lookupRows.writeAll(
+    lookupRows.writeAll(
         [this](qint64 r, const LookupRowWrites::Result &result) { return writeWaitingLookupRow(r, result); });
-    RunControl.stopShare(VerificationRun::Share::LookupRows);
+    stopShare(VerificationRun::Share::LookupRows);
 }
 
 // One row's share of a domain's lookup result. A row whose test has ended
 // keeps its cells: a second lookup of the domain (started while the first
 // one's answer was on its way) may answer after the rows' verdicts.
-void Dlg_Main::writeLookupResult(qint64 r, const QString &hosts, qint64 code, const QString &rawTag)
+void VerificationRun::writeLookupResult(qint64 r, const QString &hosts, qint64 code, const QString &rawTag)
 {
     QueueListModel &list = queueList();
     const QString before = list.cell(r, EntryCell::kResultCode);
     if (!before.isEmpty())
         return;
     if (code == kLookupResultFailed) {
-        if (const std::optional<FailureOutcome> outcome = failureOutcome(requireApp().Prefs_LookupFailureRule)) {
+        if (const std::optional<FailureOutcome> outcome = failureOutcome(runsupport::settings().Prefs_LookupFailureRule)) {
             Entry_Update(r, EntryCell::kLookupOutcome, outcome->server);
             Entry_Update(r, EntryCell::kProgress, outcome->result);
             Entry_Update(r, EntryCell::kResultCode, outcome->code);
             list.setPicture(r, outcome->picture);
             if (before.isEmpty() && !list.cell(r, EntryCell::kResultCode).isEmpty()
                 && !Entry_Verified(list.cell(r, EntryCell::kAddress))) {
-                RunControl.Status_Verified_Count += 1;
-                if (QProgressBar *bar = ProgressBar_Verify())
-                    bar->setValue(int(double(RunControl.Status_Verified_Count) / double(list.count()) * 100.0));
-                Document_HasChanged(true);
-                RunControl.*(outcome->counter) += 1;
-                Interface_UpdateResults(false);
+                Status_Verified_Count += 1;
+                showProgress();
+                Q_EMIT documentChanged();
+                this->*(outcome->counter) += 1;
+                Q_EMIT countsChanged();
             }
         }
     } else if (code == kLookupResultFound) {
@@ -270,47 +282,53 @@ void Dlg_Main::writeLookupResult(qint64 r, const QString &hosts, qint64 code, co
     Entry_Update(r, EntryCell::kLookupDone, Multilingua::kDone());
     Entry_Update(r, EntryCell::kDetail, hosts);
     list.setTag(r, EntryCell::kDetail, rawTag);
-    RunControl.Status_Lookup_Count += 1;
+    Status_Lookup_Count += 1;
 }
 
-void Dlg_Main::singleLookupResult(const QString &hosts, qint64 code, const QString &raw, bool failed)
+void VerificationRun::showProgress()
 {
-    ShowLog(QStringLiteral("MX <") + RunControl.singleAddress + QStringLiteral("> -> [") + hosts + u']' + kCr, -1);
-    RunControl.Status_SingleEntryLookupResult = raw;
+    Q_EMIT progressShown(int(double(Status_Verified_Count) / double(queueList().count()) * 100.0));
+}
+
+void VerificationRun::singleLookupResult(const QString &hosts, qint64 code, const QString &raw, bool failed)
+{
+    ShowLog(QStringLiteral("MX <") + singleAddress + QStringLiteral("> -> [") + hosts + u']' + kCr, -1);
+    Status_SingleEntryLookupResult = raw;
     // After a stop nothing more happens for the typed address.
-    if (!RunControl.Status_Processing)
+    if (!Status_Processing)
         return;
     if (code == kLookupResultFailed) {
-        DesktopCanvas &icon = requireControl(StatusIcon());
-        switch (requireApp().Prefs_LookupFailureRule) {
+        switch (runsupport::settings().Prefs_LookupFailureRule) {
         case -2:
-            icon.setBackdrop(Icon_KO_Thick());
-            Interface_UpdateSingleResult(Multilingua::kAddresseIsBad(), true);
-            RunControl.Bad_Count = 1;
+            Q_EMIT singlePicture(EntryPicture::Icon_KO_Thick);
+            Q_EMIT singleResult(Multilingua::kAddresseIsBad(), true);
+            Bad_Count = 1;
             break;
         case 2:
             if (failed) {
-                Interface_UpdateSingleResult(Multilingua::kGood() + u'(' + GenericStrings::kDefault() + u')', false);
-                icon.setBackdrop(Icon_OK_Thick());
-                RunControl.Good_Count = 1;
+                Q_EMIT singleResult(Multilingua::kGood() + u'(' + GenericStrings::kDefault() + u')', false);
+                Q_EMIT singlePicture(EntryPicture::Icon_OK_Thick);
+                Good_Count = 1;
             }
             break;
         case 3:
-            Interface_UpdateSingleResult(Multilingua::kUnableToTest(), true);
-            icon.setBackdrop(IconAlert());
-            RunControl.Error_Count = 1;
+            Q_EMIT singleResult(Multilingua::kUnableToTest(), true);
+            Q_EMIT singlePicture(EntryPicture::IconAlert);
+            Error_Count = 1;
             break;
         default:
             break;
         }
-        Interface_UpdateResults(false);
-        Verify_Finish();
+        Q_EMIT countsChanged();
+        Q_EMIT verifyFinishAsked();
     } else if (code == kLookupResultFound) {
-        RunControl.singleExchangers = hosts;
-        RunControl.singleAttempt = 1;
-        cVerifier &slot = requireControl(RunControl.MailVerifier.size() > 1 ? RunControl.MailVerifier[1].get() : nullptr);
-        slot.Init(1, VerifierInterface(), -1, RunControl.singleAddress, hosts);
-        slot.Retries = 1;
-        slot.Connect();
+        singleExchangers = hosts;
+        singleAttempt = 1;
+        cVerifier *slot = MailVerifier.size() > 1 ? MailVerifier[1].get() : nullptr;
+        if (!slot)
+            throw NilObjectException(QStringLiteral("The window has no such control."));
+        slot->Init(1, m_verifierBridge, -1, singleAddress, hosts);
+        slot->Retries = 1;
+        slot->Connect();
     }
 }

@@ -160,7 +160,7 @@ void VerificationRun::listVerifyResult(qint64 row, const QString &text, qint64 c
                                 EntryPicture picture)
 {
     // A user rule's verdict stands: no connection's report replaces it.
-    if (rowHoldsRuleVerdict(row))
+    if (holdsRuleVerdict(row))
         return;
     QueueListModel &list = queueList();
     Q_EMIT rowShown(row);
@@ -267,7 +267,7 @@ void VerificationRun::singleVerifyError(qint64 errorCode, qint64 retries)
 
 void VerificationRun::listVerifyError(qint64 row, qint64 errorCode, qint64 retries)
 {
-    if (rowHoldsRuleVerdict(row))
+    if (holdsRuleVerdict(row))
         return;
     QueueListModel &list = queueList();
     Q_EMIT rowShown(row);

@@ -2,18 +2,15 @@
 // holding rule writes into a row of the list or into the typed address's
 // result.
 
-#include "document/dlg_main.h"
+#include "run/verification_run.h"
 
 #include "app/core/exception_log.h"
-#include "app/named_pictures.h"
-#include "widgets/desktop_canvas.h"
-#include "run/run_support.h"
+#include "model/queue_model.h"
 #include "model/user_rules.h"
+#include "run/run_support_core.h"
 
-#include <QProgressBar>
 
-
-bool Dlg_Main::RegexSearch(const QString &address, const QString &value, int mode)
+bool VerificationRun::RegexSearch(const QString &address, const QString &value, int mode)
 {
     return userrules::wildcardSearch(address, value, mode) == userrules::Outcome::Holds;
 }
@@ -21,12 +18,12 @@ bool Dlg_Main::RegexSearch(const QString &address, const QString &value, int mod
 // Every active rule whose mark decides (valid or bad) and whose condition
 // holds is applied, in rule order. A rule with another mark, or whose value
 // makes no valid pattern, does not hold; an invalid pattern is reported once.
-bool Dlg_Main::CheckWithRules(qint64 row, const QString &address, bool apply)
+bool VerificationRun::CheckWithRules(qint64 row, const QString &address, bool apply)
 {
     return catchAndLog(
         QStringLiteral("[Dlg_Main] CheckWithRules (method)"), CatchKinds::Common,
         [&] {
-            const TextTable &rules = requireApp().CustomRules;
+            const TextTable &rules = runsupport::settings().CustomRules;
             const qint64 last = rules.rowBound();
             bool held = false;
             for (qint64 rule = 1; rule <= last; ++rule) {
@@ -41,8 +38,8 @@ bool Dlg_Main::CheckWithRules(qint64 row, const QString &address, bool apply)
                 if (outcome == userrules::Outcome::InvalidPattern) {
                     // Logged as a failure of no listed kind is: its number
                     // and message.
-                    if (!RunControl.invalidRulePatterns.contains(value)) {
-                        RunControl.invalidRulePatterns.insert(value);
+                    if (!invalidRulePatterns.contains(value)) {
+                        invalidRulePatterns.insert(value);
                         Log_Exception(QStringLiteral("[Dlg_Main] CheckWithRules (method)"),
                                       unhandledExceptionText(0, QStringLiteral("Invalid rule pattern (rule #%1): %2")
                                                                     .arg(rule)
@@ -55,7 +52,7 @@ bool Dlg_Main::CheckWithRules(qint64 row, const QString &address, bool apply)
                 held = true;
                 if (apply) {
                     applyRule(row, address, rule, valid);
-                    update();
+                    Q_EMIT repaintAsked();
                 }
             }
             return held;
@@ -63,7 +60,7 @@ bool Dlg_Main::CheckWithRules(qint64 row, const QString &address, bool apply)
         false);
 }
 
-bool Dlg_Main::holdsRuleVerdict(qint64 row) const
+bool VerificationRun::holdsRuleVerdict(qint64 row) const
 {
     const QueueListModel &list = queueList();
     if (row < 0 || row >= list.count())
@@ -73,18 +70,18 @@ bool Dlg_Main::holdsRuleVerdict(qint64 row) const
         && (code == QLatin1String("2") || code == QLatin1String("-2"));
 }
 
-void Dlg_Main::applyRule(qint64 row, const QString &address, qint64 rule, bool valid)
+void VerificationRun::applyRule(qint64 row, const QString &address, qint64 rule, bool valid)
 {
     const QString number = QString::number(rule);
     const QString note = catalogue::replaceFirst(
         valid ? Multilingua::kMarkedAsValidByRule() : Multilingua::kMarkedAsBadByRule(), QStringLiteral("%1"), number);
     if (row == -1) {
-        RunControl.Status_SingleEntrySMTPResponse = note;
+        Status_SingleEntrySMTPResponse = note;
         ShowLog(QStringLiteral("~ <") + address + QStringLiteral("> ") + note + u'\r', -1);
-        Interface_UpdateSingleResult(note, !valid);
-        requireControl(StatusIcon()).setBackdrop(valid ? Icon_OK_Thick() : Icon_KO_Thick());
-        Interface_UpdateResults(false);
-        Verify_Finish();
+        Q_EMIT singleResult(note, !valid);
+        Q_EMIT singlePicture(valid ? EntryPicture::Icon_OK_Thick : EntryPicture::Icon_KO_Thick);
+        Q_EMIT countsChanged();
+        Q_EMIT verifyFinishAsked();
         return;
     }
     QueueListModel &list = queueList();
@@ -97,13 +94,12 @@ void Dlg_Main::applyRule(qint64 row, const QString &address, qint64 rule, bool v
     Entry_Update(row, EntryCell::kResultCode, valid ? QStringLiteral("2") : QStringLiteral("-2"));
     list.setPicture(row, valid ? EntryPicture::Icon_OK_Thick : EntryPicture::Icon_KO_Thick);
     if (before.isEmpty())
-        RunControl.Status_Verified_Count += 1;
-    if (QProgressBar *bar = ProgressBar_Verify())
-        bar->setValue(int(double(RunControl.Status_Verified_Count) / double(list.count()) * 100.0));
-    Document_HasChanged(true);
+        Status_Verified_Count += 1;
+    showProgress();
+    Q_EMIT documentChanged();
     if (!Entry_Verified(list.cell(row, EntryCell::kAddress)))
-        (valid ? RunControl.Good_Count : RunControl.Bad_Count) += 1;
-    Interface_UpdateResults(false);
+        (valid ? Good_Count : Bad_Count) += 1;
+    Q_EMIT countsChanged();
     Entry_Update(row, EntryCell::kLookupDone, Multilingua::kDone());
     Entry_Update(row, EntryCell::kDetail, note);
     ShowLog(QStringLiteral("~ <") + address

@@ -28,31 +28,31 @@ QString VerificationRun::VerifierInterface_EntryGetCellValueStr(qint64 row, qint
         return QString();
     if (!EntryCell::isCell(column))
         throw OutOfBoundsException(QStringLiteral("no cell %1").arg(column));
-    Q_EMIT writeLookupRowsThroughAsked(row);
+    writeLookupRowsThrough(row);
     return Queue_Get(row, column);
 }
 
 QString VerificationRun::VerifierInterface_EntryGetStatus(qint64 row)
 {
-    Q_EMIT writeLookupRowsThroughAsked(row);
+    writeLookupRowsThrough(row);
     return Queue_Get(row, EntryCell::kVerifierStatus);
 }
 
 QString VerificationRun::VerifierInterface_EntryGetEmail(qint64 row)
 {
-    Q_EMIT writeLookupRowsThroughAsked(row);
+    writeLookupRowsThrough(row);
     return Queue_Get(row, EntryCell::kAddress);
 }
 
 QString VerificationRun::VerifierInterface_EntryGetDomain(qint64 row)
 {
-    Q_EMIT writeLookupRowsThroughAsked(row);
+    writeLookupRowsThrough(row);
     return Queue_Get(row, EntryCell::kDomain);
 }
 
 qint64 VerificationRun::VerifierInterface_EntryGetRetries(qint64 row)
 {
-    Q_EMIT writeLookupRowsThroughAsked(row);
+    writeLookupRowsThrough(row);
     return Queue_GetNumber(row, EntryCell::kRetries);
 }
 
@@ -65,7 +65,7 @@ bool VerificationRun::VerifierInterface_EntryIsVerified(qint64 row)
 {
     if (row == -1)
         return Status_Verified_Count > 0;
-    Q_EMIT writeLookupRowsThroughAsked(row);
+    writeLookupRowsThrough(row);
     return Queue_GetNumber(row, EntryCell::kResultCode) != 0;
 }
 
@@ -77,16 +77,6 @@ bool VerificationRun::VerifierInterface_EntryIsVerified(qint64 row)
 bool VerificationRun::inListDuringRun(qint64 row) const
 {
     return Status_Processing && row >= 0 && row < queueList().count();
-}
-
-bool VerificationRun::rowHoldsRuleVerdict(qint64 row) const
-{
-    const QueueListModel &list = queueList();
-    if (row < 0 || row >= list.count())
-        return false;
-    const QString code = list.cell(row, EntryCell::kResultCode);
-    return list.cell(row, EntryCell::kLookupOutcome) == Multilingua::kRules()
-        && (code == QLatin1String("2") || code == QLatin1String("-2"));
 }
 
 void VerificationRun::VerifierInterface_EntryUpdateProgress(qint64 row, const QString &text)
@@ -113,7 +103,7 @@ void VerificationRun::VerifierInterface_EntrySetRetries(qint64 row, qint64 count
 // gives back.
 void VerificationRun::VerifierInterface_EntryRequeue(qint64 row, qint64 retries)
 {
-    if (!inListDuringRun(row) || rowHoldsRuleVerdict(row) || !queueList().cell(row, EntryCell::kResultCode).isEmpty())
+    if (!inListDuringRun(row) || holdsRuleVerdict(row) || !queueList().cell(row, EntryCell::kResultCode).isEmpty())
         return;
     Entry_Update(row, EntryCell::kProgress, QString());
     Entry_Update(row, EntryCell::kVerifierStatus, QString());
@@ -169,7 +159,7 @@ void VerificationRun::VerifierInterface_VerifierInit(qint64 slot, qint64 row)
     }
     if (row < 0 || row >= Queue.rowCount())
         throw OutOfBoundsException(QStringLiteral("no row %1 in the mirror").arg(row));
-    Q_EMIT writeLookupRowsThroughAsked(row);
+    writeLookupRowsThrough(row);
     verifier.Init(slot, m_verifierBridge, row, Queue.cell(row, EntryCell::kAddress),
                   Queue.cell(row, EntryCell::kExchangers));
     // A list run's pacing tick hands on what the slot has queued, and the

@@ -162,7 +162,7 @@ public:
     cLookupInterface *lookupBridge() const { return m_lookupBridge; }
     // The bridge's queries, answered from the mirror Queue within its bound.
     // A row that waits for its domain's lookup result is written before it
-    // is read (writeLookupRowsThroughAsked). A cell number that is no cell
+    // is read (writeLookupRowsThrough). A cell number that is no cell
     // throws OutOfBoundsException.
     QString VerifierInterface_EntryGetCellValueStr(qint64 row, qint64 column);
     QString VerifierInterface_EntryGetStatus(qint64 row);
@@ -320,6 +320,70 @@ public:
     // The time of the log's lines.
     connectionlog::LineClock logClock;
 
+    // --- The bridges ----------------------------------------------------------------------
+    // The bridges the run's slots report through: the window's, handed over
+    // once its controls are made. They outlive the run (nullptr: none yet).
+    void attachBridges(cVerifierInterface *verifier, cLookupInterface *lookup)
+    {
+        m_verifierBridge = verifier;
+        m_lookupBridge = lookup;
+    }
+    cVerifierInterface *verifierBridge() const { return m_verifierBridge; }
+    cLookupInterface *lookupBridge() const { return m_lookupBridge; }
+
+    // --- The lookup side (run_lookup.cpp) -------------------------------------------------
+    // The lookup scheduler's queries, answered from the mirror Queue under
+    // its row bound.
+    qint64 LookupInterface_EntryGetListCount();
+    QString LookupInterface_EntryGetDomain(qint64 row);
+    // A cell that is not one throws OutOfBoundsException; a row whose
+    // domain's result is on its way reads as looked up.
+    QString LookupInterface_EntryGetCellValueStr(qint64 row, qint64 column);
+    QString LookupInterface_EntryGetEmail(qint64 row);
+    // Whether a rule decides the row's address (nothing is written).
+    bool LookupInterface_EntryCheckWithRules(qint64 row);
+    // The holding rules written into the row, unless it holds a rule's
+    // verdict already.
+    void LookupInterface_EntryCheckWithRulesUpdateUI(qint64 row);
+    void LookupInterface_UpdateLog(const QString &text, qint64 channel);
+    // The end of a lookup pass: once every row has its result, the run ends.
+    void LookupInterface_Finish();
+    // Starts the lookup of the row's domain on the slot (nothing after the
+    // run's end); failures are written to the system log.
+    void LookupInterface_LookupInit(qint64 slot, qint64 row);
+    // The next DNS server from the settings' table and default server.
+    QString LookupInterface_LookupGetNextDNSAddress();
+    // A lookup's result: for the typed address (row -1) its test goes on or
+    // ends; for a list row, the rows of its domain get it (during a run a
+    // share at a time, see lookupRows).
+    void LookupInterface_LookupResult(qint64 row, const QString &hosts, qint64 code, const QString &raw, bool failed);
+    // The lookup rows still waiting up to the row, or all of them, written now.
+    void writeLookupRowsThrough(qint64 row);
+    void writeAllLookupRows();
+
+    // --- The rules (run_rules.cpp) --------------------------------------------------------
+    // Tries the active rules on the address; with apply, writes each holding
+    // rule's decision into the row (or the typed address's result). True when
+    // a rule that decides (mark "0" or "1") holds.
+    bool CheckWithRules(qint64 row, const QString &address, bool apply);
+    // Whether the wildcard value matches the address (mode 0 anywhere, 1 at
+    // the start, 2 at the end, 3 whole); false for a value that makes no
+    // valid pattern.
+    static bool RegexSearch(const QString &address, const QString &value, int mode);
+    // Whether a list row holds the verdict of a user rule (its server cell
+    // reads "Rules" and its result is valid or bad).
+    bool holdsRuleVerdict(qint64 row) const;
+
+    // --- The connection log (connection_log.cpp) --------------------------------------------
+    // One connection-log line: to the day's file when that setting is on
+    // (gathered during a run, at once outside one), then to the window's
+    // console (consoleLine).
+    void ShowLog(const QString &text, qint64 channel);
+    // A failed write of the file is reported once, until a line reaches it again.
+    void noteLogFileWrite(bool written);
+    // Writes the lines a run has gathered to the day's file.
+    void ConnectionLog_Flush();
+
     // --- The system's activity -------------------------------------------------------
     // The activity that keeps the system awake during a run, and the
     // process-information object it was begun through.
@@ -359,17 +423,23 @@ Q_SIGNALS:
     // The watchdog fired: the window beeps.
     void beepAsked();
 
+    // --- The lookup side, the rules and the log ---
+    // A connection-log line as the console shows it (its prefix and escapes
+    // made, the file already written).
+    void consoleLine(const QString &line);
+    // What the run shows meanwhile is drawn once, at the end of the batch.
+    void displayBatchBegins();
+    void displayBatchEnds();
+    // A rule decided an address: the window is drawn again.
+    void repaintAsked();
+
     // Window work the run still asks for
     void verifyFinishAsked();
     void interfaceCountResultsAsked();
-    void writeLookupRowsThroughAsked(qint64 row);
 
 private:
     // The verifier side's steps (run_results.cpp, run_verify.cpp).
     bool inListDuringRun(qint64 row) const;
-    // Whether a list row holds the verdict of a user rule (its server cell
-    // reads "Rules" and its result is valid or bad).
-    bool rowHoldsRuleVerdict(qint64 row) const;
     void restartWatchdog();
     bool endIfListComplete(qint64 row, bool rowBeyondEnds);
     void countNewlyFinal(qint64 row, const QString &before);
@@ -379,6 +449,15 @@ private:
                           EntryPicture picture);
     void singleVerifyError(qint64 errorCode, qint64 retries);
     void listVerifyError(qint64 row, qint64 errorCode, qint64 retries);
+    // The lookup side and the rules (run_lookup.cpp, run_rules.cpp).
+    void listLookupResult(qint64 row, const QString &hosts, qint64 code, const QString &raw);
+    void writeLookupResult(qint64 row, const QString &hosts, qint64 code, const QString &rawTag);
+    bool writeWaitingLookupRow(qint64 row, const LookupRowWrites::Result &result);
+    void writeLookupRowsShare();
+    void singleLookupResult(const QString &hosts, qint64 code, const QString &raw, bool failed);
+    void applyRule(qint64 row, const QString &address, qint64 rule, bool valid);
+    // The row's share of the progress bar, shown.
+    void showProgress();
     cVerifierInterface *m_verifierBridge = nullptr;
     cLookupInterface *m_lookupBridge = nullptr;
 

@@ -69,7 +69,6 @@ TEST(VerifierHandlersTest, QueriesReadTheMirrorWithinItsBound)
 {
     RunWithList fixture;
     VerificationRun &run = fixture.run;
-    QSignalSpy writesAsked(&run, &VerificationRun::writeLookupRowsThroughAsked);
     fixture.addAddresses(kThree);
     run.Entry_Update(1, EntryCell::kRetries, QStringLiteral("2"));
     run.Entry_Update(2, EntryCell::kResultCode, QStringLiteral("3"));
@@ -78,13 +77,8 @@ TEST(VerifierHandlersTest, QueriesReadTheMirrorWithinItsBound)
     EXPECT_EQ(run.VerifierInterface_EntryGetRetries(0), 0);
     EXPECT_TRUE(run.VerifierInterface_EntryIsVerified(2));
     EXPECT_FALSE(run.VerifierInterface_EntryIsVerified(0));
-    // A row is read once the lookup rows up to it are written.
-    ASSERT_FALSE(writesAsked.isEmpty());
-    EXPECT_EQ(writesAsked.last().at(0).toLongLong(), 0);
     // Row -1, the typed address, reads empty but for EntryIsVerified.
-    writesAsked.clear();
     EXPECT_EQ(run.VerifierInterface_EntryGetCellValueStr(-1, 10), QString());
-    EXPECT_TRUE(writesAsked.isEmpty());
     EXPECT_FALSE(run.VerifierInterface_EntryIsVerified(-1));
     run.Status_Verified_Count = 1;
     EXPECT_TRUE(run.VerifierInterface_EntryIsVerified(-1));
