@@ -145,55 +145,10 @@ private Q_SLOTS:
         QCOMPARE(window->LookupInterface_EntryGetListCount(), 3);
     }
 
-    // ---- DNS servers ---------------------------------------------------------------------
-
-    void dnsRotationTakesTheEnabledServersInTurn()
-    {
-        app().Prefs_DNSServer_Default = QStringLiteral("9.9.9.9");
-        QCOMPARE(window->LookupInterface_LookupGetNextDNSAddress(), QStringLiteral("9.9.9.9"));
-        app().DNSServers = TextTable(0, 2);
-        app().DNSServers.appendRow({QStringLiteral("10.0.0.1"), QStringLiteral("1")});
-        app().DNSServers.appendRow({QStringLiteral("10.0.0.9"), QStringLiteral("0")});
-        app().DNSServers.appendRow({QStringLiteral(" 10.0.0.2 "), QStringLiteral("1")});
-        app().DNSServers.appendRow({QStringLiteral("dns.test"), QStringLiteral("1")});
-        app().DNSServers.appendRow({QStringLiteral("10.0.0.3"), QStringLiteral("yes")});
-        window->RunControl.DNSServerIndex = 1;
-        QStringList answers;
-        for (int i = 0; i < 5; ++i)
-            answers << window->LookupInterface_LookupGetNextDNSAddress();
-        // The row with a host name gives the default server; the search that
-        // then finds no enabled row up to the end gives it too and sends the
-        // rotation back to the first row.
-        QCOMPARE(answers, QStringList({"10.0.0.1", "10.0.0.2", "9.9.9.9", "9.9.9.9", "10.0.0.1"}));
-        QCOMPARE(window->RunControl.DNSServerIndex, 2);
-    }
-
     // ---- Lookup results -------------------------------------------------------------------
-
-    void lookupResultFillsTheRowsOfItsDomain()
-    {
-        addAddresses(*window, kThree);
-        const QString raw = QStringLiteral("x.test. MX 10 mx1.x.test. ü");
-        window->LookupInterface_LookupResult(0, QStringLiteral("mx1.x.test,mx2.x.test"), kLookupResultFound, raw,
-                                             false);
-        for (qint64 row : {0, 1}) {
-            QCOMPARE(list().cell(row, EntryCell::kLookupOutcome), QStringLiteral("Found"));
-            QCOMPARE(list().cell(row, EntryCell::kLookupDone), QStringLiteral("Done"));
-            QCOMPARE(list().cell(row, EntryCell::kExchangers), QStringLiteral("mx1.x.test,mx2.x.test"));
-            QCOMPARE(window->Queue.cell(row, EntryCell::kExchangers), QStringLiteral("mx1.x.test,mx2.x.test"));
-            QCOMPARE(list().cell(row, EntryCell::kDetail), QStringLiteral("mx1.x.test,mx2.x.test"));
-            QCOMPARE(QString::fromUtf8(QByteArray::fromBase64(list().tag(row, EntryCell::kDetail).toLatin1())), raw);
-        }
-        QCOMPARE(list().cell(2, EntryCell::kLookupDone), QString());
-        QCOMPARE(window->RunControl.Status_Lookup_Count, 2);
-        QCOMPARE(window->RunControl.Status_Verified_Count, 0);
-        QVERIFY(!window->RunControl.LookupRunning);
-        QCOMPARE(consoleEntries(*window), QStringList({"00|MX Result <ann@x.test> -> [mx1.x.test,mx2.x.test]"}));
-        // The last row of the list: that row only.
-        window->LookupInterface_LookupResult(2, QStringLiteral("mx.y.test"), kLookupResultFound, QString(), false);
-        QCOMPARE(list().cell(2, EntryCell::kExchangers), QStringLiteral("mx.y.test"));
-        QCOMPARE(list().tag(2, EntryCell::kDetail), QString());
-    }
+    // A domain's result in its rows, the failure rule and the rules' verdicts
+    // are the run's, tested without a window (lookup_rules_log_test.cpp),
+    // with the DNS-server rotation.
 
     // During a run a domain's result reaches its rows a share at a time
     // (here seven rows a share). Rows that wait for it are never read
@@ -322,115 +277,6 @@ private Q_SLOTS:
         window->RunControl.Status_Processing = false;
     }
 
-    void lookupFailureFollowsTheFailureRule_data()
-    {
-        QTest::addColumn<int>("rule");
-        QTest::addColumn<QString>("server");
-        QTest::addColumn<QString>("result");
-        QTest::addColumn<QString>("code");
-        QTest::addColumn<int>("picture");
-        QTest::addColumn<int>("good");
-        QTest::addColumn<int>("bad");
-        QTest::addColumn<int>("error");
-        QTest::newRow("bad") << -2 << "Not found" << "Bad" << "-2" << int(EntryPicture::Icon_KO_Thick) << 0 << 2 << 0;
-        QTest::newRow("valid") << 2 << "No response" << "Valid(Default)" << "2" << int(EntryPicture::Icon_OK_Thick) << 2
-                               << 0 << 0;
-        QTest::newRow("unable") << 3 << "No response" << "Unable to test" << "3" << int(EntryPicture::IconAlert) << 0
-                                << 0 << 2;
-        QTest::newRow("other") << 7 << "" << "" << "" << int(EntryPicture::Icon_Recipient_Generic) << 0 << 0 << 0;
-    }
-
-    void lookupFailureFollowsTheFailureRule()
-    {
-        QFETCH(int, rule);
-        QFETCH(QString, server);
-        QFETCH(QString, result);
-        QFETCH(QString, code);
-        QFETCH(int, picture);
-        QFETCH(int, good);
-        QFETCH(int, bad);
-        QFETCH(int, error);
-        app().Prefs_LookupFailureRule = rule;
-        // Three rows of one domain, two of them the same address.
-        addAddresses(*window,
-                     {QStringLiteral("ann@x.test"), QStringLiteral("ANN@x.test"), QStringLiteral("bob@x.test")});
-        const QString failure = QStringLiteral("[Error] no MX");
-        window->LookupInterface_LookupResult(0, failure, kLookupResultFailed, QString(), true);
-        for (qint64 row = 0; row < 3; ++row) {
-            QCOMPARE(list().cell(row, EntryCell::kLookupOutcome), server);
-            QCOMPARE(list().cell(row, EntryCell::kProgress), result);
-            QCOMPARE(list().cell(row, EntryCell::kResultCode), code);
-            QCOMPARE(int(list().picture(row)), picture);
-            QCOMPARE(list().cell(row, EntryCell::kLookupDone), QStringLiteral("Done"));
-            QCOMPARE(list().cell(row, EntryCell::kDetail), failure);
-            QCOMPARE(list().cell(row, EntryCell::kExchangers), QString());
-        }
-        QCOMPARE(window->RunControl.Good_Count, good);
-        QCOMPARE(window->RunControl.Bad_Count, bad);
-        QCOMPARE(window->RunControl.Error_Count, error);
-        // One address counts once.
-        QCOMPARE(window->RunControl.Status_Verified_Count, qint64(good + bad + error));
-        QCOMPARE(window->RunControl.Status_Lookup_Count, 3);
-    }
-
-    // The rules come before a domain's lookup result: a row that a rule
-    // decided keeps its verdict, and a following row that no pass has asked
-    // the rules about yet is asked now, so it gets neither the exchangers
-    // (nor an SMTP test) nor the failure's result.
-    void lookupResultsLeaveTheRulesVerdicts_data()
-    {
-        QTest::addColumn<qint64>("code");
-        QTest::newRow("found") << qint64(kLookupResultFound);
-        QTest::newRow("failed") << qint64(kLookupResultFailed);
-    }
-
-    void lookupResultsLeaveTheRulesVerdicts()
-    {
-        QFETCH(qint64, code);
-        addRule(app(), QStringLiteral("0"), QStringLiteral("noreply"), QStringLiteral("1"));
-        pretendListRun({QStringLiteral("ann@x.test"), QStringLiteral("noreply@x.test"), QStringLiteral("bob@x.test"),
-                        QStringLiteral("noreply2@x.test"), QStringLiteral("cat@y.test")});
-        // A pass found the rule for row 1 before the result of row 0's lookup.
-        window->LookupInterface_EntryCheckWithRulesUpdateUI(1);
-        const QString hosts = code == kLookupResultFound ? QStringLiteral("mx.x.test") : QStringLiteral("[Error] no MX");
-        window->LookupInterface_LookupResult(0, hosts, code, QString(), code == kLookupResultFailed);
-        // A pass's rule record for row 3 that arrives after the result.
-        window->LookupInterface_EntryCheckWithRulesUpdateUI(3);
-
-        for (qint64 row : {1, 3}) {
-            QCOMPARE(list().cell(row, EntryCell::kLookupOutcome), QStringLiteral("Rules"));
-            QCOMPARE(list().cell(row, EntryCell::kProgress), QStringLiteral("Bad (R1)"));
-            QCOMPARE(list().cell(row, EntryCell::kResultCode), QStringLiteral("-2"));
-            QCOMPARE(list().cell(row, EntryCell::kDetail), QStringLiteral("Marked as bad by rule #1"));
-            QCOMPARE(list().cell(row, EntryCell::kLookupDone), QStringLiteral("Done"));
-            QCOMPARE(list().cell(row, EntryCell::kExchangers), QString());
-            QCOMPARE(window->Queue.cell(row, EntryCell::kExchangers), QString());
-            QVERIFY(list().picture(row) == EntryPicture::Icon_KO_Thick);
-        }
-        for (qint64 row : {0, 2}) {
-            QCOMPARE(list().cell(row, EntryCell::kLookupDone), QStringLiteral("Done"));
-            QCOMPARE(list().cell(row, EntryCell::kDetail), hosts);
-            if (code == kLookupResultFound) {
-                QCOMPARE(list().cell(row, EntryCell::kLookupOutcome), QStringLiteral("Found"));
-                QCOMPARE(list().cell(row, EntryCell::kExchangers), hosts);
-                QCOMPARE(list().cell(row, EntryCell::kResultCode), QString());
-            } else {
-                QCOMPARE(list().cell(row, EntryCell::kLookupOutcome), QStringLiteral("No response"));
-                QCOMPARE(list().cell(row, EntryCell::kResultCode), QStringLiteral("3"));
-            }
-        }
-        QCOMPARE(list().cell(4, EntryCell::kLookupDone), QString());
-        QCOMPARE(window->RunControl.Status_Lookup_Count, 2);
-        QCOMPARE(window->RunControl.Bad_Count, 2);
-        QCOMPARE(window->RunControl.Error_Count, code == kLookupResultFound ? 0 : 2);
-        QCOMPARE(window->RunControl.Status_Verified_Count, code == kLookupResultFound ? 2 : 4);
-        // Each row's rule is logged once.
-        QCOMPARE(consoleEntries(*window),
-                 QStringList({"00|~ <noreply@x.test> Marked as bad by rule #1",
-                              QStringLiteral("00|MX Result <ann@x.test> -> [%1]").arg(hosts),
-                              "00|~ <noreply2@x.test> Marked as bad by rule #1"}));
-    }
-
     // Nor does a connection's report replace a rule's verdict.
     void verificationReportsLeaveTheRulesVerdicts()
     {
@@ -511,50 +357,7 @@ private Q_SLOTS:
     }
 
     // ---- Rules ---------------------------------------------------------------------------------
-
-    void everyHoldingRuleIsAppliedInOrder()
-    {
-        addRule(app(), QStringLiteral("0"), QStringLiteral("ann"), QStringLiteral("0"));
-        addRule(app(), QStringLiteral("5"), QStringLiteral("@shop.test"), QStringLiteral("1"));
-        addRule(app(), QStringLiteral("0"), QStringLiteral("ann"), QStringLiteral("7")); // decides nothing
-        addRule(app(), QStringLiteral("0"), QStringLiteral("ann"), QStringLiteral("0"), QStringLiteral("0"));
-        pretendListRun({QStringLiteral("ann@shop.test"), QStringLiteral("bob@x.test")});
-        QVERIFY(window->CheckWithRules(0, QStringLiteral("ann@shop.test"), false));
-        QCOMPARE(list().cell(0, EntryCell::kResultCode), QString());
-        QVERIFY(consoleLines(*window).isEmpty());
-        QVERIFY(!window->CheckWithRules(1, QStringLiteral("bob@x.test"), false));
-
-        window->LookupInterface_EntryCheckWithRulesUpdateUI(0);
-        QCOMPARE(list().cell(0, EntryCell::kLookupOutcome), QStringLiteral("Rules"));
-        QCOMPARE(list().cell(0, EntryCell::kProgress), QStringLiteral("Bad (R2)"));
-        QCOMPARE(list().cell(0, EntryCell::kResultCode), QStringLiteral("-2"));
-        QCOMPARE(list().cell(0, EntryCell::kLookupDone), QStringLiteral("Done"));
-        QCOMPARE(list().cell(0, EntryCell::kDetail), QStringLiteral("Marked as bad by rule #2"));
-        QCOMPARE(window->Queue.cell(0, EntryCell::kDetail), QStringLiteral("Marked as bad by rule #2"));
-        QCOMPARE(list().tag(0, EntryCell::kVerifierStatus), QStringLiteral("Marked as bad by rule #2"));
-        QCOMPARE(list().picture(0), EntryPicture::Icon_KO_Thick);
-        QCOMPARE(window->RunControl.Status_Verified_Count, 1);
-        QCOMPARE(window->RunControl.Good_Count, 1); // counted at rule 1; the address is not counted again
-        QCOMPARE(window->RunControl.Bad_Count, 0);
-        QCOMPARE(consoleEntries(*window), QStringList({"00|~ <ann@shop.test> Marked as valid by rule #1",
-                                                       "00|~ <ann@shop.test> Marked as bad by rule #2"}));
-    }
-
-    // The add button's new rule ("contains", no text, valid, active) left as
-    // it is decides nothing: the rules before and after it still do.
-    void aRuleWithAnEmptyValueDecidesNothing()
-    {
-        addRule(app(), QStringLiteral("5"), QStringLiteral("@shop.test"), QStringLiteral("1"));
-        addRule(app(), QStringLiteral("0"), QString(), QStringLiteral("0"));
-        addRule(app(), QStringLiteral("3"), QString(), QStringLiteral("0"));
-        pretendListRun({QStringLiteral("ann@shop.test"), QStringLiteral("bob@x.test")});
-        QVERIFY(!window->CheckWithRules(1, QStringLiteral("bob@x.test"), false));
-        window->LookupInterface_EntryCheckWithRulesUpdateUI(0);
-        QCOMPARE(list().cell(0, EntryCell::kProgress), QStringLiteral("Bad (R1)"));
-        QCOMPARE(list().cell(0, EntryCell::kResultCode), QStringLiteral("-2"));
-        QCOMPARE(window->RunControl.Good_Count, 0);
-        QCOMPARE(consoleEntries(*window), QStringList({"00|~ <ann@shop.test> Marked as bad by rule #1"}));
-    }
+    // Which rules hold and what they write into a row: lookup_rules_log_test.cpp.
 
     void aRuleDecidesTheTypedAddressAndEndsTheTest()
     {
@@ -583,25 +386,6 @@ private Q_SLOTS:
         QVERIFY(spinUntil([&] { return !window->RunControl.Status_Processing; }, 60000));
         QCOMPARE(window->ST_SingleResult()->text(), QStringLiteral("Unable to test"));
         QCOMPARE(window->RunControl.Error_Count, 1);
-    }
-
-    void anInvalidRulePatternDoesNotHoldAndIsReportedOnce()
-    {
-        addRule(app(), QStringLiteral("0"), QStringLiteral("(*"), QStringLiteral("0"));
-        addRule(app(), QStringLiteral("5"), QStringLiteral("@x.test"), QStringLiteral("1"));
-        pretendListRun(kThree);
-        const qsizetype before = errorLogLinesWith(QStringLiteral("CheckWithRules")).size();
-        QVERIFY(window->CheckWithRules(0, QStringLiteral("ann@x.test"), false));
-        QVERIFY(!window->CheckWithRules(2, QStringLiteral("cat@y.test"), false));
-        window->LookupInterface_EntryCheckWithRulesUpdateUI(0);
-        QCOMPARE(list().cell(0, EntryCell::kProgress), QStringLiteral("Bad (R2)"));
-        const QStringList lines = errorLogLinesWith(QStringLiteral("CheckWithRules"));
-        QCOMPARE(lines.size() - before, 1);
-        // Logged as the error log writes a failure of no listed kind: its
-        // number and its message.
-        QVERIFY2(lines.last().endsWith(QStringLiteral("[Dlg_Main] CheckWithRules (method) - Error #0 - Invalid rule "
-                                                      "pattern (rule #1): missing closing parenthesis")),
-                 qPrintable(lines.last()));
     }
 
     // ---- Watchdog -----------------------------------------------------------------------------
@@ -1209,70 +993,8 @@ private Q_SLOTS:
     }
 
     // ---- Connection log ----------------------------------------------------------------------------
-
-    void logLinesGoToTheFileAndTheConsole()
-    {
-        const QString folder = m_dir.filePath(QStringLiteral("logs-ok"));
-        app().Folder_ConnectionLogs = folder;
-        window->ShowLog(QStringLiteral("> CONNECT TO: [mx.x.test]\r"), 3);
-        window->ShowLog(QStringLiteral("250-first\r250 second\r"), 12);
-        const QStringList lines = consoleLines(*window);
-        QCOMPARE(lines.size(), 3);
-        QVERIFY(QRegularExpression(QStringLiteral("^\\[03\\] \\d{1,2}/\\d{1,2} \\d\\d:\\d\\d:\\d\\d > CONNECT TO: \\[mx.x.test\\]$"))
-                    .match(lines.at(0))
-                    .hasMatch());
-        QVERIFY(lines.at(1).startsWith(QStringLiteral("[12] ")));
-        QCOMPARE(lines.at(2), QStringLiteral("250 second"));
-        QFile file(QDir(folder).filePath(connectionlog::fileName(QDate::currentDate())));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(file.readAll()), window->ED_Log()->toPlainText());
-    }
-
-    // A server's text may hold anything: control characters other than its
-    // line ends are shown escaped, in the console and in the file alike, so
-    // they can neither act on a terminal that shows the file nor break a
-    // line of the console.
-    void controlCharactersOfServerTextAreShownEscaped()
-    {
-        const QString folder = m_dir.filePath(QStringLiteral("logs-escaped"));
-        app().Folder_ConnectionLogs = folder;
-        const QString text = QStringLiteral("220 \x1b[31mred\x1b[0m\tand\x07" "bell\x7f\x01") + QChar(0x85) + QChar(0x2028)
-            + QChar(0x2029) + QStringLiteral("end\r\n250 next\r");
-        window->ShowLog(text, 1);
-        QCOMPARE(consoleEntries(*window),
-                 QStringList({QStringLiteral("01|220 \\x1B[31mred\\x1B[0m\\tand\\x07bell\\x7F\\x01\\u0085\\u2028\\u2029end"),
-                              QStringLiteral("?|250 next")}));
-        QFile file(QDir(folder).filePath(connectionlog::fileName(QDate::currentDate())));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(file.readAll()), window->ED_Log()->toPlainText());
-        QCOMPARE(connectionlog::escapeControls(QStringLiteral("plain text, \u00fc and \\ stay")),
-                 QStringLiteral("plain text, \u00fc and \\ stay"));
-    }
-
-    void aLogFileThatCannotBeWrittenLosesNoConsoleLine()
-    {
-        QFile blocker(m_dir.filePath(QStringLiteral("not-a-folder")));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
-        app().Folder_ConnectionLogs = blocker.fileName() + QStringLiteral("/logs");
-        const qsizetype before = errorLogLinesWith(QStringLiteral("[Dlg_Main] ShowLog (method) - IO Exception")).size();
-        window->ShowLog(QStringLiteral("one\r"), 1);
-        window->ShowLog(QStringLiteral("two\r"), 1);
-        QCOMPARE(consoleEntries(*window), QStringList({"01|one", "01|two"}));
-        QCOMPARE(errorLogLinesWith(QStringLiteral("[Dlg_Main] ShowLog (method) - IO Exception")).size() - before, 1);
-        // Written again, then failing again: reported again.
-        app().Folder_ConnectionLogs = m_dir.filePath(QStringLiteral("logs-back"));
-        window->ShowLog(QStringLiteral("three\r"), 1);
-        app().Folder_ConnectionLogs = blocker.fileName() + QStringLiteral("/logs");
-        window->ShowLog(QStringLiteral("four\r"), 1);
-        QCOMPARE(errorLogLinesWith(QStringLiteral("[Dlg_Main] ShowLog (method) - IO Exception")).size() - before, 2);
-        // Off: no file at all.
-        app().Prefs_SaveConnectionLog = 0;
-        app().Folder_ConnectionLogs = m_dir.filePath(QStringLiteral("logs-off"));
-        window->ShowLog(QStringLiteral("five\r"), 1);
-        QVERIFY(!QDir(app().Folder_ConnectionLogs).exists());
-        QCOMPARE(consoleLines(*window).size(), 5);
-    }
+    // Its lines and file are the run's (lookup_rules_log_test.cpp); the
+    // console is the window's.
 
     void theConsoleEmptiesAtItsThousandthLine()
     {
