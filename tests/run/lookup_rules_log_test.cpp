@@ -6,7 +6,7 @@
 #include "app/core/exception_log.h"
 #include "app/core/failures.h"
 #include "app/prefs/main_settings.h"
-#include "document/queue_model.h"
+#include "model/queue_model.h"
 #include "lookup/lookup_slot.h"
 #include "run/connection_log.h"
 #include "run/verification_run.h"
