@@ -320,17 +320,6 @@ public:
     // The time of the log's lines.
     connectionlog::LineClock logClock;
 
-    // --- The bridges ----------------------------------------------------------------------
-    // The bridges the run's slots report through: the window's, handed over
-    // once its controls are made. They outlive the run (nullptr: none yet).
-    void attachBridges(cVerifierInterface *verifier, cLookupInterface *lookup)
-    {
-        m_verifierBridge = verifier;
-        m_lookupBridge = lookup;
-    }
-    cVerifierInterface *verifierBridge() const { return m_verifierBridge; }
-    cLookupInterface *lookupBridge() const { return m_lookupBridge; }
-
     // --- The lookup side (run_lookup.cpp) -------------------------------------------------
     // The lookup scheduler's queries, answered from the mirror Queue under
     // its row bound.
