@@ -17,7 +17,7 @@
 #include "app/main_app.h"
 #include "docfile/file_dialogs.h"
 #include "docfile/file_types.h"
-#include "docfile/vcard_import.h"
+#include "model/vcard_import.h"
 #include "model/vcard_reader.h"
 #include "widgets/desktop_canvas.h"
 #include "widgets/list_box.h"

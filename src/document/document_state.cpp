@@ -1,7 +1,7 @@
 #include "document/document_state.h"
 
 #include "app/core/failures.h"
-#include "docfile/vcard_import.h"
+#include "model/vcard_import.h"
 #include "document/entry_pictures.h"
 #include "model/list_sorter.h"
 #include "loading/load_file.h"

@@ -18,7 +18,7 @@
 // and releases them all. The window calls it once it is sure to close; the
 // destructor calls it again, so no worker ever outlives its window.
 
-#include "docfile/vcard_import.h"
+#include "model/vcard_import.h"
 #include "model/entry_mirror.h"
 #include "model/queue_model.h"
 #include "loading/address_base.h"

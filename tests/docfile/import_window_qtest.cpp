@@ -9,7 +9,7 @@
 
 #include "docfile/file_dialogs.h"
 #include "widgets/list_box.h"
-#include "docfile/vcard_import.h"
+#include "model/vcard_import.h"
 #include "model/vcard_reader.h"
 #include "texts/gui/email_field.h"
 #include "loading/load_file.h"

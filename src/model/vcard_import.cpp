@@ -1,4 +1,4 @@
-#include "docfile/vcard_import.h"
+#include "model/vcard_import.h"
 
 #include "app/core/exception_log.h"
 #include "app/core/failures.h"
