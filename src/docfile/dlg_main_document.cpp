@@ -19,6 +19,7 @@
 #include "app/core/failures.h"
 #include "app/documents.h"
 #include "app/main_app.h"
+#include "app/prefs/main_settings.h"
 #include "app/progress_window.h"
 #include "model/document_format.h"
 #include "docfile/document_open.h"
@@ -298,7 +299,7 @@ void Dlg_Main::Document_Save()
         if (Main *main = App()) {
             if (!documents::isOnRemoteVolume(path))
                 main->Interface_UpdateRecentItemMenu(path);
-            main->Prefs_Save();
+            requireSettings().Prefs_Save();
         }
     });
     endSteps();

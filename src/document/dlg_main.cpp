@@ -6,6 +6,7 @@
 #include "app/main_app.h"
 #include "app/menu.h"
 #include "app/named_pictures.h"
+#include "app/prefs/main_settings.h"
 #include "widgets/desktop_canvas.h"
 #include "widgets/graffiti_html_label.h"
 #include "widgets/list_box.h"
@@ -324,11 +325,11 @@ void Dlg_Main::Event_Closing()
     if (!main)
         return;
     main->MainWindowCount -= 1;
-    main->Prefs_Window_Left = pos().x();
-    main->Prefs_Window_Top = pos().y();
-    main->Prefs_Window_Height = contentSize().height();
-    main->Prefs_Window_Width = contentSize().width();
-    main->Prefs_Save();
+    requireSettings().Prefs_Window_Left = pos().x();
+    requireSettings().Prefs_Window_Top = pos().y();
+    requireSettings().Prefs_Window_Height = contentSize().height();
+    requireSettings().Prefs_Window_Width = contentSize().width();
+    requireSettings().Prefs_Save();
     main->VerifyDlg = nullptr;
     if (DocumentNumber > 0 && DocumentNumber < main->OpenedDoc.size())
         main->OpenedDoc[DocumentNumber] = nullptr;

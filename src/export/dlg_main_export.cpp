@@ -3,6 +3,7 @@
 
 #include "document/dlg_main.h"
 
+#include "app/prefs/main_settings.h"
 #include "app/required.h"
 #include "app/core/failures.h"
 #include "app/main_app.h"
@@ -70,14 +71,14 @@ void Dlg_Main::File_Save()
         Verify_FinishCancelNow();
 
         // The options dialog; a filter of 0 afterwards means cancelled.
-        const qint64 keptFilter = main->Prefs_SaveResultFilter;
+        const qint64 keptFilter = requireSettings().Prefs_SaveResultFilter;
         Dlg_SaveResults::instance()->exec();
-        if (main->Prefs_SaveResultFilter == 0) {
-            main->Prefs_SaveResultFilter = keptFilter;
+        if (requireSettings().Prefs_SaveResultFilter == 0) {
+            requireSettings().Prefs_SaveResultFilter = keptFilter;
             return;
         }
-        const Choices choices = Choices::fromSettings(main->Prefs_SaveResultFilter, main->Prefs_SaveResultCustom,
-                                                      main->Prefs_ExportDelimiter);
+        const Choices choices = Choices::fromSettings(requireSettings().Prefs_SaveResultFilter, requireSettings().Prefs_SaveResultCustom,
+                                                      requireSettings().Prefs_ExportDelimiter);
 
         ResultFile = File_ChooseResultFile(QStringLiteral("Results") + extensionFor(choices.delimiter));
 

@@ -29,6 +29,7 @@
 // tag "0", remove button). Column 0 shows the button; a released press in
 // its zone (0 < x < 20) adds or removes a row.
 
+#include "app/prefs/main_settings.h"
 #include "widgets/menu_handlers.h"
 
 #include <QCheckBox>
@@ -296,9 +297,9 @@ private:
     // Shows a number in the row's control.
     void showNumber(const SettingRow &row, qint64 value);
     // Shows the setting's value held by the application object.
-    void showSetting(const SettingRow &row, const Main &main);
+    void showSetting(const SettingRow &row, const MainSettings &main);
     // Stores what the control shows into the setting.
-    void storeSetting(const SettingRow &row, Main &main);
+    void storeSetting(const SettingRow &row, MainSettings &main);
 
     QWidget *m_content = nullptr;
     QVBoxLayout *m_frame = nullptr;

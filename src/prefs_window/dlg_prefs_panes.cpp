@@ -6,6 +6,7 @@
 #include "prefs_window/dlg_prefs.h"
 
 #include "app/named_pictures.h"
+#include "app/prefs/main_settings.h"
 #include "prefs_window/dlg_prefs_support.h"
 #include "prefs_window/editable_list.h"
 #include "prefs_window/toolbar_prefs.h"
@@ -247,7 +248,7 @@ bool Dlg_Prefs::LB_Servers_DNS_CellPressed(cEditableList &list, int row, int col
 void Dlg_Prefs::Server_Save()
 {
     cEditableList &list = requireControl(LB_Servers_DNS());
-    TextTable &servers = requireApp().DNSServers;
+    TextTable &servers = requireSettings().DNSServers;
     servers.reset(0, 2);
     for (int row = 0; row <= list.rowCount() - 2; ++row) {
         // Stored in the plain dotted form: a field with a leading zero would
@@ -417,7 +418,7 @@ void Dlg_Prefs::UpdateRulesCheckBoxValue()
 void Dlg_Prefs::Rules_Save()
 {
     cEditableList &list = requireControl(LB_Rules());
-    TextTable &rules = requireApp().CustomRules;
+    TextTable &rules = requireSettings().CustomRules;
     rules.Redim(0, 4);
     for (int row = 0; row <= list.rowCount() - 2; ++row) {
         rules.appendRow({QString::number(list.cellTag(row, 1).toLongLong()),

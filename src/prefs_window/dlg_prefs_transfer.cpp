@@ -4,6 +4,7 @@
 
 #include "prefs_window/dlg_prefs.h"
 
+#include "app/prefs/main_settings.h"
 #include "prefs_window/dlg_prefs_support.h"
 #include "prefs_window/editable_list.h"
 #include "texts/catalogue.h"
@@ -218,7 +219,7 @@ void Dlg_Prefs::showNumber(const SettingRow &row, qint64 value)
         row.conversion);
 }
 
-void Dlg_Prefs::showSetting(const SettingRow &row, const Main &main)
+void Dlg_Prefs::showSetting(const SettingRow &row, const MainSettings &main)
 {
     if (const auto *number = std::get_if<qint64 S::*>(&row.setting)) {
         showNumber(row, main.*(*number));
@@ -258,7 +259,7 @@ void Dlg_Prefs::showSetting(const SettingRow &row, const Main &main)
         row.conversion);
 }
 
-void Dlg_Prefs::storeSetting(const SettingRow &row, Main &main)
+void Dlg_Prefs::storeSetting(const SettingRow &row, MainSettings &main)
 {
     const auto number = [&]() -> qint64 & { return main.*std::get<qint64 S::*>(row.setting); };
     std::visit(
@@ -298,7 +299,7 @@ void Dlg_Prefs::storeSetting(const SettingRow &row, Main &main)
 
 void Dlg_Prefs::Prefs_Populate()
 {
-    Main &main = requireApp();
+    MainSettings &main = requireSettings();
     // The Internal lookup cannot be chosen without the DNS query library.
     if (!main.Prefs_InternalLookupAvailable)
         requireControl(Radio_Internal()).setEnabled(false);
@@ -317,7 +318,7 @@ void Dlg_Prefs::PB_Ok_Pressed(QPushButton &button)
     if (!serversReadyToSave())
         return;
 
-    Main &main = requireApp();
+    MainSettings &main = requireSettings();
     for (const SettingRow &row : kSettingRows)
         storeSetting(row, main);
 
@@ -337,7 +338,7 @@ void Dlg_Prefs::PB_Ok_Pressed(QPushButton &button)
 void Dlg_Prefs::PB_Defaults_Pressed(QPushButton &button)
 {
     Q_UNUSED(button);
-    const Main &main = requireApp();
+    const MainSettings &main = requireSettings();
     for (const SettingRow &row : kSettingRows) {
         if (row.factory.kind == Factory::Keep)
             continue;

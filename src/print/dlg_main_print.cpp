@@ -1,6 +1,7 @@
 // Printing the document window's address list.
 
 #include "print/list_print.h"
+#include "app/prefs/main_settings.h"
 #include "app/required.h"
 #include "document/dlg_main.h"
 #include "widgets/list_box.h"
@@ -41,7 +42,7 @@ bool Dlg_Main::FilePrintMenu_Action()
 void Dlg_Main::List_Print()
 {
     catchAndLog(QStringLiteral("[Dlg_Main] List_Print (method)"), CatchKinds::Common, [&] {
-        Main &main = requireApp();
+        MainSettings &main = requireSettings();
         cListBox *list = LB_Queue();
         if (!list)
             throw NilObjectException(QStringLiteral("The window has no address list."));

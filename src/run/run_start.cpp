@@ -5,6 +5,7 @@
 #include "document/dlg_main.h"
 
 #include "app/menu.h"
+#include "app/prefs/main_settings.h"
 #include "widgets/desktop_canvas.h"
 #include "widgets/graffiti_html_label.h"
 #include "widgets/list_box.h"
@@ -156,7 +157,7 @@ void Dlg_Main::Verify_Start()
                 Interface_UpdateStatus(kStatus::kStatus_EveryAddressHasAResult(), false);
                 return;
             }
-            const size_t slots = size_t(std::max<qint64>(requireApp().Prefs_MaxConnections, 0));
+            const size_t slots = size_t(std::max<qint64>(requireSettings().Prefs_MaxConnections, 0));
             for (size_t i = 1; i < std::max(RunControl.MailVerifier.size(), RunControl.Lookup.size()); ++i) {
                 if (i < RunControl.Lookup.size())
                     retire(RunControl.Lookup[i]);
@@ -282,9 +283,9 @@ void Dlg_Main::Verify_FileSorted()
         Interface_UpdateStatus(kStatus::kStatus_VerifyingList(), false);
         requireControl(PagePanel_Top()).setCurrentIndex(1);
         QTimer &pacing = requireControl(Timer1());
-        pacing.setInterval(timerPeriod(requireApp().Prefs_Bandwidth + 250));
+        pacing.setInterval(timerPeriod(requireSettings().Prefs_Bandwidth + 250));
         runsupport::setMultiple(pacing);
-        requireControl(VerifierTimeout()).setInterval(timerPeriod(2 * requireApp().Prefs_VerifierTimeOut));
+        requireControl(VerifierTimeout()).setInterval(timerPeriod(2 * requireSettings().Prefs_VerifierTimeOut));
     });
     if (!ready) {
         RunControl.Status_Sorting = false;

@@ -4,6 +4,7 @@
 #include "shell_test_support.h"
 
 #include "app/menu.h"
+#include "app/prefs/main_settings.h"
 #include "app/progress_window.h"
 
 namespace {
@@ -144,17 +145,17 @@ void DocumentsTest::closingStoresTheBoundsAndEmptiesTheSlot()
     window->setContentSize(QSize(650, 720));
     const qint64 number = window->DocumentNumber;
     const qint64 count = App()->MainWindowCount;
-    QFile::remove(App()->Prefs_FilePath());
+    QFile::remove(AppSettings()->Prefs_FilePath());
     window->close();
     QCOMPARE(App()->MainWindowCount, count - 1);
-    QCOMPARE(App()->Prefs_Window_Left, 140);
-    QCOMPARE(App()->Prefs_Window_Top, 160);
-    QCOMPARE(App()->Prefs_Window_Width, 650);
-    QCOMPARE(App()->Prefs_Window_Height, 720);
+    QCOMPARE(AppSettings()->Prefs_Window_Left, 140);
+    QCOMPARE(AppSettings()->Prefs_Window_Top, 160);
+    QCOMPARE(AppSettings()->Prefs_Window_Width, 650);
+    QCOMPARE(AppSettings()->Prefs_Window_Height, 720);
     QVERIFY(App()->VerifyDlg.isNull());
     QVERIFY(App()->OpenedDoc.at(number).isNull());
     // The preferences were saved on closing.
-    QFile prefs(App()->Prefs_FilePath());
+    QFile prefs(AppSettings()->Prefs_FilePath());
     QVERIFY(prefs.open(QIODevice::ReadOnly));
     QVERIFY(prefs.readAll().contains("WindowLeft=\t140"));
 }
@@ -248,18 +249,18 @@ void DocumentsTest::firstWindowStartsAtTheUsableCorner()
     shelltest::closeAllDocuments();
     // The first window at start-up: (2, 2) raised to the usable top, 700 wide
     // and 1000 / 1.2 high (its content, below the menu bar and toolbar).
-    App()->Prefs_Window_Left = 400;
-    App()->Prefs_Window_Top = 300;
+    AppSettings()->Prefs_Window_Left = 400;
+    AppSettings()->Prefs_Window_Top = 300;
     App()->Startingup = true;
     Dlg_Main *window = newDocument();
     QCOMPARE(window->pos(), QPoint(2, 25));
     const int content = 833;
     QCOMPARE(window->contentSize(), QSize(700, content));
     QCOMPARE(App()->Startingup, false);
-    QCOMPARE(App()->Prefs_Window_Left, 2);
-    QCOMPARE(App()->Prefs_Window_Top, 25);
-    QCOMPARE(App()->Prefs_Window_Width, 700);
-    QCOMPARE(App()->Prefs_Window_Height, content);
+    QCOMPARE(AppSettings()->Prefs_Window_Left, 2);
+    QCOMPARE(AppSettings()->Prefs_Window_Top, 25);
+    QCOMPARE(AppSettings()->Prefs_Window_Width, 700);
+    QCOMPARE(AppSettings()->Prefs_Window_Height, content);
 }
 
 void DocumentsTest::newWindowsCascadeFromTheLastOne()
@@ -292,13 +293,13 @@ void DocumentsTest::newWindowsCascadeFromTheLastOne()
 void DocumentsTest::offScreenPositionKeepsTheDefaultPlace()
 {
     newDocument();
-    App()->Prefs_Window_Left = 5000;
-    App()->Prefs_Window_Top = 4000;
+    AppSettings()->Prefs_Window_Left = 5000;
+    AppSettings()->Prefs_Window_Top = 4000;
     Dlg_Main *window = newDocument();
     const QPoint defaultPlace = window->pos();
     QVERIFY(defaultPlace.x() < 1280);
-    QCOMPARE(App()->Prefs_Window_Left, defaultPlace.x());
-    QCOMPARE(App()->Prefs_Window_Top, defaultPlace.y());
+    QCOMPARE(AppSettings()->Prefs_Window_Left, defaultPlace.x());
+    QCOMPARE(AppSettings()->Prefs_Window_Top, defaultPlace.y());
 }
 
 void DocumentsTest::windowMenuListsTheOpenDocuments()

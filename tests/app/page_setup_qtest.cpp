@@ -4,6 +4,7 @@
 
 #include "shell_test_support.h"
 
+#include "app/prefs/main_settings.h"
 #include "app/printer_settings.h"
 #include "print/list_print.h"
 
@@ -87,7 +88,7 @@ void PageSetupTest::printAndCancel()
 
 void PageSetupTest::ownPaperSizeReachesPrintAndPageSetup()
 {
-    App()->Prefs_PrinterSettings = printersettings::toText(ownPaper());
+    AppSettings()->Prefs_PrinterSettings = printersettings::toText(ownPaper());
 
     // The next print goes to that paper, without asking for it again.
     printAndCancel();
@@ -106,8 +107,8 @@ void PageSetupTest::ownPaperSizeReachesPrintAndPageSetup()
     confirm.start(10);
     App()->FilePageSetupMenu_Action();
     confirm.stop();
-    const auto stored = printersettings::fromText(App()->Prefs_PrinterSettings);
-    QVERIFY2(stored && samePaper(*stored, ownPaper()), qPrintable(App()->Prefs_PrinterSettings));
+    const auto stored = printersettings::fromText(AppSettings()->Prefs_PrinterSettings);
+    QVERIFY2(stored && samePaper(*stored, ownPaper()), qPrintable(AppSettings()->Prefs_PrinterSettings));
     QCOMPARE(stored->margins(QPageLayout::Millimeter), ownPaper().margins());
 }
 
@@ -116,9 +117,9 @@ void PageSetupTest::unreadableStoredSetUpIsAskedForAgain()
     // What Page Setup stored for a paper of the user's own size before: the
     // paper's number without its size.
     shelltest::closeAllDocuments();
-    App()->Prefs_CreateFolders();
-    QVERIFY(!App()->Prefs_FilePath().isEmpty());
-    shelltest::writeFile(App()->Prefs_FilePath(),
+    AppSettings()->Prefs_CreateFolders();
+    QVERIFY(!AppSettings()->Prefs_FilePath().isEmpty());
+    shelltest::writeFile(AppSettings()->Prefs_FilePath(),
                          "FileVersion=\t5\nPrinterSetup=\t"
                              + QByteArray("pageSize=31;orientation=1;units=0;margins=10,10,10,10").toBase64() + "\n");
     App()->Launch({});

@@ -170,13 +170,13 @@ void RecentTest::clearItemEmptiesTheListAndTheFile()
     App()->Interface_UpdateRecentItemMenu(alpha);
     App()->Interface_UpdateRecentItemMenu(documentFile(QStringLiteral("Beta.cvq")));
     App()->Interface_UpdateRecentItemMenu(alpha);
-    QVERIFY(App()->Prefs_Save());
+    QVERIFY(AppSettings()->Prefs_Save());
     Menu *bar = frontBar();
     App()->Interface_EnableMenuItems(bar);
     bar->item(QStringLiteral("RecentDocumentsClearMenu"))->trigger();
     QVERIFY(App()->RecentMenuItem.isEmpty());
     QVERIFY(bar->recentEntryActions().isEmpty());
-    QFile prefs(App()->Prefs_FilePath());
+    QFile prefs(AppSettings()->Prefs_FilePath());
     QVERIFY(prefs.open(QIODevice::ReadOnly));
     QVERIFY(!prefs.readAll().contains("Recent_Document"));
     App()->Interface_EnableMenuItems(bar);
@@ -230,13 +230,13 @@ void RecentTest::listSurvivesARestart()
     App()->Interface_UpdateRecentItemMenu(beta);
     App()->Interface_UpdateRecentItemMenu(gamma);
     App()->Interface_UpdateRecentItemMenu(alpha);
-    QVERIFY(App()->Prefs_Save());
+    QVERIFY(AppSettings()->Prefs_Save());
 
     // A new run: the list is rebuilt from the preferences file alone, without
     // the hidden entry and without a document deleted meanwhile.
     QFile::remove(beta);
     clearList();
-    App()->Prefs_Load();
+    AppSettings()->Prefs_Load();
     QCOMPARE(visibleCaptions(), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Gamma")}));
     QCOMPARE(App()->RecentMenuItem.size(), 2);
     QCOMPARE(shownCaptions(frontBar()), visibleCaptions());
@@ -253,3 +253,4 @@ void RecentTest::cleanupTestCase()
 CORVANE_SHELL_TEST_MAIN(Main, RecentTest)
 
 #include "recent_qtest.moc"
+#include "app/prefs/main_settings.h"

@@ -4,6 +4,7 @@
 #include "shell_test_support.h"
 
 #include "app/menu.h"
+#include "app/prefs/main_settings.h"
 #include "app/prefs/review_store.h"
 #include "app/progress_window.h"
 
@@ -64,7 +65,7 @@ void StartupTest::launchRunsTheOpeningStepsInOrderThenTheFirstDocument()
 
     app()->setStartupObserver([this](const QString &step) {
         app()->trace.append(step);
-        m_views.append({step, App()->Startingup, App()->Folder_ErrorLogs, App()->Prefs_DNSServer_1,
+        m_views.append({step, App()->Startingup, AppSettings()->Folder_ErrorLogs, AppSettings()->Prefs_DNSServer_1,
                         App()->Window_Number, App()->TLDTypeList.size(),
                         int(shelltest::openDocumentWindows().size())});
     });
@@ -107,18 +108,18 @@ void StartupTest::openingLeavesTheSettingsAndMenusReady()
 {
     Main *main = App();
     QCOMPARE(main->isSandBoxed, false);
-    QCOMPARE(main->Prefs_InternalLookupAvailable, true);
-    QCOMPARE(main->Prefs_AppVersion, QStringLiteral("3.8.7-US (59)"));
-    QCOMPARE(main->Prefs_DNSServer_1, QStringLiteral("9.9.9.9"));
-    QCOMPARE(main->Prefs_DNSServer_2, QStringLiteral("1.1.1.1"));
-    QCOMPARE(main->Prefs_DNSServer_Default, QStringLiteral("9.9.9.9"));
-    QCOMPARE(main->Prefs_HostName, QStringLiteral("[127.0.0.1]"));
+    QCOMPARE(requireSettings().Prefs_InternalLookupAvailable, true);
+    QCOMPARE(requireSettings().Prefs_AppVersion, QStringLiteral("3.8.7-US (59)"));
+    QCOMPARE(requireSettings().Prefs_DNSServer_1, QStringLiteral("9.9.9.9"));
+    QCOMPARE(requireSettings().Prefs_DNSServer_2, QStringLiteral("1.1.1.1"));
+    QCOMPARE(requireSettings().Prefs_DNSServer_Default, QStringLiteral("9.9.9.9"));
+    QCOMPARE(requireSettings().Prefs_HostName, QStringLiteral("[127.0.0.1]"));
     QCOMPARE(moReview::LaunchCount, 1);
     QVERIFY(!main->Prefs_AppIcon.isNull());
     QCOMPARE(main->TLDTypeList.value(QStringLiteral("FR")).isEmpty(), false);
-    QVERIFY(QFileInfo(main->Folder_ErrorLogs).isDir());
-    QCOMPARE(errorLogFolder(), main->Folder_ErrorLogs);
-    QVERIFY(QFileInfo::exists(main->Prefs_FilePath()));
+    QVERIFY(QFileInfo(requireSettings().Folder_ErrorLogs).isDir());
+    QCOMPARE(errorLogFolder(), requireSettings().Folder_ErrorLogs);
+    QVERIFY(QFileInfo::exists(requireSettings().Prefs_FilePath()));
 
     // One untitled window, shown, registered at 1; start-up is over.
     const QList<Dlg_Main *> windows = shelltest::openDocumentWindows();
@@ -148,7 +149,7 @@ void StartupTest::openingLeavesTheSettingsAndMenusReady()
 void StartupTest::failingStepEndsOpeningButTheApplicationGoesOn()
 {
     shelltest::closeAllDocuments();
-    App()->Prefs_HostName.clear();
+    AppSettings()->Prefs_HostName.clear();
     App()->TLDTypeList = TldTypeList();
     const qint64 launches = moReview::LaunchCount;
     QStringList ran;
@@ -162,7 +163,7 @@ void StartupTest::failingStepEndsOpeningButTheApplicationGoesOn()
     QCOMPARE(ran.last(), QStringLiteral("Document_GetTLDList"));
     QVERIFY(App()->TLDTypeList.isEmpty());
     QCOMPARE(moReview::LaunchCount, launches);
-    QVERIFY(App()->Prefs_HostName.isEmpty());
+    QVERIFY(AppSettings()->Prefs_HostName.isEmpty());
     const QStringList lines = shelltest::errorLogLines();
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.first().endsWith(QStringLiteral(" [Main] UnhandledException (event) - Error #42 - the list broke")),

@@ -6,6 +6,7 @@
 
 #include "app/shell_test_support.h"
 
+#include "app/prefs/main_settings.h"
 #include "widgets/desktop_canvas.h"
 #include "export/dlg_save_results.h"
 
@@ -25,7 +26,7 @@ const QString kTab = QStringLiteral("\t");
 
 QByteArray prefsFile()
 {
-    QFile file(App()->Prefs_FilePath());
+    QFile file(AppSettings()->Prefs_FilePath());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
@@ -76,16 +77,16 @@ class ExportDialogTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        App()->Prefs_CreateFolders();
-        App()->Prefs_Load();
-        QVERIFY(QFileInfo::exists(App()->Prefs_FilePath()));
+        AppSettings()->Prefs_CreateFolders();
+        AppSettings()->Prefs_Load();
+        QVERIFY(QFileInfo::exists(AppSettings()->Prefs_FilePath()));
     }
 
     void init()
     {
-        App()->Prefs_SaveResultFilter = 67;
-        App()->Prefs_SaveResultCustom.clear();
-        App()->Prefs_ExportDelimiter.clear();
+        AppSettings()->Prefs_SaveResultFilter = 67;
+        AppSettings()->Prefs_SaveResultCustom.clear();
+        AppSettings()->Prefs_ExportDelimiter.clear();
     }
 
     void cleanup() { release(); }
@@ -234,9 +235,9 @@ private Q_SLOTS:
         QFETCH(QList<bool>, fields);
         QFETCH(QString, shownDelimiter);
         QFETCH(QString, delimiterAfter);
-        App()->Prefs_SaveResultFilter = filter;
-        App()->Prefs_SaveResultCustom = custom;
-        App()->Prefs_ExportDelimiter = delimiter;
+        AppSettings()->Prefs_SaveResultFilter = filter;
+        AppSettings()->Prefs_SaveResultCustom = custom;
+        AppSettings()->Prefs_ExportDelimiter = delimiter;
         const QByteArray fileBefore = prefsFile();
 
         Dlg_SaveResults *d = Dlg_SaveResults::instance();
@@ -252,9 +253,9 @@ private Q_SLOTS:
         QCOMPARE(d->Popup_FieldDelimiter()->itemText(3), QStringLiteral("Semicolon"));
         QCOMPARE(d->Popup_FieldDelimiter()->currentText(), shownDelimiter);
         // Only the delimiter is written while the dialog opens; nothing is saved.
-        QCOMPARE(App()->Prefs_ExportDelimiter, delimiterAfter);
-        QCOMPARE(App()->Prefs_SaveResultFilter, filter);
-        QCOMPARE(App()->Prefs_SaveResultCustom, custom);
+        QCOMPARE(AppSettings()->Prefs_ExportDelimiter, delimiterAfter);
+        QCOMPARE(AppSettings()->Prefs_SaveResultFilter, filter);
+        QCOMPARE(AppSettings()->Prefs_SaveResultCustom, custom);
         QCOMPARE(prefsFile(), fileBefore);
     }
 
@@ -317,9 +318,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(d));
         QTest::mouseClick(d->PB_Ok(), Qt::LeftButton);
         QCOMPARE(d->result(), int(QDialog::Accepted));
-        QCOMPARE(App()->Prefs_SaveResultFilter, filter);
-        QCOMPARE(App()->Prefs_SaveResultCustom, custom);
-        QCOMPARE(App()->Prefs_ExportDelimiter, delimiter);
+        QCOMPARE(AppSettings()->Prefs_SaveResultFilter, filter);
+        QCOMPARE(AppSettings()->Prefs_SaveResultCustom, custom);
+        QCOMPARE(AppSettings()->Prefs_ExportDelimiter, delimiter);
         // The dialog goes; the next one is built afresh.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(d.isNull());
@@ -334,13 +335,13 @@ private Q_SLOTS:
 
         // A restart: the filter comes back from the file, the other two start
         // empty, and the dialog shows the classes, mode and removal again.
-        App()->Prefs_SaveResultFilter = 12345;
-        App()->Prefs_SaveResultCustom.clear();
-        App()->Prefs_ExportDelimiter.clear();
-        App()->Prefs_Load();
-        QCOMPARE(App()->Prefs_SaveResultFilter, filter);
-        QCOMPARE(App()->Prefs_SaveResultCustom, QString());
-        QCOMPARE(App()->Prefs_ExportDelimiter, QString());
+        AppSettings()->Prefs_SaveResultFilter = 12345;
+        AppSettings()->Prefs_SaveResultCustom.clear();
+        AppSettings()->Prefs_ExportDelimiter.clear();
+        AppSettings()->Prefs_Load();
+        QCOMPARE(AppSettings()->Prefs_SaveResultFilter, filter);
+        QCOMPARE(AppSettings()->Prefs_SaveResultCustom, QString());
+        QCOMPARE(AppSettings()->Prefs_ExportDelimiter, QString());
         Dlg_SaveResults *again = Dlg_SaveResults::instance();
         QCOMPARE(checks(again), boxes);
         QCOMPARE(again->RB_OriginalData()->isChecked(), original);
@@ -357,9 +358,9 @@ private Q_SLOTS:
     void cancelEscapeAndTheWindowManagersCloseCancel()
     {
         QFETCH(int, way);
-        App()->Prefs_SaveResultFilter = 1 + 4 + 64;
-        App()->Prefs_SaveResultCustom = QStringLiteral("1,0,0,0,0");
-        App()->Prefs_ExportDelimiter = QStringLiteral(";");
+        AppSettings()->Prefs_SaveResultFilter = 1 + 4 + 64;
+        AppSettings()->Prefs_SaveResultCustom = QStringLiteral("1,0,0,0,0");
+        AppSettings()->Prefs_ExportDelimiter = QStringLiteral(";");
         const QByteArray fileBefore = prefsFile();
         QPointer<Dlg_SaveResults> d = Dlg_SaveResults::instance();
         d->CK_Error()->setChecked(true);
@@ -374,9 +375,9 @@ private Q_SLOTS:
             d->close();
         QVERIFY(d->isHidden());
         QCOMPARE(d->result(), int(QDialog::Rejected));
-        QCOMPARE(App()->Prefs_SaveResultFilter, qint64(0));
-        QCOMPARE(App()->Prefs_SaveResultCustom, QStringLiteral("1,0,0,0,0"));
-        QCOMPARE(App()->Prefs_ExportDelimiter, QStringLiteral(";"));
+        QCOMPARE(AppSettings()->Prefs_SaveResultFilter, qint64(0));
+        QCOMPARE(AppSettings()->Prefs_SaveResultCustom, QStringLiteral("1,0,0,0,0"));
+        QCOMPARE(AppSettings()->Prefs_ExportDelimiter, QStringLiteral(";"));
         QCOMPARE(prefsFile(), fileBefore);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(d.isNull());
@@ -390,8 +391,8 @@ private Q_SLOTS:
         d->CK_Bad()->setFocus();
         QTest::keyClick(d->CK_Bad(), Qt::Key_Return);
         QCOMPARE(d->result(), int(QDialog::Accepted));
-        QCOMPARE(App()->Prefs_SaveResultFilter, qint64(67));
-        QCOMPARE(App()->Prefs_ExportDelimiter, kTab);
+        QCOMPARE(AppSettings()->Prefs_SaveResultFilter, qint64(67));
+        QCOMPARE(AppSettings()->Prefs_ExportDelimiter, kTab);
     }
 
     void theRadioButtonsEnableTheCustomColumns()

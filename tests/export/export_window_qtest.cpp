@@ -9,6 +9,7 @@
 #include "app/shell_test_support.h"
 
 #include "app/menu.h"
+#include "app/prefs/main_settings.h"
 #include "widgets/list_box.h"
 #include "document/toolbar_main.h"
 #include "export/dlg_save_results.h"
@@ -131,9 +132,9 @@ class ExportWindowTest : public QObject {
     void exportWith(qint64 filter, const QString &custom, const QString &delimiter, const QString &target,
                     bool ok = true)
     {
-        App()->Prefs_SaveResultFilter = filter;
-        App()->Prefs_SaveResultCustom = custom;
-        App()->Prefs_ExportDelimiter = delimiter;
+        AppSettings()->Prefs_SaveResultFilter = filter;
+        AppSettings()->Prefs_SaveResultCustom = custom;
+        AppSettings()->Prefs_ExportDelimiter = delimiter;
         window->answer = target;
         OptionsAnswer answer(ok);
         window->File_Save();
@@ -150,8 +151,8 @@ class ExportWindowTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        App()->Prefs_CreateFolders();
-        App()->Prefs_Load();
+        AppSettings()->Prefs_CreateFolders();
+        AppSettings()->Prefs_Load();
     }
 
     void init()
@@ -201,7 +202,7 @@ private Q_SLOTS:
         // Nothing of the list changed.
         QCOMPARE(window->queueList().count(), 8);
         QVERIFY(!window->isWindowModified());
-        QCOMPARE(App()->Prefs_SaveResultFilter, qint64(21));
+        QCOMPARE(AppSettings()->Prefs_SaveResultFilter, qint64(21));
         QVERIFY(shelltest::alerts().isEmpty());
     }
 
@@ -252,12 +253,12 @@ private Q_SLOTS:
     void cancellingTheOptionsDialogChangesNothing()
     {
         window->statuses.clear();
-        App()->Prefs_SaveResultFilter = 1 + 128;
+        AppSettings()->Prefs_SaveResultFilter = 1 + 128;
         window->answer = path("never.txt");
         OptionsAnswer answer(false);
         window->File_Save();
         QVERIFY(answer.shown);
-        QCOMPARE(App()->Prefs_SaveResultFilter, qint64(1 + 128));
+        QCOMPARE(AppSettings()->Prefs_SaveResultFilter, qint64(1 + 128));
         QVERIFY(window->proposedNames.isEmpty());
         QVERIFY(window->statuses.isEmpty());
         QVERIFY(!QFileInfo::exists(path("never.txt")));
@@ -266,7 +267,7 @@ private Q_SLOTS:
 
     void okWithNothingChosenEndsAsCancelled()
     {
-        App()->Prefs_SaveResultFilter = 1;
+        AppSettings()->Prefs_SaveResultFilter = 1;
         window->answer = path("never.txt");
         OptionsAnswer answer(true, [](Dlg_SaveResults *d) {
             d->CK_Good()->setChecked(false);
@@ -274,7 +275,7 @@ private Q_SLOTS:
         });
         window->File_Save();
         QVERIFY(answer.shown);
-        QCOMPARE(App()->Prefs_SaveResultFilter, qint64(1));
+        QCOMPARE(AppSettings()->Prefs_SaveResultFilter, qint64(1));
         QVERIFY(window->proposedNames.isEmpty());
         QVERIFY(!QFileInfo::exists(path("never.txt")));
     }
@@ -350,8 +351,8 @@ private Q_SLOTS:
     void theSaveDialogProposesResultsWithTheExtension()
     {
         const QString target = path("chosen.csv");
-        App()->Prefs_SaveResultFilter = 2;
-        App()->Prefs_ExportDelimiter = QStringLiteral(",");
+        AppSettings()->Prefs_SaveResultFilter = 2;
+        AppSettings()->Prefs_ExportDelimiter = QStringLiteral(",");
         window->answer.reset();
         QString proposed;
         QTimer poll;
@@ -374,8 +375,8 @@ private Q_SLOTS:
 
     void theMenuItemAndTheToolbarButtonStartTheExport()
     {
-        App()->Prefs_SaveResultFilter = 4;
-        App()->Prefs_ExportDelimiter = QStringLiteral(":");
+        AppSettings()->Prefs_SaveResultFilter = 4;
+        AppSettings()->Prefs_ExportDelimiter = QStringLiteral(":");
         window->answer = path("menu.txt");
         QAction *item = window->menuBarOfWindow()->item(QStringLiteral("FileSaveResult"));
         QVERIFY(item);

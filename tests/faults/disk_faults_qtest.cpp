@@ -12,6 +12,7 @@
 
 #include "app/shell_test_support.h"
 
+#include "app/prefs/main_settings.h"
 #include "model/document_format.h"
 #include "export/dlg_save_results.h"
 #include "prefs_window/dlg_prefs.h"
@@ -302,9 +303,9 @@ private Q_SLOTS:
     {
         QFETCH(Fault, fault);
         QFETCH(int, rows);
-        App()->Prefs_SaveResultFilter = 1; // the valid entries (all of them here)
-        App()->Prefs_SaveResultCustom.clear();
-        App()->Prefs_ExportDelimiter.clear();
+        AppSettings()->Prefs_SaveResultFilter = 1; // the valid entries (all of them here)
+        AppSettings()->Prefs_SaveResultCustom.clear();
+        AppSettings()->Prefs_ExportDelimiter.clear();
         auto *window = new FaultWindow;
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -349,7 +350,7 @@ private Q_SLOTS:
     void thePreferencesAreKept()
     {
         QFETCH(Fault, fault);
-        Main &main = *App();
+        MainSettings &main = *AppSettings();
         const QString folderBefore = main.Folder_Prefs;
         const auto restore = qScopeGuard([&] {
             main.Folder_Prefs = folderBefore;

@@ -3,6 +3,7 @@
 // with the review prompt and the daily update check, against the maker's web
 // server on a loopback address.
 #include "info_test_support.h"
+#include "app/prefs/main_settings.h"
 #include "support/maker_server_fixture.h"
 
 #include "app/main_app.h"
@@ -83,8 +84,8 @@ void InfoProgramTest::initTestCase()
         QSKIP(qPrintable(QStringLiteral("the web engine cannot be made to trust the test authority: ") + whyNot));
     // The preferences a user of the maker's own server would have, and the
     // launch at which the review is offered (the 15th).
-    App()->Prefs_CreateFolders();
-    QVERIFY(writeFile(App()->Prefs_FilePath(),
+    AppSettings()->Prefs_CreateFolders();
+    QVERIFY(writeFile(AppSettings()->Prefs_FilePath(),
                       "FileVersion=\t4\nLaunchCount=\t14\nCheckForUpdatesAtLaunch=\t1\nLastUpdateCheckDate=\t20200101\n"
                       "MakerWebServer=\t" + m_server.baseUrl().toUtf8() + "\n"));
 }
@@ -107,7 +108,7 @@ Dlg_Main *InfoProgramTest::document() const
 void InfoProgramTest::launchOffersTheReviewThenChecksForUpdates()
 {
     App()->Event_Opening();
-    QCOMPARE(App()->Prefs_MakerWebServer, m_server.baseUrl());
+    QCOMPARE(AppSettings()->Prefs_MakerWebServer, m_server.baseUrl());
     QCOMPARE(moReview::LaunchCount, 15);
     // The review form comes up over the new document window; the user
     // answers Not yet.
@@ -138,9 +139,9 @@ void InfoProgramTest::launchOffersTheReviewThenChecksForUpdates()
     QVERIFY(infotest::waitUntil([] { return cVersionChecker::runningChecks() == 0; }));
     QCOMPARE(infotest::alerts().shown.size(), 1);
     QVERIFY(infotest::alerts().shown.first().message.startsWith(QStringLiteral("Version 3.9.0 is now available.")));
-    QCOMPARE(App()->Prefs_LastUpdateCheckDate, today());
-    QVERIFY(readFile(App()->Prefs_FilePath()).contains("\nLastUpdateCheckDate=\t" + QByteArray::number(today()) + "\n"));
-    QVERIFY(readFile(App()->Prefs_FilePath()).contains("\nMakerWebServer=\t"));
+    QCOMPARE(AppSettings()->Prefs_LastUpdateCheckDate, today());
+    QVERIFY(readFile(AppSettings()->Prefs_FilePath()).contains("\nLastUpdateCheckDate=\t" + QByteArray::number(today()) + "\n"));
+    QVERIFY(readFile(AppSettings()->Prefs_FilePath()).contains("\nMakerWebServer=\t"));
 }
 
 void InfoProgramTest::aboutItemShowsOneAboutWindow()
@@ -149,7 +150,7 @@ void InfoProgramTest::aboutItemShowsOneAboutWindow()
     Dlg_About *about = Dlg_About::existing();
     QVERIFY(about && about->isVisible());
     QCOMPARE(about->size(), QSize(420, 233));
-    QCOMPARE(about->ST_Version()->text(), App()->Prefs_AppVersion + QStringLiteral(" 64bit"));
+    QCOMPARE(about->ST_Version()->text(), AppSettings()->Prefs_AppVersion + QStringLiteral(" 64bit"));
     QCOMPARE(about->StaticText1()->text(), QStringLiteral("Copyright © 2012-2026 Orvenal - All rights reserved."));
     QCOMPARE(about->StaticText7()->text(), QStringLiteral("Corvane"));
     App()->menuHandlers().run(QStringLiteral("AppleAboutMenu"));
@@ -214,23 +215,23 @@ void InfoProgramTest::contactSupportAndTheToolbarsHelpButton()
     QVERIFY(qAbs(chat->geometry().center().x() - doc->geometry().center().x()) <= 1);
     QVERIFY(qAbs(chat->geometry().center().y() - doc->geometry().center().y()) <= 1);
     // ... and leaves it where it is when one is.
-    App()->Prefs_KnowledgeBaseWindow_Left = 5;
-    App()->Prefs_KnowledgeBaseWindow_Top = 5;
+    AppSettings()->Prefs_KnowledgeBaseWindow_Left = 5;
+    AppSettings()->Prefs_KnowledgeBaseWindow_Top = 5;
     chat->move(700, 10);
     const QPoint before = chat->pos();
     doc->ToolbarMain_Pressed(doc->ToolbarMain()->HelpButton);
     QCOMPARE(chat->pos(), before);
     QCOMPARE(chat->HTMLViewer1()->loadCount(), 1); // the page is kept
-    App()->Prefs_KnowledgeBaseWindow_Left = 0;
-    App()->Prefs_KnowledgeBaseWindow_Top = 0;
+    AppSettings()->Prefs_KnowledgeBaseWindow_Left = 0;
+    AppSettings()->Prefs_KnowledgeBaseWindow_Top = 0;
     chat->close();
 }
 
 void InfoProgramTest::restoreFactorySettingsTakesEffect()
 {
-    App()->Prefs_MaxConnections = 3;
-    QVERIFY(App()->Prefs_Save());
-    QVERIFY(QFile::exists(App()->Prefs_FilePath()));
+    AppSettings()->Prefs_MaxConnections = 3;
+    QVERIFY(AppSettings()->Prefs_Save());
+    QVERIFY(QFile::exists(AppSettings()->Prefs_FilePath()));
     App()->menuHandlers().run(QStringLiteral("AppleAboutMenu"));
     Dlg_About *about = Dlg_About::existing();
 
@@ -243,25 +244,25 @@ void InfoProgramTest::restoreFactorySettingsTakesEffect()
     QCOMPARE(question.message,
              QStringLiteral("Do you really want to reset the Corvane preferences to the factory default settings?"));
     QCOMPARE(question.cancelCaption, QStringLiteral("Cancel"));
-    QVERIFY(QFile::exists(App()->Prefs_FilePath()));
-    QCOMPARE(App()->Prefs_MaxConnections, 3);
+    QVERIFY(QFile::exists(AppSettings()->Prefs_FilePath()));
+    QCOMPARE(AppSettings()->Prefs_MaxConnections, 3);
 
     // OK deletes the file, and the settings in use are the factory ones: a
     // later save does not bring the old ones back.
     infotest::alerts().answers = {reDevuvod::kAlertAction};
     about->RestoreFactorySettings();
-    QVERIFY(!QFile::exists(App()->Prefs_FilePath()));
-    QCOMPARE(App()->Prefs_MaxConnections, 10);
-    QVERIFY(App()->Prefs_MakerWebServer.isEmpty());
+    QVERIFY(!QFile::exists(AppSettings()->Prefs_FilePath()));
+    QCOMPARE(AppSettings()->Prefs_MaxConnections, 10);
+    QVERIFY(AppSettings()->Prefs_MakerWebServer.isEmpty());
     QVERIFY(App()->RecentMenuItem.isEmpty());
     QVERIFY(about->isVisible());
-    QVERIFY(App()->Prefs_Save());
-    const QByteArray saved = readFile(App()->Prefs_FilePath());
+    QVERIFY(AppSettings()->Prefs_Save());
+    const QByteArray saved = readFile(AppSettings()->Prefs_FilePath());
     QVERIFY(saved.contains("\nMaxConnections=\t10\n"));
     QVERIFY(!saved.contains("MakerWebServer"));
     about->close();
     // The rest of the tests go on with the loopback server.
-    App()->Prefs_MakerWebServer = m_server.baseUrl();
+    AppSettings()->Prefs_MakerWebServer = m_server.baseUrl();
 }
 
 void InfoProgramTest::downloadQuitsThroughTheNormalQuitPath()

@@ -5,6 +5,7 @@
 
 #include "prefs_test_support.h"
 
+#include "app/prefs/main_settings.h"
 #include "prefs_window/toolbar_prefs.h"
 #include "texts/catalogue.h"
 
@@ -26,7 +27,7 @@ bool hasPicture(cEditableList *list, int row, const QPixmap &picture)
 
 void addRule(const char *condition, const char *value, const char *mark, const char *active)
 {
-    App()->CustomRules.appendRow({QString::fromLatin1(condition), QString::fromUtf8(value),
+    AppSettings()->CustomRules.appendRow({QString::fromLatin1(condition), QString::fromUtf8(value),
                                   QString::fromLatin1(mark), QString::fromLatin1(active)});
 }
 
@@ -117,7 +118,7 @@ void PrefsListsTest::cleanup()
 
 void PrefsListsTest::aServerIsAddedTypedAndStored()
 {
-    App()->Prefs_LookupServer = 1;
+    AppSettings()->Prefs_LookupServer = 1;
     QPointer<Dlg_Prefs> window = openWindow();
     cEditableList *servers = window->LB_Servers_DNS();
     QCOMPARE(servers->rowCount(), 1);
@@ -153,7 +154,7 @@ void PrefsListsTest::aServerIsAddedTypedAndStored()
     QTRY_VERIFY(!window);
     QCOMPARE(prefsFileLinesOf(QStringLiteral("\\DNS_Servers=")),
              QStringList({"\\DNS_Servers=\t127.0.0.53\t1", "\\DNS_Servers=\t192.0.2.1\t0"}));
-    QCOMPARE(App()->Prefs_LookupServer, 1);
+    QCOMPARE(AppSettings()->Prefs_LookupServer, 1);
 }
 
 void PrefsListsTest::aRuleIsAddedWithItsDefaultsAndNoEditor()
@@ -239,9 +240,9 @@ void PrefsListsTest::aDoubleClickOnAButtonActsOnce()
     addRule("0", "a", "0", "1");
     addRule("0", "b", "0", "1");
     addRule("0", "c", "0", "1");
-    App()->Prefs_LookupServer = 1;
-    App()->DNSServers.appendRow({QStringLiteral("192.0.2.1"), QStringLiteral("1")});
-    App()->DNSServers.appendRow({QStringLiteral("192.0.2.2"), QStringLiteral("1")});
+    AppSettings()->Prefs_LookupServer = 1;
+    AppSettings()->DNSServers.appendRow({QStringLiteral("192.0.2.1"), QStringLiteral("1")});
+    AppSettings()->DNSServers.appendRow({QStringLiteral("192.0.2.2"), QStringLiteral("1")});
     QPointer<Dlg_Prefs> window = openWindow();
     window->ToolbarPrefs()->RulesButton->trigger();
     cEditableList *rules = window->LB_Rules();
@@ -280,8 +281,8 @@ void PrefsListsTest::aDoubleClickOnAButtonActsOnce()
 
     QTest::mouseClick(window->PB_Ok(), Qt::LeftButton);
     QTRY_VERIFY(!window);
-    QCOMPARE(App()->CustomRules.rowBound(), 2);
-    QCOMPARE(App()->DNSServers.rowBound(), 1);
+    QCOMPARE(AppSettings()->CustomRules.rowBound(), 2);
+    QCOMPARE(AppSettings()->DNSServers.rowBound(), 1);
 }
 
 void PrefsListsTest::removeButtonsRemoveDataRowsOnly()
@@ -311,7 +312,7 @@ void PrefsListsTest::removeButtonsRemoveDataRowsOnly()
 
     QTest::mouseClick(window->PB_Ok(), Qt::LeftButton);
     QTRY_VERIFY(!window);
-    QCOMPARE(App()->CustomRules.rowBound(), 0);
+    QCOMPARE(AppSettings()->CustomRules.rowBound(), 0);
     QVERIFY(prefsFileLinesOf(QStringLiteral("\\Custom_Rules=")).isEmpty());
 }
 
@@ -482,8 +483,8 @@ void PrefsListsTest::codesOutsideTheMenusAreShownAndStoredAsTheyAre()
     QCOMPARE(checkedItems, 0);
     QTest::mouseClick(window->PB_Ok(), Qt::LeftButton);
     QTRY_VERIFY(!window);
-    QCOMPARE(App()->CustomRules.cell(1, 1), QStringLiteral("7"));
-    QCOMPARE(App()->CustomRules.cell(1, 3), QStringLiteral("2"));
+    QCOMPARE(AppSettings()->CustomRules.cell(1, 1), QStringLiteral("7"));
+    QCOMPARE(AppSettings()->CustomRules.cell(1, 3), QStringLiteral("2"));
 }
 
 void PrefsListsTest::activateAllActsOnTheUsersClicksOnly()
@@ -540,7 +541,7 @@ void PrefsListsTest::activateAllActsOnTheUsersClicksOnly()
     QTest::mouseClick(window->PB_Ok(), Qt::LeftButton);
     QTRY_VERIFY(!window);
     for (int row = 1; row <= 3; ++row)
-        QCOMPARE(App()->CustomRules.cell(row, 4), QStringLiteral("0"));
+        QCOMPARE(AppSettings()->CustomRules.cell(row, 4), QStringLiteral("0"));
 }
 
 void PrefsListsTest::rulesAreReorderedByDraggingAndTheAddRowStaysLast()
@@ -571,9 +572,9 @@ void PrefsListsTest::rulesAreReorderedByDraggingAndTheAddRowStaysLast()
 
     QTest::mouseClick(window->PB_Ok(), Qt::LeftButton);
     QTRY_VERIFY(!window);
-    QCOMPARE(App()->CustomRules.cell(1, 2), QStringLiteral("b"));
-    QCOMPARE(App()->CustomRules.cell(2, 2), QStringLiteral("c"));
-    QCOMPARE(App()->CustomRules.cell(3, 2), QStringLiteral("a"));
+    QCOMPARE(AppSettings()->CustomRules.cell(1, 2), QStringLiteral("b"));
+    QCOMPARE(AppSettings()->CustomRules.cell(2, 2), QStringLiteral("c"));
+    QCOMPARE(AppSettings()->CustomRules.cell(3, 2), QStringLiteral("a"));
 }
 
 void PrefsListsTest::ruleValuesAreCutAtTheirFirstControlCharacter()
@@ -609,7 +610,7 @@ void PrefsListsTest::ruleValuesAreCutAtTheirFirstControlCharacter()
 
 void PrefsListsTest::okStoresAnEditStillOpen()
 {
-    App()->Prefs_LookupServer = 1;
+    AppSettings()->Prefs_LookupServer = 1;
     addRule("0", "old", "0", "1");
     QPointer<Dlg_Prefs> window = openWindow();
     cEditableList *servers = window->LB_Servers_DNS();
@@ -625,9 +626,9 @@ void PrefsListsTest::okStoresAnEditStillOpen()
     // OK pressed from the keyboard shortcut of the button: no focus change.
     window->PB_Ok()->click();
     QTRY_VERIFY(!window);
-    QCOMPARE(App()->CustomRules.cell(1, 2), QStringLiteral("new"));
-    QCOMPARE(App()->DNSServers.rowBound(), 1);
-    QCOMPARE(App()->DNSServers.cell(1, 1), QStringLiteral("127.0.0.54"));
+    QCOMPARE(AppSettings()->CustomRules.cell(1, 2), QStringLiteral("new"));
+    QCOMPARE(AppSettings()->DNSServers.rowBound(), 1);
+    QCOMPARE(AppSettings()->DNSServers.cell(1, 1), QStringLiteral("127.0.0.54"));
 }
 
 void PrefsListsTest::escapeInACellEditorKeepsTheWindowOpen()
@@ -672,7 +673,7 @@ void PrefsListsTest::serversAreStoredOnlyInPlainDottedForm()
 {
     QFETCH(QString, typed);
     QFETCH(QString, stored);
-    App()->Prefs_LookupServer = 1;
+    AppSettings()->Prefs_LookupServer = 1;
     QPointer<Dlg_Prefs> window = openWindow();
     cEditableList *servers = window->LB_Servers_DNS();
     for (int row = 0; row < 2; ++row) { // twice: a duplicate keeps its own row
@@ -696,8 +697,8 @@ void PrefsListsTest::serversAreStoredOnlyInPlainDottedForm()
     QCOMPARE(window->TabPanel1()->currentIndex(), 0);
     QCOMPARE(servers->selectedListRow(), 0);
     QCOMPARE(prefsFileBytes(), before);
-    QCOMPARE(App()->DNSServers.rowBound(), 0);
-    QCOMPARE(App()->Prefs_LookupServer, 1);
+    QCOMPARE(AppSettings()->DNSServers.rowBound(), 0);
+    QCOMPARE(AppSettings()->Prefs_LookupServer, 1);
     // Removed, they hold up nothing.
     clickButton(servers, 0);
     clickButton(servers, 0);
@@ -715,7 +716,7 @@ void PrefsListsTest::invalidServersAreNamedAtOkOrDeleted()
         alerts().append(request);
         return int(reDevuvod::kAlertAlternate);
     });
-    App()->Prefs_LookupServer = 1;
+    AppSettings()->Prefs_LookupServer = 1;
     QPointer<Dlg_Prefs> window = openWindow();
     cEditableList *servers = window->LB_Servers_DNS();
     const QStringList typed = {"192.0.2.1", "dns.example", "", " 10.0.0.256 "};
@@ -739,8 +740,8 @@ void PrefsListsTest::invalidServersAreNamedAtOkOrDeleted()
 // zeros; the lookups use it, so the window shows and keeps it in plain form.
 void PrefsListsTest::aServerStoredInAnOlderFormIsKeptInPlainForm()
 {
-    App()->DNSServers.appendRow({QStringLiteral("127.000.000.001"), QStringLiteral("1")});
-    App()->DNSServers.appendRow({QStringLiteral("010.001.0.09"), QStringLiteral("0")});
+    AppSettings()->DNSServers.appendRow({QStringLiteral("127.000.000.001"), QStringLiteral("1")});
+    AppSettings()->DNSServers.appendRow({QStringLiteral("010.001.0.09"), QStringLiteral("0")});
     QPointer<Dlg_Prefs> window = openWindow();
     QCOMPARE(rowTexts(window->LB_Servers_DNS(), {1}), QStringList({"127.0.0.1", "10.1.0.9"}));
     QTest::mouseClick(window->PB_Ok(), Qt::LeftButton); // an unrelated OK

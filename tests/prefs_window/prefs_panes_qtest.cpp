@@ -5,6 +5,7 @@
 
 #include "prefs_test_support.h"
 
+#include "app/prefs/main_settings.h"
 #include "prefs_window/toolbar_prefs.h"
 #include "texts/catalogue.h"
 #include "texts/gui/email_field.h"
@@ -92,7 +93,7 @@ void PrefsPanesTest::theSliderRestsOnFivePositions()
 
 void PrefsPanesTest::theSliderIsMovedWithTheMouse()
 {
-    App()->Prefs_Bandwidth = 1;
+    AppSettings()->Prefs_Bandwidth = 1;
     QPointer<Dlg_Prefs> window = openWindow();
     QSlider *slider = window->Slider_Bandwidth();
     QCOMPARE(slider->value(), 100);
@@ -119,7 +120,7 @@ void PrefsPanesTest::theSliderIsMovedWithTheMouse()
     QCOMPARE(slider->value(), 25);
     QTest::mouseClick(window->PB_Ok(), Qt::LeftButton);
     QTRY_VERIFY(!window);
-    QCOMPARE(App()->Prefs_Bandwidth, 500);
+    QCOMPARE(AppSettings()->Prefs_Bandwidth, 500);
 }
 
 void PrefsPanesTest::popUpMenusOfferTheirRows()
@@ -141,7 +142,7 @@ void PrefsPanesTest::popUpMenusOfferTheirRows()
 
 void PrefsPanesTest::theServerListFollowsTheRadios()
 {
-    App()->DNSServers.appendRow({QStringLiteral("127.0.0.53"), QStringLiteral("1")});
+    AppSettings()->DNSServers.appendRow({QStringLiteral("127.0.0.53"), QStringLiteral("1")});
     QPointer<Dlg_Prefs> window = openWindow();
     cEditableList *servers = window->LB_Servers_DNS();
     QVERIFY(window->Radio_DefaultDNSServer()->isChecked());
@@ -159,8 +160,8 @@ void PrefsPanesTest::theServerListFollowsTheRadios()
     QCOMPARE(servers->rowCount(), 2);
     QTest::mouseClick(window->PB_Ok(), Qt::LeftButton);
     QTRY_VERIFY(!window);
-    QCOMPARE(App()->Prefs_LookupServer, 0);
-    QCOMPARE(App()->DNSServers.rowBound(), 1);
+    QCOMPARE(AppSettings()->Prefs_LookupServer, 0);
+    QCOMPARE(AppSettings()->DNSServers.rowBound(), 1);
 }
 
 // Only the Dig lookup asks the listed servers: while the Internal lookup is
@@ -168,9 +169,9 @@ void PrefsPanesTest::theServerListFollowsTheRadios()
 // lookup choice as it changes. The choice and the servers are kept.
 void PrefsPanesTest::theServerGroupSaysTheInternalLookupIgnoresIt()
 {
-    App()->Prefs_LookupType = 1;
-    App()->Prefs_LookupServer = 1;
-    App()->DNSServers.appendRow({QStringLiteral("127.0.0.53"), QStringLiteral("1")});
+    AppSettings()->Prefs_LookupType = 1;
+    AppSettings()->Prefs_LookupServer = 1;
+    AppSettings()->DNSServers.appendRow({QStringLiteral("127.0.0.53"), QStringLiteral("1")});
     QPointer<Dlg_Prefs> window = openWindow();
     auto *note = qobject_cast<QLabel *>(window->controlNamed(QStringLiteral("ST_DigOnlyNote")));
     QVERIFY(note);
@@ -205,13 +206,13 @@ void PrefsPanesTest::theServerGroupSaysTheInternalLookupIgnoresIt()
 
     QTest::mouseClick(window->PB_Ok(), Qt::LeftButton);
     QTRY_VERIFY(!window);
-    QCOMPARE(App()->Prefs_LookupType, 1);
-    QCOMPARE(App()->Prefs_LookupServer, 1);
-    QCOMPARE(App()->DNSServers.rowBound(), 1);
+    QCOMPARE(AppSettings()->Prefs_LookupType, 1);
+    QCOMPARE(AppSettings()->Prefs_LookupServer, 1);
+    QCOMPARE(AppSettings()->DNSServers.rowBound(), 1);
 
     // Without the Internal lookup the group is always in use.
-    App()->Prefs_InternalLookupAvailable = false;
-    App()->Prefs_LookupType = 0;
+    AppSettings()->Prefs_InternalLookupAvailable = false;
+    AppSettings()->Prefs_LookupType = 0;
     window = openWindow();
     note = qobject_cast<QLabel *>(window->controlNamed(QStringLiteral("ST_DigOnlyNote")));
     servers = window->LB_Servers_DNS();
@@ -243,8 +244,8 @@ void PrefsPanesTest::oneVerificationMethodStaysOn()
     QFETCH(QString, clicked);
     QFETCH(bool, rcptAfter);
     QFETCH(bool, vrfyAfter);
-    App()->Prefs_TryRCPT = rcpt ? 1 : 0;
-    App()->Prefs_TryVRFY = vrfy ? 1 : 0;
+    AppSettings()->Prefs_TryRCPT = rcpt ? 1 : 0;
+    AppSettings()->Prefs_TryVRFY = vrfy ? 1 : 0;
     Dlg_Prefs *window = openWindow();
     window->ToolbarPrefs()->AdvancedButton->trigger();
     QCOMPARE(window->ED_SenderEmail()->isEnabled(), rcpt);
@@ -256,8 +257,8 @@ void PrefsPanesTest::oneVerificationMethodStaysOn()
 
 void PrefsPanesTest::bothMethodsStoredOffOpenAsTheyAre()
 {
-    App()->Prefs_TryRCPT = 0;
-    App()->Prefs_TryVRFY = 0;
+    AppSettings()->Prefs_TryRCPT = 0;
+    AppSettings()->Prefs_TryVRFY = 0;
     QPointer<Dlg_Prefs> window = openWindow();
     QVERIFY(!window->CK_RCPT()->isChecked());
     QVERIFY(!window->CK_VRFY()->isChecked());
@@ -288,7 +289,7 @@ void PrefsPanesTest::theSenderIsCutAtItsFirstControlCharacter()
 {
     QFETCH(QString, pasted);
     QFETCH(QString, kept);
-    App()->Prefs_SenderEmail.clear();
+    AppSettings()->Prefs_SenderEmail.clear();
     QPointer<Dlg_Prefs> window = openWindow();
     window->ToolbarPrefs()->AdvancedButton->trigger();
     EmailField *sender = window->ED_SenderEmail();
@@ -300,13 +301,13 @@ void PrefsPanesTest::theSenderIsCutAtItsFirstControlCharacter()
     QCOMPARE(sender->text(), kept);
     QTest::mouseClick(window->PB_Ok(), Qt::LeftButton);
     QTRY_VERIFY(!window);
-    QCOMPARE(App()->Prefs_SenderEmail, kept);
+    QCOMPARE(AppSettings()->Prefs_SenderEmail, kept);
     QCOMPARE(prefsFileLinesOf(QStringLiteral("SenderEmail=")), QStringList(QStringLiteral("SenderEmail=\t") + kept));
 }
 
 void PrefsPanesTest::typedKeysOutsideAnAddressAreRefused()
 {
-    App()->Prefs_SenderEmail.clear();
+    AppSettings()->Prefs_SenderEmail.clear();
     Dlg_Prefs *window = openWindow();
     window->ToolbarPrefs()->AdvancedButton->trigger();
     EmailField *sender = window->ED_SenderEmail();
@@ -316,7 +317,7 @@ void PrefsPanesTest::typedKeysOutsideAnAddressAreRefused()
 
 void PrefsPanesTest::theHeloFieldFollowsItsBoxAndTakesOneLine()
 {
-    App()->Prefs_UseCustomHelo = 0;
+    AppSettings()->Prefs_UseCustomHelo = 0;
     QPointer<Dlg_Prefs> window = openWindow();
     window->ToolbarPrefs()->AdvancedButton->trigger();
     QLineEdit *helo = window->ED_CustomHelo();
@@ -332,8 +333,8 @@ void PrefsPanesTest::theHeloFieldFollowsItsBoxAndTakesOneLine()
     QCOMPARE(helo->text(), QStringLiteral("relay.example.org"));
     QTest::mouseClick(window->PB_Ok(), Qt::LeftButton);
     QTRY_VERIFY(!window);
-    QCOMPARE(App()->Prefs_UseCustomHelo, 0);
-    QCOMPARE(App()->Prefs_CustomHeloStr, QStringLiteral("relay.example.org"));
+    QCOMPARE(AppSettings()->Prefs_UseCustomHelo, 0);
+    QCOMPARE(AppSettings()->Prefs_CustomHeloStr, QStringLiteral("relay.example.org"));
 }
 
 void PrefsPanesTest::aHeloNameThatCannotBeSentIsMarked_data()

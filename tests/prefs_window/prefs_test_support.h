@@ -14,6 +14,7 @@
 #include "app/core/exception_log.h"
 #include "app/main_app.h"
 #include "app/named_pictures.h"
+#include "app/prefs/main_settings.h"
 #include "platform/syslog.h"
 #include "prefs_window/dlg_prefs.h"
 #include "prefs_window/editable_list.h"
@@ -61,7 +62,7 @@ inline QStringList errorLogLines()
 // empty rule and server tables.
 inline void setKnownSettings()
 {
-    Main &main = *App();
+    MainSettings &main = *AppSettings();
     main.Prefs_Bandwidth = 500;
     main.Prefs_MaxConnections = 4;
     main.Prefs_VerifierTimeOut = 30000;
@@ -86,7 +87,7 @@ inline void setKnownSettings()
 
 inline QByteArray prefsFileBytes()
 {
-    QFile file(App()->Prefs_FilePath());
+    QFile file(AppSettings()->Prefs_FilePath());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 

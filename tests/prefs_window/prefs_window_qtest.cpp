@@ -7,6 +7,7 @@
 #include "prefs_test_support.h"
 
 #include "app/menu.h"
+#include "app/prefs/main_settings.h"
 #include "document/dlg_main.h"
 #include "document/toolbar_main.h"
 #include "prefs_window/toolbar_prefs.h"
@@ -147,12 +148,12 @@ void PrefsWindowTest::toolbarSwitchesThePanes()
 
 void PrefsWindowTest::controlsShowTheStoredSettings()
 {
-    App()->Prefs_LookupServer = 1;
-    App()->DNSServers.appendRow({QStringLiteral("127.0.0.53"), QStringLiteral("1")});
-    App()->DNSServers.appendRow({QStringLiteral("192.0.2.7"), QStringLiteral("0")});
-    App()->CustomRules.appendRow(
+    AppSettings()->Prefs_LookupServer = 1;
+    AppSettings()->DNSServers.appendRow({QStringLiteral("127.0.0.53"), QStringLiteral("1")});
+    AppSettings()->DNSServers.appendRow({QStringLiteral("192.0.2.7"), QStringLiteral("0")});
+    AppSettings()->CustomRules.appendRow(
         {QStringLiteral("5"), QStringLiteral("@example.com"), QStringLiteral("0"), QStringLiteral("1")});
-    App()->CustomRules.appendRow(
+    AppSettings()->CustomRules.appendRow(
         {QStringLiteral("1"), QStringLiteral(" spam "), QStringLiteral("1"), QStringLiteral("0")});
     Dlg_Prefs *window = openWindow();
 
@@ -199,14 +200,14 @@ void PrefsWindowTest::controlsShowTheStoredSettings()
 
 void PrefsWindowTest::okWithoutChangesKeepsEverySetting()
 {
-    App()->DNSServers.appendRow({QStringLiteral("127.0.0.53"), QStringLiteral("0")});
-    App()->CustomRules.appendRow(
+    AppSettings()->DNSServers.appendRow({QStringLiteral("127.0.0.53"), QStringLiteral("0")});
+    AppSettings()->CustomRules.appendRow(
         {QStringLiteral("4"), QStringLiteral("info@"), QStringLiteral("1"), QStringLiteral("1")});
     QPointer<Dlg_Prefs> window = openWindow();
     QTest::mouseClick(window->PB_Ok(), Qt::LeftButton);
     QTRY_VERIFY(!window);
 
-    const Main &main = *App();
+    const MainSettings &main = *AppSettings();
     QCOMPARE(main.Prefs_Bandwidth, 500);
     QCOMPARE(main.Prefs_MaxConnections, 4);
     QCOMPARE(main.Prefs_VerifierTimeOut, 30000);
@@ -232,7 +233,7 @@ void PrefsWindowTest::okWithoutChangesKeepsEverySetting()
 
 void PrefsWindowTest::okWritesEveryControlBackAndTheFile()
 {
-    App()->Prefs_CheckForUpdatesAtLaunch = -1;
+    AppSettings()->Prefs_CheckForUpdatesAtLaunch = -1;
     Dlg_Prefs *window = openWindow();
     QVERIFY(!window->CK_CheckUpdatesAtLaunch()->isChecked());
     window->Slider_Bandwidth()->setValue(75);
@@ -268,15 +269,15 @@ void PrefsWindowTest::okWritesEveryControlBackAndTheFile()
     QVERIFY(lines.indexOf(QStringLiteral("Bandwidth=\t125")) < lines.indexOf(QStringLiteral("Group=\t250")));
     QVERIFY(prefsFileLinesOf(QStringLiteral("\\DNS_Servers=")).isEmpty());
     QVERIFY(prefsFileLinesOf(QStringLiteral("\\Custom_Rules=")).isEmpty());
-    QCOMPARE(App()->Prefs_VerifierTimeOut, 45000);
-    QCOMPARE(App()->Prefs_CustomHeloStr, QStringLiteral("[192.0.2.1]"));
+    QCOMPARE(AppSettings()->Prefs_VerifierTimeOut, 45000);
+    QCOMPARE(AppSettings()->Prefs_CustomHeloStr, QStringLiteral("[192.0.2.1]"));
 }
 
 void PrefsWindowTest::cancelAndEscapeWriteNothing()
 {
-    App()->CustomRules.appendRow(
+    AppSettings()->CustomRules.appendRow(
         {QStringLiteral("0"), QStringLiteral("abuse"), QStringLiteral("1"), QStringLiteral("1")});
-    QVERIFY(App()->Prefs_Save());
+    QVERIFY(AppSettings()->Prefs_Save());
     const QByteArray before = prefsFileBytes();
 
     for (const bool escape : {false, true}) {
@@ -296,23 +297,23 @@ void PrefsWindowTest::cancelAndEscapeWriteNothing()
         else
             QTest::mouseClick(window->PB_Cancel(), Qt::LeftButton);
         QTRY_VERIFY(!window);
-        QCOMPARE(App()->Prefs_MaxConnections, 4);
-        QCOMPARE(App()->Prefs_SenderEmail, QStringLiteral("checker@example.org"));
-        QCOMPARE(App()->Prefs_UseCustomHelo, 1);
-        QCOMPARE(App()->Prefs_LookupFailureRule, -2);
-        QCOMPARE(App()->CustomRules.rowBound(), 1);
-        QCOMPARE(App()->DNSServers.rowBound(), 0);
+        QCOMPARE(AppSettings()->Prefs_MaxConnections, 4);
+        QCOMPARE(AppSettings()->Prefs_SenderEmail, QStringLiteral("checker@example.org"));
+        QCOMPARE(AppSettings()->Prefs_UseCustomHelo, 1);
+        QCOMPARE(AppSettings()->Prefs_LookupFailureRule, -2);
+        QCOMPARE(AppSettings()->CustomRules.rowBound(), 1);
+        QCOMPARE(AppSettings()->DNSServers.rowBound(), 0);
         QCOMPARE(prefsFileBytes(), before);
     }
 }
 
 void PrefsWindowTest::factorySettingsSetTheFactoryValuesOnly()
 {
-    App()->Prefs_LookupServer = 1;
-    App()->Prefs_TryRCPT = 0;
-    App()->Prefs_TryVRFY = 1;
-    App()->DNSServers.appendRow({QStringLiteral("127.0.0.53"), QStringLiteral("1")});
-    App()->CustomRules.appendRow(
+    AppSettings()->Prefs_LookupServer = 1;
+    AppSettings()->Prefs_TryRCPT = 0;
+    AppSettings()->Prefs_TryVRFY = 1;
+    AppSettings()->DNSServers.appendRow({QStringLiteral("127.0.0.53"), QStringLiteral("1")});
+    AppSettings()->CustomRules.appendRow(
         {QStringLiteral("2"), QStringLiteral("x@y.z"), QStringLiteral("1"), QStringLiteral("0")});
     QPointer<Dlg_Prefs> window = openWindow();
     QVERIFY(!window->ED_SenderEmail()->isEnabled());
@@ -346,7 +347,7 @@ void PrefsWindowTest::factorySettingsSetTheFactoryValuesOnly()
 
     QTest::mouseClick(window->PB_Ok(), Qt::LeftButton);
     QTRY_VERIFY(!window);
-    const Main &main = *App();
+    const MainSettings &main = *AppSettings();
     QCOMPARE(main.Prefs_LookupFailureRule, -2);
     QCOMPARE(main.Prefs_CheckForUpdatesAtLaunch, 1);
     QCOMPARE(main.Prefs_LookupType, 1);
@@ -360,9 +361,9 @@ void PrefsWindowTest::factorySettingsSetTheFactoryValuesOnly()
 
 void PrefsWindowTest::factorySettingsThenCancelChangesNothing()
 {
-    App()->Prefs_InternalLookupAvailable = false;
-    App()->Prefs_LookupType = 1;
-    QVERIFY(App()->Prefs_Save());
+    AppSettings()->Prefs_InternalLookupAvailable = false;
+    AppSettings()->Prefs_LookupType = 1;
+    QVERIFY(AppSettings()->Prefs_Save());
     const QByteArray before = prefsFileBytes();
     QPointer<Dlg_Prefs> window = openWindow();
     QVERIFY(!window->Radio_Internal()->isEnabled());
@@ -370,8 +371,8 @@ void PrefsWindowTest::factorySettingsThenCancelChangesNothing()
     QVERIFY(window->Radio_Dig()->isChecked());
     window->PB_Cancel()->click();
     QTRY_VERIFY(!window);
-    QCOMPARE(App()->Prefs_LookupType, 1);
-    QCOMPARE(App()->Prefs_Bandwidth, 500);
+    QCOMPARE(AppSettings()->Prefs_LookupType, 1);
+    QCOMPARE(AppSettings()->Prefs_Bandwidth, 500);
     QCOMPARE(prefsFileBytes(), before);
 }
 
@@ -401,7 +402,7 @@ void PrefsWindowTest::storedValuesWithoutARowOpenOnARowOkStores()
     QFETCH(QString, setting);
     QFETCH(qint64, stored);
     QFETCH(qint64, afterOk);
-    Main &main = *App();
+    MainSettings &main = *AppSettings();
     const QHash<QString, qint64 *> settings = {
         {"Bandwidth", &main.Prefs_Bandwidth},
         {"VerifierTimeOut", &main.Prefs_VerifierTimeOut},
@@ -428,43 +429,43 @@ void PrefsWindowTest::storedValuesWithoutARowOpenOnARowOkStores()
 // otherwise OK would store empty lists and no verification method.
 void PrefsWindowTest::aRetryCountOutOfRangeKeepsServersRulesAndMethods()
 {
-    App()->Prefs_VerifierRetries = 50;
-    App()->Prefs_TryVRFY = 0;
-    App()->DNSServers.appendRow({QStringLiteral("127.0.0.53"), QStringLiteral("1")});
-    App()->CustomRules.appendRow(
+    AppSettings()->Prefs_VerifierRetries = 50;
+    AppSettings()->Prefs_TryVRFY = 0;
+    AppSettings()->DNSServers.appendRow({QStringLiteral("127.0.0.53"), QStringLiteral("1")});
+    AppSettings()->CustomRules.appendRow(
         {QStringLiteral("5"), QStringLiteral("@example.com"), QStringLiteral("0"), QStringLiteral("1")});
     QPointer<Dlg_Prefs> window = openWindow();
     QCOMPARE(window->Popup_Retries()->currentText(), QStringLiteral("10"));
     QTest::mouseClick(window->PB_Ok(), Qt::LeftButton);
     QTRY_VERIFY(!window);
-    QCOMPARE(App()->Prefs_VerifierRetries, 10);
-    QCOMPARE(App()->Prefs_TryRCPT, 1);
-    QCOMPARE(App()->Prefs_SenderEmail, QStringLiteral("checker@example.org"));
-    QCOMPARE(App()->DNSServers.rowBound(), 1);
-    QCOMPARE(App()->CustomRules.rowBound(), 1);
-    QCOMPARE(App()->CustomRules.cell(1, 2), QStringLiteral("@example.com"));
+    QCOMPARE(AppSettings()->Prefs_VerifierRetries, 10);
+    QCOMPARE(AppSettings()->Prefs_TryRCPT, 1);
+    QCOMPARE(AppSettings()->Prefs_SenderEmail, QStringLiteral("checker@example.org"));
+    QCOMPARE(AppSettings()->DNSServers.rowBound(), 1);
+    QCOMPARE(AppSettings()->CustomRules.rowBound(), 1);
+    QCOMPARE(AppSettings()->CustomRules.cell(1, 2), QStringLiteral("@example.com"));
 }
 
 void PrefsWindowTest::aFailedSaveIsReportedAndTheSettingsStay()
 {
-    const QString folder = App()->Folder_Prefs;
+    const QString folder = AppSettings()->Folder_Prefs;
     // A folder below a plain file cannot be written, even by root.
     const QString blocker = QDir::home().filePath(QStringLiteral("not-a-folder"));
     QFile file(blocker);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
-    App()->Folder_Prefs = blocker + QStringLiteral("/prefs");
+    AppSettings()->Folder_Prefs = blocker + QStringLiteral("/prefs");
 
     QPointer<Dlg_Prefs> window = openWindow();
     window->Popup_Connections()->setCurrentIndex(0);
     QTest::mouseClick(window->PB_Ok(), Qt::LeftButton);
     QTRY_VERIFY(!window);
-    App()->Folder_Prefs = folder;
+    AppSettings()->Folder_Prefs = folder;
 
     QCOMPARE(alerts().size(), 1);
     QCOMPARE(alerts().first().message, GenericErrors::kError_PrefsNotSaved());
     QVERIFY(alerts().first().explanation.contains(blocker));
-    QCOMPARE(App()->Prefs_MaxConnections, 1);
+    QCOMPARE(AppSettings()->Prefs_MaxConnections, 1);
 }
 
 void PrefsWindowTest::returnPressesOkOutsideTheLists()
@@ -475,12 +476,12 @@ void PrefsWindowTest::returnPressesOkOutsideTheLists()
     QTest::keyClicks(window->ED_SenderEmail(), QStringLiteral(".uk"));
     QTest::keyClick(window->ED_SenderEmail(), Qt::Key_Return);
     QTRY_VERIFY(!window);
-    QCOMPARE(App()->Prefs_SenderEmail, QStringLiteral("checker@example.org.uk"));
+    QCOMPARE(AppSettings()->Prefs_SenderEmail, QStringLiteral("checker@example.org.uk"));
 }
 
 void PrefsWindowTest::controlsAreFittedToTheirTexts()
 {
-    App()->Prefs_SenderEmail.clear();
+    AppSettings()->Prefs_SenderEmail.clear();
     Dlg_Prefs *window = openWindow();
     const int windowRight = Dlg_Prefs::kDesignWidth - 20;
     const auto right = [](const QWidget *control) { return control->x() + control->width(); };
@@ -504,7 +505,7 @@ void PrefsWindowTest::controlsAreFittedToTheirTexts()
 
 void PrefsWindowTest::selectAllFollowsTheFocusedField()
 {
-    App()->Prefs_SenderEmail.clear();
+    AppSettings()->Prefs_SenderEmail.clear();
     Dlg_Prefs *window = openWindow();
     window->activateWindow();
     window->ToolbarPrefs()->AdvancedButton->trigger();

@@ -6,6 +6,7 @@
 // The document windows are real Dlg_Main windows (a subclass that records
 // the status line and can give its lookup slots another DNS kit).
 
+#include "app/prefs/main_settings.h"
 #include "app/shell_test_support.h"
 
 #include "app/named_pictures.h"
@@ -89,17 +90,17 @@ inline int &beeps()
 inline void applyRunSettings(Main &main, const QString &dnsServer, const QString &logFolder)
 {
     smtpfake::applyTestSettings(main);
-    main.Prefs_VerifierTimeOut = 300;
-    main.Prefs_LookupType = 0;
-    main.Prefs_LookupServer = 1;
-    main.DNSServers = TextTable(0, 2);
+    requireSettings().Prefs_VerifierTimeOut = 300;
+    requireSettings().Prefs_LookupType = 0;
+    requireSettings().Prefs_LookupServer = 1;
+    requireSettings().DNSServers = TextTable(0, 2);
     if (!dnsServer.isEmpty())
-        main.DNSServers.appendRow({dnsServer, QStringLiteral("1")});
-    main.Prefs_DNSServer_Default = dnsServer;
-    main.Prefs_LookupFailureRule = 3;
-    main.Prefs_SaveConnectionLog = 1;
-    main.Folder_ConnectionLogs = logFolder;
-    main.CustomRules = TextTable(0, 4);
+        requireSettings().DNSServers.appendRow({dnsServer, QStringLiteral("1")});
+    requireSettings().Prefs_DNSServer_Default = dnsServer;
+    requireSettings().Prefs_LookupFailureRule = 3;
+    requireSettings().Prefs_SaveConnectionLog = 1;
+    requireSettings().Folder_ConnectionLogs = logFolder;
+    requireSettings().CustomRules = TextTable(0, 4);
     // In the foreground: the end of a run asks for no attention.
     main.Activated = true;
 }
@@ -107,7 +108,7 @@ inline void applyRunSettings(Main &main, const QString &dnsServer, const QString
 inline void addRule(Main &main, const QString &condition, const QString &value, const QString &mark,
                     const QString &active = QStringLiteral("1"))
 {
-    main.CustomRules.appendRow({condition, value, mark, active});
+    requireSettings().CustomRules.appendRow({condition, value, mark, active});
 }
 
 // Adds the addresses to the list as entering them by hand does.

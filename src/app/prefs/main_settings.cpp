@@ -544,3 +544,11 @@ MainSettings *AppSettings()
 {
     return gAppSettings;
 }
+
+MainSettings &requireSettings()
+{
+    MainSettings *settings = gAppSettings;
+    if (!settings)
+        throw NilObjectException(QStringLiteral("no application settings"));
+    return *settings;
+}

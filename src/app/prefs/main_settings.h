@@ -206,3 +206,7 @@ private:
 // nullptr before it exists. Widget-free code reads settings through it the way
 // the windows read them through App().
 MainSettings *AppSettings();
+
+// The settings of the running application as a reference: a NilObjectException
+// while none are registered (the callers' handlers catch and log it).
+MainSettings &requireSettings();
