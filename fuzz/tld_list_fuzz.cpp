@@ -3,7 +3,7 @@
 
 #include "fuzz_support.h"
 
-#include "app/tld_countries.h"
+#include "app/gui/tld_countries.h"
 
 #include <QRegularExpression>
 

@@ -5,7 +5,7 @@ Every picture is drawn here as SVG (resources/pictures/svg/<Name>.svg) and
 rendered to PNG at its own size (resources/pictures/<Name>.png) and at twice
 that size for high-density screens (resources/pictures/<Name>@2x.png). The
 SVGs and PNGs are checked in; the build only embeds the PNGs
-(src/app/pictures.qrc). Run this script again after changing a drawing:
+(src/app/gui/pictures.qrc). Run this script again after changing a drawing:
 
     apt-get install -y librsvg2-bin fonts-dejavu-core
     python3 scripts/gen_pictures.py

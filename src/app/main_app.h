@@ -18,8 +18,8 @@
 
 #include "widgets/menu_handlers.h"
 #include "app/prefs/main_settings.h"
-#include "app/recent_menu.h"
-#include "app/tld_countries.h"
+#include "app/gui/recent_menu.h"
+#include "app/gui/tld_countries.h"
 #include "texts/gui/reDevuvod_gui.h"
 
 #include <QApplication>

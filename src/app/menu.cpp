@@ -1,8 +1,8 @@
 #include "app/menu.h"
 
 #include "app/main_app.h"
-#include "app/named_pictures.h"
-#include "app/recent_menu.h"
+#include "app/gui/named_pictures.h"
+#include "app/gui/recent_menu.h"
 #include "texts/catalogue.h"
 
 #include <QAction>

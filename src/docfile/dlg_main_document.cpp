@@ -17,10 +17,10 @@
 #include "document/dlg_main.h"
 
 #include "app/core/failures.h"
-#include "app/documents.h"
+#include "app/gui/documents.h"
 #include "app/main_app.h"
 #include "app/prefs/main_settings.h"
-#include "app/progress_window.h"
+#include "app/gui/progress_window.h"
 #include "model/document_format.h"
 #include "docfile/document_open.h"
 #include "docfile/file_dialogs.h"

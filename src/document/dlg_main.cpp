@@ -5,7 +5,7 @@
 #include "app/core/failures.h"
 #include "app/main_app.h"
 #include "app/menu.h"
-#include "app/named_pictures.h"
+#include "app/gui/named_pictures.h"
 #include "app/prefs/main_settings.h"
 #include "widgets/desktop_canvas.h"
 #include "widgets/graffiti_html_label.h"

@@ -4,7 +4,7 @@
 
 #include "document/dlg_main.h"
 
-#include "app/named_pictures.h"
+#include "app/gui/named_pictures.h"
 #include "widgets/design_font.h"
 #include "widgets/desktop_canvas.h"
 #include "widgets/graffiti_html_label.h"

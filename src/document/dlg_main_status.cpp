@@ -8,7 +8,7 @@
 #include "app/core/exception_log.h"
 #include "app/core/failures.h"
 #include "app/main_app.h"
-#include "app/named_pictures.h"
+#include "app/gui/named_pictures.h"
 #include "widgets/desktop_canvas.h"
 #include "widgets/list_box.h"
 #include "widgets/graffiti_html_label.h"

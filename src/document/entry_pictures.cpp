@@ -1,6 +1,6 @@
 #include "document/entry_pictures.h"
 
-#include "app/named_pictures.h"
+#include "app/gui/named_pictures.h"
 
 QPixmap entryPicturePixmap(EntryPicture picture)
 {

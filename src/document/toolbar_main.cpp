@@ -1,6 +1,6 @@
 #include "document/toolbar_main.h"
 
-#include "app/named_pictures.h"
+#include "app/gui/named_pictures.h"
 #include "platform/gui/toolbar_tips.h"
 #include "texts/catalogue.h"
 

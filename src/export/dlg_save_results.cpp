@@ -1,7 +1,7 @@
 #include "export/dlg_save_results.h"
 
 #include "app/core/failures.h"
-#include "app/named_pictures.h"
+#include "app/gui/named_pictures.h"
 #include "app/prefs/main_settings.h"
 #include "widgets/design_font.h"
 #include "widgets/desktop_canvas.h"

@@ -1,6 +1,6 @@
 #include "info/dlg_about.h"
 
-#include "app/named_pictures.h"
+#include "app/gui/named_pictures.h"
 #include "app/prefs/main_settings.h"
 #include "widgets/desktop_canvas.h"
 #include "info/dlg_license_agreement.h"

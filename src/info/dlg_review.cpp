@@ -1,8 +1,8 @@
 #include "info/dlg_review.h"
 
-#include "app/named_pictures.h"
+#include "app/gui/named_pictures.h"
 #include "app/prefs/main_settings.h"
-#include "app/review.h"
+#include "app/gui/review.h"
 #include "widgets/design_font.h"
 #include "widgets/desktop_canvas.h"
 #include "widgets/graffiti_html_label.h"

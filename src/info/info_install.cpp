@@ -1,7 +1,7 @@
 #include "info/info_install.h"
 
 #include "app/main_app.h"
-#include "app/review.h"
+#include "app/gui/review.h"
 #include "info/dlg_about.h"
 #include "info/dlg_review.h"
 #include "info/dlg_support_chat.h"

@@ -1,6 +1,6 @@
 #include "info/info_widgets.h"
 
-#include "app/named_pictures.h"
+#include "app/gui/named_pictures.h"
 #include "app/main_app.h"
 #include "app/prefs/main_settings.h"
 #include "app/core/failures.h"

@@ -2,7 +2,7 @@
 
 #include "app/main_app.h"
 #include "app/prefs/main_settings.h"
-#include "app/progress_window.h"
+#include "app/gui/progress_window.h"
 #include "info/dlg_version_history.h"
 #include "info/info_network.h"
 #include "info/maker_web_server.h"

@@ -5,7 +5,7 @@
 
 #include "prefs_window/dlg_prefs.h"
 
-#include "app/named_pictures.h"
+#include "app/gui/named_pictures.h"
 #include "app/prefs/main_settings.h"
 #include "prefs_window/dlg_prefs_support.h"
 #include "prefs_window/editable_list.h"

@@ -1,6 +1,6 @@
 #include "prefs_window/toolbar_prefs.h"
 
-#include "app/named_pictures.h"
+#include "app/gui/named_pictures.h"
 #include "platform/gui/toolbar_tips.h"
 #include "texts/catalogue.h"
 

@@ -9,9 +9,9 @@
 
 #include "app/core/failures.h"
 #include "app/main_app.h"
-#include "app/printer_settings.h"
+#include "app/gui/printer_settings.h"
 
-#include "app/progress_window.h"
+#include "app/gui/progress_window.h"
 #include "texts/catalogue.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 #include "print/list_print.h"
-#include "app/printer_settings.h"
+#include "app/gui/printer_settings.h"
 #include "model/list_columns.h"
 
 #include "texts/catalogue.h"

@@ -2,7 +2,7 @@
 
 #include "document/dlg_main.h"
 
-#include "app/named_pictures.h"
+#include "app/gui/named_pictures.h"
 #include "widgets/graffiti_html_label.h"
 #include "document/toolbar_main.h"
 #include "lookup/lookup_slot.h"

@@ -5,7 +5,7 @@
 
 #include "app/menu.h"
 #include "app/prefs/main_settings.h"
-#include "app/progress_window.h"
+#include "app/gui/progress_window.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "shell_test_support.h"
 
 #include "app/prefs/main_settings.h"
-#include "app/printer_settings.h"
+#include "app/gui/printer_settings.h"
 #include "print/list_print.h"
 
 #include <QApplication>

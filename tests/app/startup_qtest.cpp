@@ -6,7 +6,7 @@
 #include "app/menu.h"
 #include "app/prefs/main_settings.h"
 #include "app/prefs/review_store.h"
-#include "app/progress_window.h"
+#include "app/gui/progress_window.h"
 
 #include <QAction>
 #include <QLabel>

@@ -8,7 +8,7 @@
 // so that a control placed or locked differently shows up here.
 
 #include "app/core/failures.h"
-#include "app/named_pictures.h"
+#include "app/gui/named_pictures.h"
 #include "widgets/desktop_canvas.h"
 #include "widgets/design_font.h"
 #include "document/dlg_main.h"

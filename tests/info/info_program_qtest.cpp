@@ -7,7 +7,7 @@
 #include "support/maker_server_fixture.h"
 
 #include "app/main_app.h"
-#include "app/progress_window.h"
+#include "app/gui/progress_window.h"
 #include "document/dlg_main.h"
 #include "document/toolbar_main.h"
 #include "info/dlg_about.h"

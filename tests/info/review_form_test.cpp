@@ -3,7 +3,7 @@
 // buttons.
 #include "info_test_support.h"
 
-#include "app/named_pictures.h"
+#include "app/gui/named_pictures.h"
 #include "widgets/desktop_canvas.h"
 #include "widgets/graffiti_html_label.h"
 #include "info/dlg_review.h"

@@ -6,7 +6,7 @@
 #include "info_test_support.h"
 #include "support/maker_server_fixture.h"
 
-#include "app/progress_window.h"
+#include "app/gui/progress_window.h"
 #include "info/dlg_version_history.h"
 #include "info/version_checker.h"
 

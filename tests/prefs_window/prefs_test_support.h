@@ -13,7 +13,7 @@
 
 #include "app/core/exception_log.h"
 #include "app/main_app.h"
-#include "app/named_pictures.h"
+#include "app/gui/named_pictures.h"
 #include "app/prefs/main_settings.h"
 #include "platform/syslog.h"
 #include "prefs_window/dlg_prefs.h"

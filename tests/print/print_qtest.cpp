@@ -7,8 +7,8 @@
 #include "app/shell_test_support.h"
 
 #include "app/menu.h"
-#include "app/printer_settings.h"
-#include "app/progress_window.h"
+#include "app/gui/printer_settings.h"
+#include "app/gui/progress_window.h"
 #include "print/list_print.h"
 #include "model/queue_model.h"
 

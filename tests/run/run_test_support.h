@@ -9,7 +9,7 @@
 #include "app/prefs/main_settings.h"
 #include "app/shell_test_support.h"
 
-#include "app/named_pictures.h"
+#include "app/gui/named_pictures.h"
 #include "widgets/desktop_canvas.h"
 #include "widgets/list_box.h"
 #include "document/toolbar_main.h"

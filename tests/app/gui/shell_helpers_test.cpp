@@ -2,9 +2,9 @@
 // of a new document window, remote volumes, launch arguments, Open Recent's
 // file names and paths, and the printer set-up text.
 
-#include "app/documents.h"
-#include "app/printer_settings.h"
-#include "app/recent_menu.h"
+#include "app/gui/documents.h"
+#include "app/gui/printer_settings.h"
+#include "app/gui/recent_menu.h"
 #include "support/test_env.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/recent_menu.h"
+#include "app/gui/recent_menu.h"
 
 #include <QDir>
 #include <QFileInfo>

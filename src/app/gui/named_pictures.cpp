@@ -1,4 +1,4 @@
-#include "app/named_pictures.h"
+#include "app/gui/named_pictures.h"
 
 // The resources of a static library are registered by hand, once.
 static void initPictureResources()

@@ -1,4 +1,4 @@
-#include "app/tld_countries.h"
+#include "app/gui/tld_countries.h"
 
 #include "texts/catalogue.h"
 

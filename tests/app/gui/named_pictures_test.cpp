@@ -1,4 +1,4 @@
-#include "app/named_pictures.h"
+#include "app/gui/named_pictures.h"
 
 #include <QFile>
 #include <QImage>

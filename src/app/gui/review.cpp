@@ -1,4 +1,4 @@
-#include "app/review.h"
+#include "app/gui/review.h"
 
 #include "app/core/failures.h"
 

@@ -1,4 +1,4 @@
-#include "app/progress_window.h"
+#include "app/gui/progress_window.h"
 
 #include "texts/catalogue.h"
 #include "texts/gui/reDevuvod_gui.h"

@@ -1,4 +1,4 @@
-#include "app/documents.h"
+#include "app/gui/documents.h"
 
 #include <QFileInfo>
 #include <QStorageInfo>

@@ -1,4 +1,4 @@
-#include "app/printer_settings.h"
+#include "app/gui/printer_settings.h"
 
 #include <QApplication>
 #include <QComboBox>
