@@ -2,6 +2,7 @@
 #include "app/main_app.h"
 #include "info/info_install.h"
 #include "platform/web_sandbox.h"
+#include "program/window_hooks.h"
 
 int main(int argc, char **argv)
 {
@@ -13,6 +14,7 @@ int main(int argc, char **argv)
     // the program at the first web window: it runs without it there.
     platform::disableWebSandboxForRoot();
     Main app(argc, argv);
+    program::installWindows(app);
     info::installInto(app);
     return app.Run();
 }

@@ -3,17 +3,14 @@
 #include "app/core/exception_log.h"
 #include "app/core/failures.h"
 #include "app/gui/documents.h"
-#include "app/menu.h"
+#include "app/gui/menu.h"
 #include "app/gui/named_pictures.h"
 #include "app/gui/printer_settings.h"
 #include "app/gui/progress_window.h"
 #include "app/gui/review.h"
 #include "app/update_launch_check.h"
-#include "docfile/file_types.h"
-#include "document/dlg_main.h"
 #include "platform/process_activity.h"
 #include "platform/thread_sync.h"
-#include "prefs_window/dlg_prefs.h"
 #include "texts/app_version.h"
 #include "texts/catalogue.h"
 #include "texts/gui/notifier.h"
@@ -88,6 +85,14 @@ Main *App()
     return qobject_cast<Main *>(QCoreApplication::instance());
 }
 
+Main &requireApp()
+{
+    Main *main = App();
+    if (!main)
+        throw NilObjectException(QStringLiteral("no application object"));
+    return *main;
+}
+
 Main::Main(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(productName());
@@ -101,7 +106,7 @@ Main::Main(int &argc, char **argv) : QApplication(argc, argv)
     // move) before the first document window exists: Run() turns quitting on
     // the last window's close back on once start-up is over.
     setQuitOnLastWindowClosed(false);
-    OpenedDoc.append(QPointer<Dlg_Main>());
+    OpenedDoc.append(DocumentPointer());
     connect(this, &QGuiApplication::applicationStateChanged, this, &Main::applicationStateChanged);
     ApplicationAddMenuHandlers();
 }
@@ -111,7 +116,8 @@ Main::~Main() = default;
 int Main::Run()
 {
     loadCatalogueTranslation();
-    gFileTypes::_Initialize();
+    if (m_windows.registerFileTypes)
+        m_windows.registerFileTypes();
     const QStringList documentsToOpen = documents::documentArguments(arguments());
     QTimer::singleShot(0, this, [this, documentsToOpen] {
         Launch(documentsToOpen);
@@ -443,9 +449,15 @@ void Main::showAboutWindow()
         m_info.showAbout();
 }
 
+void Main::setWindows(ShellWindowHooks hooks)
+{
+    m_windows = std::move(hooks);
+}
+
 void Main::showPreferencesWindow()
 {
-    Dlg_Prefs::showModal();
+    if (m_windows.showPreferences)
+        m_windows.showPreferences();
 }
 
 void Main::showSupportChatWindow()
@@ -632,14 +644,15 @@ void Main::Interface_ListWindows(QMenu *windowMenu)
     QWidget *front = windowMenu->window();
     if (auto *bar = qobject_cast<Menu *>(windowMenu->parent()))
         front = bar->window();
-    for (const QPointer<Dlg_Main> &document : std::as_const(OpenedDoc)) {
+    for (const DocumentPointer &entry : std::as_const(OpenedDoc)) {
+        DocumentWindow *document = entry.window();
         if (!document)
             continue;
-        QString caption = document->windowTitle();
+        QString caption = document->documentTitle();
         auto *action = new QAction(caption.replace(u'&', QStringLiteral("&&")), windowMenu);
         action->setCheckable(true);
-        action->setChecked(document.data() == front);
-        QPointer<Dlg_Main> target = document;
+        action->setChecked(document == front);
+        QPointer<DocumentWindow> target = document;
         connect(action, &QAction::triggered, this, [target] {
             if (target) {
                 target->show();
@@ -655,7 +668,7 @@ void Main::Quit()
 {
     closeAllWindows();
     for (QWidget *window : topLevelWidgets()) {
-        if (qobject_cast<Dlg_Main *>(window) && window->isVisible())
+        if (qobject_cast<DocumentWindow *>(window) && window->isVisible())
             return;
     }
     quit();
@@ -663,21 +676,31 @@ void Main::Quit()
 
 // ---- Documents ----------------------------------------------------------------------
 
-Dlg_Main *Main::newDocumentWindow()
+DocumentWindow *Main::newDocumentWindow()
 {
-    return new Dlg_Main();
+    DocumentWindow *window = m_windows.newDocumentWindow ? m_windows.newDocumentWindow() : nullptr;
+    if (!window)
+        throw NilObjectException(QStringLiteral("No document window to create."));
+    return window;
 }
 
-void Main::registerDocumentWindow(Dlg_Main *window)
+void Main::registerDocumentWindow(DocumentWindow *window)
 {
-    OpenedDoc.append(QPointer<Dlg_Main>(window));
-    window->DocumentNumber = OpenedDoc.size() - 1;
+    OpenedDoc.append(DocumentPointer(window));
+    window->setDocumentNumber(OpenedDoc.size() - 1);
+}
+
+void Main::Document_Closed(qint64 documentNumber)
+{
+    VerifyDlg = nullptr;
+    if (documentNumber > 0 && documentNumber < OpenedDoc.size())
+        OpenedDoc[documentNumber] = nullptr;
 }
 
 void Main::Document_Create(const QString &file, bool isNew)
 {
     if (isNew) {
-        Dlg_Main *window = newDocumentWindow();
+        DocumentWindow *window = newDocumentWindow();
         VerifyDlg = window;
         Interface_UpdateWindowMenu(QString());
         Document_SetSize();
@@ -692,11 +715,11 @@ void Main::Document_Create(const QString &file, bool isNew)
         Interface_RefreshMenus();
         return;
     }
-    Dlg_Main *window = newDocumentWindow();
+    DocumentWindow *window = newDocumentWindow();
     VerifyDlg = window;
-    window->VerifyDocumentFile = file;
+    window->setDocumentFile(file);
     const QString title = recentmenu::documentTitleForFile(file);
-    window->setWindowTitle(title);
+    window->setDocumentTitle(title);
     Interface_UpdateWindowMenu(title);
     // Registered before the document is read: reading lets the event loop
     // run, and a second request for the same file meanwhile must find this
@@ -706,11 +729,11 @@ void Main::Document_Create(const QString &file, bool isNew)
         // Not readable as a document (reported by the window): no window
         // and no Open Recent entry. A launch with nothing else to show
         // gets an untitled document instead.
-        OpenedDoc[window->DocumentNumber] = nullptr;
+        OpenedDoc[window->documentNumber()] = nullptr;
         MainWindowCount -= 1;
         // The user never saw it: the next untitled window takes its number.
         Window_Number -= 1;
-        if (VerifyDlg == window)
+        if (VerifyDlg.window() == window)
             VerifyDlg = nullptr;
         window->Document_Discard();
         if (Startingup && MainWindowCount <= 0) {
@@ -737,9 +760,9 @@ bool Main::Document_AlreadyOpened(const QString &file)
     // The table is read again at every step: the yield below may let
     // windows open or close meanwhile.
     for (qsizetype index = 1; index < OpenedDoc.size(); ++index) {
-        Dlg_Main *window = OpenedDoc.at(index).data();
-        if (window && !window->VerifyDocumentFile.isEmpty()
-            && recentmenu::sameFile(window->VerifyDocumentFile, file)) {
+        DocumentWindow *window = OpenedDoc.at(index).window();
+        if (window && !window->documentFile().isEmpty()
+            && recentmenu::sameFile(window->documentFile(), file)) {
             window->show();
             window->raise();
             window->activateWindow();
@@ -756,7 +779,7 @@ void Main::Interface_UpdateWindowMenu(const QString &title)
     if (Window_Number > 0 && title.isEmpty()) {
         if (!VerifyDlg)
             throw NilObjectException(QStringLiteral("No document window to title."));
-        VerifyDlg->setWindowTitle(GenericStrings::kUntitled() + u' ' + QString::number(Window_Number));
+        VerifyDlg.window()->setDocumentTitle(GenericStrings::kUntitled() + u' ' + QString::number(Window_Number));
     }
 }
 
@@ -772,7 +795,7 @@ QList<reDevuvod::ScreenArea> Main::placementScreens() const
 
 void Main::Document_SetSize()
 {
-    Dlg_Main *window = VerifyDlg.data();
+    DocumentWindow *window = VerifyDlg.window();
     if (!window)
         throw NilObjectException(QStringLiteral("No document window to place."));
     QRect bounds(window->pos(), window->size());
@@ -799,7 +822,7 @@ void Main::Document_SetSize()
     // the size it gives is the content's, below the menu bar and toolbar.
     const int availableHeight = screens.isEmpty() ? 0 : screens.constFirst().available.height();
     bounds.setSize(documents::sizeForMainScreen(availableHeight,
-                                                QSize(Dlg_Main::kDesignWidth, Dlg_Main::kDesignHeight)));
+                                                QSize(DocumentWindow::kDesignWidth, DocumentWindow::kDesignHeight)));
     window->move(bounds.topLeft());
     window->setContentSize(bounds.size());
     Prefs_Window_Left = bounds.left();

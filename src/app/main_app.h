@@ -19,6 +19,8 @@
 #include "widgets/menu_handlers.h"
 #include "app/prefs/main_settings.h"
 #include "app/gui/recent_menu.h"
+#include "app/gui/document_window.h"
+#include "app/gui/shell_services.h"
 #include "app/gui/tld_countries.h"
 #include "texts/gui/reDevuvod_gui.h"
 
@@ -38,23 +40,19 @@ class QLineEdit;
 class QMenu;
 class QUrl;
 
-// The about window, the update check and the web windows live in a library of
-// their own (they bring the embedded web engine); the program installs these
-// hooks at start-up (Main::setInfoWindows). Until then the items that use them
-// do nothing.
-struct InfoWindowHooks {
-    // Shows the about window (one instance), not modal.
-    std::function<void()> showAbout;
-    // The support-chat window (one instance, created on first use), shown
-    // by the caller.
-    std::function<QWidget *()> supportChatWindow;
-    // Starts an update check; interactive for the menu item and Check Now.
-    std::function<void(bool interactive)> startUpdateCheck;
-    // Opens a new version-history window ("What's new?"), not modal.
-    std::function<void()> showWhatsNew;
+// The windows of the program below the shell: the program installs these
+// hooks at start-up (Main::setWindows). Until then no document window and no
+// preferences window opens.
+struct ShellWindowHooks {
+    // Makes a new, hidden document window.
+    std::function<DocumentWindow *()> newDocumentWindow;
+    // Shows the preferences window modally.
+    std::function<void()> showPreferences;
+    // Registers the document types; called once before start-up.
+    std::function<void()> registerFileTypes;
 };
 
-class Main : public QApplication, public MainSettings {
+class Main : public QApplication, public MainSettings, public ShellServices {
     Q_OBJECT
 public:
     // The maker's web server, home of the manual and the home page.
@@ -78,22 +76,22 @@ public:
     // the event it happened in (logged); the next event still runs.
     void Launch(const QStringList &documents);
 
+    // A document window as the shell keeps it; Dlg_Main where its class is known.
+    using DocumentPointer = DocumentWindowPointer<Dlg_Main>;
+
     // --- State ---------------------------------------------------------------
-    QPointer<Dlg_Main> VerifyDlg;   // the document window created last (cleared when a window closes)
+    // Activated, Find_String, Prefs_AppIcon, MainWindowCount and TLDTypeList
+    // come from ShellServices.
+    DocumentPointer VerifyDlg;      // the document window created last (cleared when a window closes)
     QPointer<QWidget> ParentWindow; // the document window a dialog was last shown for
     bool Startingup = false;        // from Event_Opening until the first document window exists
     qint64 Window_Number = 0;       // document windows created since start-up, from -1
-    bool Activated = false;         // the application is the active one
-    QString Find_String;            // last text searched in any document window
-    QPixmap Prefs_AppIcon;          // the application icon
     bool isSandBoxed = false;       // documents are handled by path: always false here
-    qint64 MainWindowCount = 0;     // open document windows
-    TldTypeList TLDTypeList;        // top-level domain -> country name
     // Open Recent, newest first; hidden entries stay until cleared or dropped.
     QList<cRecentMenuItem> RecentMenuItem;
     // Every document window created since start-up, at its DocumentNumber;
     // index 0 never holds one, a closed window leaves an empty slot.
-    QList<QPointer<Dlg_Main>> OpenedDoc;
+    QList<DocumentPointer> OpenedDoc;
 
     // --- Application events ------------------------------------------------------
     void Event_Opening();
@@ -106,7 +104,7 @@ public:
     void Event_MenuBarSelected();
     // Logs a failure that nobody caught ("Error #" number " - " message under
     // "[Main] UnhandledException (event)"); returns true: the application goes on.
-    bool Event_UnhandledException(std::exception_ptr failure);
+    bool Event_UnhandledException(std::exception_ptr failure) override;
 
     // --- Menu handlers of the application (bound by item name) ------------------
     bool AppleAboutMenu_Action();
@@ -136,21 +134,24 @@ public:
     void Interface_UpdateWindowMenu(const QString &title);
     // Builds TLDTypeList for the interface language.
     void Document_GetTLDList();
+    // A document window closed: it leaves its slot in OpenedDoc (and
+    // VerifyDlg) empty.
+    void Document_Closed(qint64 documentNumber) override;
 
     // --- Open Recent -------------------------------------------------------------
     void Interface_UpdateRecentItemMenu(const QString &file) override;
     QStringList recentDocumentTags() const override;
     // A document entry of Open Recent was chosen (by its identity).
-    void RecentMenuItem_Chosen(quint64 entryId);
+    void RecentMenuItem_Chosen(quint64 entryId) override;
     // The Clear item of Open Recent was chosen.
-    void RecentMenu_ClearChosen();
+    void RecentMenu_ClearChosen() override;
 
     // --- Small services ---------------------------------------------------------
     // Centres the dialog on the document window (when given) and shows it,
     // modal or not.
     void ShowDialog(QWidget *dialog, QWidget *documentWindow, bool modal);
     // Has no effect: text fields hold no byte-order mark here.
-    void RemoveBOM(QLineEdit *field);
+    void RemoveBOM(QLineEdit *field) override;
     void Interface_InitIcons();
     void Log_Exception(const QString &location, const QString &kind);
     // Opens the on-line manual in the default browser.
@@ -161,7 +162,7 @@ public:
     void Prefs_CheckForUpdates();
     // The toolbar's Help button of a document window: the support-chat
     // window, centred on that window unless its place is stored.
-    void Support_ShowForDocument(QWidget *documentWindow);
+    void Support_ShowForDocument(QWidget *documentWindow) override;
     // The address of a page of the maker's web server.
     static QUrl makerPage(const QString &path);
 
@@ -170,22 +171,22 @@ public:
     void AddMenuHandler(const QString &itemName, MenuHandler handler);
     // The bar whose items the accessors (AppleAboutMenu() ...) look at: the
     // bar being prepared or chosen from, else the active window's.
-    Menu *currentMenuBar() const;
+    Menu *currentMenuBar() const override;
     // Brings a new bar up to date with the shared state of every bar.
-    void Menu_Adopt(Menu *bar);
+    void Menu_Adopt(Menu *bar) override;
     // Changes the caption of an item in every bar, present and future.
     void setMenuItemCaption(const QString &itemName, const QString &caption);
     // An item of the bar was chosen: the window's handlers first, then the
     // application's.
-    void MenuItem_Chosen(Menu *bar, QAction *item);
+    void MenuItem_Chosen(Menu *bar, QAction *item) override;
     // The enabling pass of one bar.
-    void Interface_EnableMenuItems(Menu *bar);
+    void Interface_EnableMenuItems(Menu *bar) override;
     // The enabling pass of every bar.
-    void Interface_RefreshMenus();
+    void Interface_RefreshMenus() override;
     // Fills the Window menu with the open document windows.
-    void Interface_ListWindows(QMenu *windowMenu);
+    void Interface_ListWindows(QMenu *windowMenu) override;
     // Closes every window, then quits unless a window refused to close.
-    void Quit();
+    void Quit() override;
 
     // --- Seams for tests --------------------------------------------------------
     // Called with the name of each start-up step before it runs.
@@ -195,17 +196,19 @@ public:
     // Opens URLs instead of the desktop's browser.
     void setUrlOpener(std::function<void(const QUrl &)> opener);
     // The screens that window placement works with.
-    QList<reDevuvod::ScreenArea> placementScreens() const;
+    QList<reDevuvod::ScreenArea> placementScreens() const override;
     // The about, update and web windows (see InfoWindowHooks).
-    void setInfoWindows(InfoWindowHooks hooks);
+    void setInfoWindows(InfoWindowHooks hooks) override;
+    // The document and preferences windows (see ShellWindowHooks).
+    void setWindows(ShellWindowHooks hooks);
 
     bool notify(QObject *receiver, QEvent *event) override;
 
 protected:
-    // Makes a new, hidden document window.
-    virtual Dlg_Main *newDocumentWindow();
+    // Makes a new, hidden document window (ShellWindowHooks).
+    virtual DocumentWindow *newDocumentWindow();
 
-    // Shows the preferences window modally (Dlg_Prefs::showModal).
+    // Shows the preferences window modally (ShellWindowHooks).
     virtual void showPreferencesWindow();
 
     // --- Windows of other parts of the program --------------------------------------
@@ -224,7 +227,7 @@ private:
     void startupStep(const char *name);
     void ApplicationAddMenuHandlers();
     void openUrl(const QUrl &url);
-    void registerDocumentWindow(Dlg_Main *window);
+    void registerDocumentWindow(DocumentWindow *window);
     void recentEntriesChanged();
     void enableAutomatically(Menu *bar);
     void prepareShortcut(QObject *receiver, QEvent *event);
@@ -239,8 +242,12 @@ private:
     std::function<QList<reDevuvod::ScreenArea>()> m_screenAreas;
     std::function<void(const QUrl &)> m_urlOpener;
     InfoWindowHooks m_info;
+    ShellWindowHooks m_windows;
 };
 
 // The application object, or nullptr while none exists (or when the
 // application object is not a Main, as in widget tests).
 Main *App();
+
+// The application object as a reference: a NilObjectException while none exists.
+Main &requireApp();

@@ -18,7 +18,7 @@
 
 #include "app/core/failures.h"
 #include "app/gui/documents.h"
-#include "app/main_app.h"
+#include "app/gui/shell_services.h"
 #include "app/prefs/main_settings.h"
 #include "app/gui/progress_window.h"
 #include "model/document_format.h"
@@ -296,7 +296,7 @@ void Dlg_Main::Document_Save()
         }
 
         Document_HasChanged(false);
-        if (Main *main = App()) {
+        if (ShellServices *main = Shell()) {
             if (!documents::isOnRemoteVolume(path))
                 main->Interface_UpdateRecentItemMenu(path);
             requireSettings().Prefs_Save();
@@ -436,7 +436,7 @@ bool Dlg_Main::Document_Open()
         log.setPlainText(content.log);
 
         // Position and size against the screens.
-        const QList<reDevuvod::ScreenArea> screens = App() ? App()->placementScreens() : reDevuvod::screenAreas();
+        const QList<reDevuvod::ScreenArea> screens = Shell() ? Shell()->placementScreens() : reDevuvod::screenAreas();
         constexpr qint64 kLimit = 1 << 24;
         int left = int(qBound(-kLimit, content.left, kLimit));
         int top = int(qBound(-kLimit, content.top, kLimit));
@@ -515,7 +515,7 @@ bool Dlg_Main::FileSave_Action()
         if (refusesReadOnly(path))
             return;
         setWindowTitle(beforeDocumentExtension(QFileInfo(path).fileName()));
-        if (Main *main = App())
+        if (ShellServices *main = Shell())
             main->Interface_RefreshMenus();
         const std::optional<QStringList> tags = platform::fileTags(path);
         Document_Save();
@@ -539,7 +539,7 @@ bool Dlg_Main::FileSaveas_Action()
         if (refusesReadOnly(path))
             return;
         setWindowTitle(beforeDocumentExtension(QFileInfo(path).fileName()).trimmed());
-        if (Main *main = App())
+        if (ShellServices *main = Shell())
             main->Interface_RefreshMenus();
         Document_Save();
     });

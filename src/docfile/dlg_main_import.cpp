@@ -14,7 +14,7 @@
 #include "document/dlg_main.h"
 
 #include "app/core/failures.h"
-#include "app/main_app.h"
+#include "app/gui/shell_services.h"
 #include "docfile/file_dialogs.h"
 #include "docfile/file_types.h"
 #include "model/vcard_import.h"
@@ -76,7 +76,7 @@ void refusedBeep()
 void Dlg_Main::File_Select()
 {
     catchAndLog(QStringLiteral("[Dlg_Main] File_Select (method)"), CatchKinds::Common, [&] {
-        Main *main = App();
+        ShellServices *main = Shell();
         if (List_RefusesChange(ListChange::Replace)) {
             refusedBeep();
             return;
@@ -277,7 +277,7 @@ void Dlg_Main::File_ImportVCF(const QString &file)
             }
         }
         requireControl(LB_Queue()).setEnabled(true);
-        if (Main *main = App())
+        if (ShellServices *main = Shell())
             main->Interface_RefreshMenus();
     });
 }
@@ -411,7 +411,7 @@ void Dlg_Main::VCard_Finished(bool)
     if (m_vcard.fromFile) {
         catchAndLog(QStringLiteral("[Dlg_Main] File_ImportVCF (method)"), CatchKinds::Common, [&] {
             requireControl(LB_Queue()).setEnabled(true);
-            if (Main *main = App())
+            if (ShellServices *main = Shell())
                 main->Interface_RefreshMenus();
         });
     }

@@ -3,8 +3,8 @@
 #include <QToolBar>
 
 #include "app/core/failures.h"
-#include "app/main_app.h"
-#include "app/menu.h"
+#include "app/gui/shell_services.h"
+#include "app/gui/menu.h"
 #include "app/gui/named_pictures.h"
 #include "app/prefs/main_settings.h"
 #include "widgets/desktop_canvas.h"
@@ -41,7 +41,7 @@
 #include <QTemporaryFile>
 #include <QTimer>
 
-Dlg_Main::Dlg_Main(QWidget *parent) : QMainWindow(parent)
+Dlg_Main::Dlg_Main(QWidget *parent) : DocumentWindow(parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     Layout();
@@ -298,7 +298,7 @@ QProgressBar *Dlg_Main::ProgressBar_Verify() const { return control<QProgressBar
 // application state to keep.
 void Dlg_Main::Event_Opening()
 {
-    if (Main *main = App())
+    if (ShellServices *main = Shell())
         main->MainWindowCount += 1;
     Interface_Init();
 }
@@ -321,7 +321,7 @@ void Dlg_Main::closeEvent(QCloseEvent *event)
 
 void Dlg_Main::Event_Closing()
 {
-    Main *main = App();
+    ShellServices *main = Shell();
     if (!main)
         return;
     main->MainWindowCount -= 1;
@@ -330,9 +330,7 @@ void Dlg_Main::Event_Closing()
     requireSettings().Prefs_Window_Height = contentSize().height();
     requireSettings().Prefs_Window_Width = contentSize().width();
     requireSettings().Prefs_Save();
-    main->VerifyDlg = nullptr;
-    if (DocumentNumber > 0 && DocumentNumber < main->OpenedDoc.size())
-        main->OpenedDoc[DocumentNumber] = nullptr;
+    main->Document_Closed(DocumentNumber);
 }
 
 void Dlg_Main::Event_Resized()

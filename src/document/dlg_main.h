@@ -1,8 +1,9 @@
 #pragma once
 
 // The document window: one window per open document. The application object
-// creates every document window (Main::Document_Create), numbers it, places
-// it and registers it in Main::OpenedDoc under its DocumentNumber.
+// creates every document window (Main::Document_Create, through the
+// DocumentWindow base), numbers it, places it and registers it in
+// Main::OpenedDoc under its DocumentNumber.
 //
 // A new window is hidden, titled "untitled" (in the interface language) and
 // 620 x 700, which is also its minimum size. Its menu bar is a Menu; the
@@ -26,6 +27,7 @@
 // after the control and the event (LB_Queue_KeyDown, Timer1_Action,
 // VerifierInterface_VerifyResult ...).
 
+#include "app/gui/document_window.h"
 #include "widgets/menu_handlers.h"
 #include "widgets/anchor_layout.h"
 #include "model/command_enabling.h"
@@ -92,12 +94,11 @@ namespace charts {
 struct LinearChartPictures;
 }
 
-class Dlg_Main : public QMainWindow, public MenuHandlerOwner, public DocumentState {
+class Dlg_Main : public DocumentWindow, public MenuHandlerOwner, public DocumentState {
     Q_OBJECT
 public:
-    // The design size of the content area; the window's minimum size.
-    static constexpr int kDesignWidth = 620;
-    static constexpr int kDesignHeight = 700;
+    // The design size of the content area (kDesignWidth x kDesignHeight,
+    // from DocumentWindow) is the window's minimum size.
 
     // Builds the window: layout, controls, one pass of the resize handling,
     // the controls' opening handlers, the opening event (which counts the
@@ -338,11 +339,11 @@ public:
     // shows it; true then. A file that is missing, cannot be read or is not a
     // document of ours is reported by an alert and false returned: the
     // window stays hidden and its creator lets it go (src/docfile).
-    virtual bool Document_Open();
+    bool Document_Open() override;
     // Lets go of a window that never showed (a document that could not be
     // read): its workers stop and it is deleted, without the closing
     // question or the closing bookkeeping of a window the user saw.
-    void Document_Discard();
+    void Document_Discard() override;
     // Centres the drop zone, the progress picture, Separator1 and the three
     // page panels horizontally in the content area, then redraws the chart
     // and the top panel.
@@ -714,7 +715,14 @@ public:
     // and the remembered window size is a content size.
     int chromeHeight() const;
     QSize contentSize() const;
-    void setContentSize(const QSize &size);
+    void setContentSize(const QSize &size) override;
+    // The document's number and file, as the shell asks for them.
+    qint64 documentNumber() const override { return DocumentNumber; }
+    void setDocumentNumber(qint64 number) override { DocumentNumber = number; }
+    QString documentFile() const override { return VerifyDocumentFile; }
+    QString documentTitle() const override { return windowTitle(); }
+    void setDocumentTitle(const QString &title) override { setWindowTitle(title); }
+    void setDocumentFile(const QString &file) override { VerifyDocumentFile = file; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;

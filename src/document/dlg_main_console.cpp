@@ -4,7 +4,7 @@
 #include "document/dlg_main.h"
 
 #include "app/core/failures.h"
-#include "app/required.h"
+#include "app/gui/required.h"
 #include "run/connection_log.h"
 
 #include <QPlainTextEdit>

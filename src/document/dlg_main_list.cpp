@@ -4,9 +4,9 @@
 
 #include "document/dlg_main.h"
 
-#include "app/required.h"
+#include "app/gui/required.h"
 #include "app/core/failures.h"
-#include "app/main_app.h"
+#include "app/gui/shell_services.h"
 #include "widgets/desktop_canvas.h"
 #include "widgets/list_box.h"
 #include "model/list_display.h"
@@ -34,7 +34,7 @@ namespace {
 
 void refreshMenus()
 {
-    if (Main *main = App())
+    if (ShellServices *main = Shell())
         main->Interface_RefreshMenus();
 }
 

@@ -14,7 +14,7 @@
 #include "document/dlg_main.h"
 
 #include "app/core/failures.h"
-#include "app/main_app.h"
+#include "app/gui/shell_services.h"
 #include "widgets/desktop_canvas.h"
 #include "widgets/list_box.h"
 #include "model/list_display.h"
@@ -60,7 +60,7 @@ QString eventLocation(const char *event)
 // loaders may read it from their threads.
 TopLevelDomainLookup applicationTypeLookup()
 {
-    Main *main = App();
+    ShellServices *main = Shell();
     if (!main)
         return {};
     const TldTypeList *table = &main->TLDTypeList;
@@ -323,7 +323,7 @@ void Dlg_Main::LoadFileInterface_LoadingFinished()
     catchAndLog(eventLocation("LoadingFinished"), CatchKinds::CommonPlus4, [&] {
         queueList().announceRows();
         List_MirrorToArray(-1, -1);
-        if (Main *main = App(); main && !main->Activated)
+        if (ShellServices *main = Shell(); main && !main->Activated)
             moNotifierModule::NewNotifier(QString(), true, true, true, kLoadedIconID);
         Interface_UpdateStatus(GenericStatus::kStatus_Idle(), false);
         cListBox &list = requireControl(LB_Queue());

@@ -4,10 +4,10 @@
 
 #include "document/dlg_main.h"
 
-#include "app/required.h"
+#include "app/gui/required.h"
 #include "app/core/exception_log.h"
 #include "app/core/failures.h"
-#include "app/main_app.h"
+#include "app/gui/shell_services.h"
 #include "app/gui/named_pictures.h"
 #include "widgets/desktop_canvas.h"
 #include "widgets/list_box.h"
@@ -231,7 +231,7 @@ void Dlg_Main::Display_Flush()
     install(CV_Progress(), m_deferredRings);
     install(Canvas_Chart(), m_deferredPie);
     if (std::exchange(m_deferredMenuRefresh, false)) {
-        if (Main *main = App())
+        if (ShellServices *main = Shell())
             main->Interface_RefreshMenus();
     }
 }
@@ -288,7 +288,7 @@ void Dlg_Main::Interface_RefreshMenusSoon()
         m_deferredMenuRefresh = true;
         return;
     }
-    if (Main *main = App())
+    if (ShellServices *main = Shell())
         main->Interface_RefreshMenus();
 }
 
@@ -360,7 +360,7 @@ void Dlg_Main::Interface_EnableVerifyButton()
         Interface_ApplyCommandEnabling();
         if (RunControl.Status_Processing)
             return;
-        if (Main *main = App())
+        if (ShellServices *main = Shell())
             main->Interface_RefreshMenus();
     });
 }

@@ -4,9 +4,9 @@
 #include "document/dlg_main.h"
 
 #include "app/prefs/main_settings.h"
-#include "app/required.h"
+#include "app/gui/required.h"
 #include "app/core/failures.h"
-#include "app/main_app.h"
+#include "app/gui/shell_services.h"
 #include "widgets/list_box.h"
 #include "export/dlg_save_results.h"
 #include "model/results_writer.h"
@@ -64,7 +64,7 @@ QString Dlg_Main::File_ChooseResultFile(const QString &proposedName)
 void Dlg_Main::File_Save()
 {
     catchAndLog(QStringLiteral("[Dlg_Main] File_Save (method)"), CatchKinds::Common, [&] {
-        Main *main = App();
+        ShellServices *main = Shell();
         if (!main)
             throw NilObjectException(QStringLiteral("The application object does not exist."));
         // A stop still marking its rows: the results are those it leaves.
@@ -197,7 +197,7 @@ qint64 Dlg_Main::Entry_RemoveRows(const std::vector<qint64> &rows)
     Interface_UpdateResults(false);
     Entry_ShowResultDetails();
     Interface_EnableVerifyButton();
-    if (Main *main = App())
+    if (ShellServices *main = Shell())
         main->Interface_RefreshMenus();
     return qint64(removing.size());
 }

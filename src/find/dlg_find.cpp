@@ -1,8 +1,8 @@
 #include "find/dlg_find.h"
 
-#include "app/required.h"
+#include "app/gui/required.h"
 #include "app/core/failures.h"
-#include "app/main_app.h"
+#include "app/gui/shell_services.h"
 #include "texts/catalogue.h"
 #include "texts/gui/reDevuvod_gui.h"
 
@@ -134,19 +134,19 @@ QPushButton *Dlg_Find::PB_Cancel() const
 void Dlg_Find::Event_Opening()
 {
     QLineEdit *field = ED_Find();
-    field->setText(requireApp().Find_String);
+    field->setText(requireShell().Find_String);
     field->setSelection(0, int(field->text().size()));
 }
 
 void Dlg_Find::PB_Find_Pressed()
 {
-    requireApp().Find_String = ED_Find()->text();
+    requireShell().Find_String = ED_Find()->text();
     done(QDialog::Accepted);
 }
 
 void Dlg_Find::PB_Cancel_Pressed()
 {
-    requireApp().Find_String.clear();
+    requireShell().Find_String.clear();
     done(QDialog::Rejected);
 }
 

@@ -1,14 +1,14 @@
 // Find and Find Again in the document window's address list.
 
 #include "find/dlg_find.h"
-#include "app/required.h"
+#include "app/gui/required.h"
 #include "model/find_in_list.h"
 #include "document/dlg_main.h"
 #include "widgets/list_box.h"
 #include "model/queue_model.h"
 
 #include "app/core/failures.h"
-#include "app/main_app.h"
+#include "app/gui/shell_services.h"
 #include "platform/gui/attention.h"
 
 #include <QItemSelectionModel>
@@ -47,7 +47,7 @@ void selectRow(cListBox &list, qint64 row)
 
 void refreshMenus()
 {
-    if (Main *main = App())
+    if (ShellServices *main = Shell())
         main->Interface_RefreshMenus();
 }
 
@@ -84,7 +84,7 @@ void Dlg_Main::List_Find()
         dialog->setGeometry(QRect(findlist::centredDialogPosition(geometry(), dialog->size()), dialog->size()));
         dialog->exec();
 
-        const QString search = requireApp().Find_String;
+        const QString search = requireShell().Find_String;
         cListBox &list = listOf(*this);
         const QueueListModel &entries = queueList();
         if (search.isEmpty() || entries.count() == 0) {
@@ -99,7 +99,7 @@ void Dlg_Main::List_Find()
 void Dlg_Main::List_FindNext()
 {
     catchAndLog(QStringLiteral("[Dlg_Main] EditFindNext (menu handler)"), CatchKinds::Common, [&] {
-        const QString search = requireApp().Find_String;
+        const QString search = requireShell().Find_String;
         cListBox &list = listOf(*this);
         const QueueListModel &entries = queueList();
         const qint64 selected = selectedRow(list);

@@ -1,6 +1,6 @@
 #include "info/info_install.h"
 
-#include "app/main_app.h"
+#include "app/gui/shell_services.h"
 #include "app/gui/review.h"
 #include "info/dlg_about.h"
 #include "info/dlg_review.h"
@@ -12,7 +12,7 @@
 
 namespace info {
 
-void installInto(Main &app)
+void installInto(ShellServices &app)
 {
     InfoWindowHooks hooks;
     hooks.showAbout = [] {

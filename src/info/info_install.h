@@ -4,10 +4,10 @@
 // form into the running program: the application's hooks and the review
 // prompt's form. Called once at start-up, before the event loop runs.
 
-class Main;
+class ShellServices;
 
 namespace info {
 
-void installInto(Main &app);
+void installInto(ShellServices &app);
 
 } // namespace info

@@ -1,7 +1,7 @@
 #include "info/info_widgets.h"
 
 #include "app/gui/named_pictures.h"
-#include "app/main_app.h"
+#include "app/gui/shell_services.h"
 #include "app/prefs/main_settings.h"
 #include "app/core/failures.h"
 #include "widgets/design_font.h"
@@ -17,7 +17,7 @@ namespace info {
 void paintAppIconHeader(QPainter &graphics, const QSize &canvasSize)
 {
     QPixmap icon;
-    if (Main *app = App())
+    if (ShellServices *app = Shell())
         icon = app->Prefs_AppIcon;
     if (icon.isNull())
         icon = Icon_App_Default();

@@ -1,6 +1,6 @@
 #include "info/version_checker.h"
 
-#include "app/main_app.h"
+#include "app/gui/shell_services.h"
 #include "app/prefs/main_settings.h"
 #include "app/gui/progress_window.h"
 #include "info/dlg_version_history.h"
@@ -542,7 +542,7 @@ void cVersionChecker::completeDownload()
     // Quitting asks about unsaved documents like any other quit.
     if (quitSeam())
         quitSeam()();
-    else if (Main *app = App())
+    else if (ShellServices *app = Shell())
         app->Quit();
 }
 

@@ -40,7 +40,6 @@
 #include <QStringList>
 
 class EmailField;
-class Main;
 class QAction;
 class QComboBox;
 class QFrame;

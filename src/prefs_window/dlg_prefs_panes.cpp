@@ -90,7 +90,7 @@ void Dlg_Prefs::CK_VRFY_ValueChanged(QCheckBox &box)
 // is cut at its first control character, typed, pasted or set by code.
 void Dlg_Prefs::ED_SenderEmail_TextChanged(EmailField &field)
 {
-    requireApp().RemoveBOM(&field);
+    requireShell().RemoveBOM(&field);
     const QString text = field.text();
     const QString kept = cutAtControlCharacter(text);
     if (kept != text)

@@ -4,8 +4,8 @@
 
 #include "app/core/exception_log.h"
 #include "app/core/failures.h"
-#include "app/main_app.h"
-#include "app/required.h"
+#include "app/gui/shell_services.h"
+#include "app/gui/required.h"
 
 #include <exception>
 #include <type_traits>
@@ -16,7 +16,7 @@ namespace prefswindow {
 // Hands a failure that nobody caught to the application's handler.
 inline void reportUnhandled(std::exception_ptr failure) noexcept
 {
-    if (Main *main = App())
+    if (ShellServices *main = Shell())
         main->Event_UnhandledException(failure);
     else
         logUnhandledException(failure);

@@ -2,13 +2,13 @@
 
 #include "print/list_print.h"
 #include "app/prefs/main_settings.h"
-#include "app/required.h"
+#include "app/gui/required.h"
 #include "document/dlg_main.h"
 #include "widgets/list_box.h"
 #include "model/queue_model.h"
 
 #include "app/core/failures.h"
-#include "app/main_app.h"
+#include "app/gui/shell_services.h"
 #include "app/gui/printer_settings.h"
 
 #include "app/gui/progress_window.h"

@@ -3,7 +3,7 @@
 
 #include "document/dlg_main.h"
 
-#include "app/main_app.h"
+#include "app/gui/shell_services.h"
 #include "widgets/desktop_canvas.h"
 #include "widgets/list_box.h"
 #include "document/toolbar_main.h"
@@ -49,7 +49,7 @@ void Dlg_Main::ToolbarMain_Pressed(QAction *item)
             Dlg_Prefs::showModal();
         } else if (name == QLatin1String("HelpButton")) {
             // The support chat, centred on this window unless its place is stored.
-            if (Main *app = App())
+            if (ShellServices *app = Shell())
                 app->Support_ShowForDocument(this);
         } else if (name == QLatin1String("DeleteButton")) {
             if (page == 1) {

@@ -188,8 +188,8 @@ void Dlg_Main::Verify_Ended(bool keepStatus)
     toolbar.PreferencesButton->setEnabled(true);
     Interface_UpdatePlugStatus(false);
     Entry_ShowResultDetails();
-    requireApp().Interface_RefreshMenus();
-    if (!requireApp().Activated)
+    requireShell().Interface_RefreshMenus();
+    if (!requireShell().Activated)
         moNotifierModule::NewNotifier(QString(), true, true, true, kRunEndedIconID);
     // After the user's stop the line keeps saying so.
     if (!keepStatus)
@@ -259,7 +259,7 @@ void Dlg_Main::Verify_Cancel()
         const FinishKeepsStatus keep(RunControl.finishKeepsStatus);
         Verify_Finish();
     }
-    requireApp().Interface_RefreshMenus();
+    requireShell().Interface_RefreshMenus();
 }
 
 // Marks a share of the rows without a lookup outcome or with an open
@@ -381,5 +381,5 @@ void Dlg_Main::Verify_CancelMarked()
         const FinishKeepsStatus keep(RunControl.finishKeepsStatus);
         Verify_Finish();
     }
-    requireApp().Interface_RefreshMenus();
+    requireShell().Interface_RefreshMenus();
 }

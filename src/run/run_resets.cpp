@@ -3,7 +3,7 @@
 
 #include "document/dlg_main.h"
 
-#include "app/main_app.h"
+#include "app/gui/shell_services.h"
 #include "widgets/list_box.h"
 #include "run/run_support.h"
 
@@ -208,6 +208,6 @@ void Dlg_Main::Entry_Remove(qint64 row)
     Interface_UpdateResults(false);
     Entry_ShowResultDetails();
     Interface_EnableVerifyButton();
-    if (Main *main = App())
+    if (ShellServices *main = Shell())
         main->Interface_RefreshMenus();
 }

@@ -4,7 +4,7 @@
 
 #include "document/dlg_main.h"
 
-#include "app/menu.h"
+#include "app/gui/menu.h"
 #include "app/prefs/main_settings.h"
 #include "widgets/desktop_canvas.h"
 #include "widgets/graffiti_html_label.h"
@@ -210,7 +210,7 @@ void Dlg_Main::Verify_Start()
             Verify_Single(-1, address);
         else
             Verify_File();
-        requireApp().Interface_RefreshMenus();
+        requireShell().Interface_RefreshMenus();
     });
     if (!started)
         Verify_Finish();

@@ -6,6 +6,6 @@
 // the row tests of a run, the timer modes, the done status and the guard of
 // the run's entry points.
 
-#include "app/main_app.h"
-#include "app/required.h"
+#include "app/gui/shell_services.h"
+#include "app/gui/required.h"
 #include "run/run_support_core.h"

@@ -3,7 +3,7 @@
 
 #include "shell_test_support.h"
 
-#include "app/menu.h"
+#include "app/gui/menu.h"
 #include "app/prefs/main_settings.h"
 #include "app/gui/progress_window.h"
 

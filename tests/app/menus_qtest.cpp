@@ -5,7 +5,7 @@
 
 #include "shell_test_support.h"
 
-#include "app/menu.h"
+#include "app/gui/menu.h"
 #include "texts/gui/notifier.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 
 #include "shell_test_support.h"
 
-#include "app/menu.h"
+#include "app/gui/menu.h"
 
 #include <QAction>
 #include <QMenu>

@@ -12,6 +12,7 @@
 #include "document/dlg_main.h"
 #include "texts/catalogue.h"
 #include "platform/syslog.h"
+#include "program/window_hooks.h"
 #include "texts/gui/reDevuvod_gui.h"
 
 #include <QDate>
@@ -75,7 +76,7 @@ inline QStringList errorLogLines()
 inline QList<Dlg_Main *> openDocumentWindows()
 {
     QList<Dlg_Main *> windows;
-    for (const QPointer<Dlg_Main> &window : std::as_const(App()->OpenedDoc)) {
+    for (const Main::DocumentPointer &window : std::as_const(App()->OpenedDoc)) {
         if (window)
             windows.append(window.data());
     }
@@ -118,6 +119,7 @@ inline QString documentsFolder(const QString &name)
         if (!std::getenv("QT_QPA_PLATFORM"))                  \
             setenv("QT_QPA_PLATFORM", "offscreen", 1);        \
         MainClass app(argc, argv);                            \
+        program::installWindows(app);                         \
         shelltest::answerAlertsSilently();                    \
         shelltest::keepSystemLogHere();                       \
         app.setUrlOpener([](const QUrl &) {});                \

@@ -3,7 +3,7 @@
 
 #include "shell_test_support.h"
 
-#include "app/menu.h"
+#include "app/gui/menu.h"
 #include "app/prefs/main_settings.h"
 #include "app/prefs/review_store.h"
 #include "app/gui/progress_window.h"
@@ -33,7 +33,7 @@ protected:
     Dlg_Main *newDocumentWindow() override
     {
         trace.append(QStringLiteral("document window"));
-        return Main::newDocumentWindow();
+        return static_cast<Dlg_Main *>(Main::newDocumentWindow());
     }
 };
 

@@ -10,7 +10,7 @@
 #include "run/run_test_support.h"
 #include "support/leaks_ignored.h"
 
-#include "app/menu.h"
+#include "app/gui/menu.h"
 #include "charts/pie_chart.h"
 #include "widgets/graffiti_html_label.h"
 #include "model/list_sorter.h"

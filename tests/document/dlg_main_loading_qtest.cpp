@@ -11,7 +11,7 @@
 #include "widgets/list_box.h"
 #include "widgets/desktop_canvas.h"
 #include "document/toolbar_main.h"
-#include "app/menu.h"
+#include "app/gui/menu.h"
 #include "loading/load_file.h"
 #include "loading/load_file_interface.h"
 #include "support/file_dialog_answer.h"

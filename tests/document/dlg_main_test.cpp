@@ -3,7 +3,7 @@
 // window is made here without the application object; the shell's tests
 // (tests/app) cover it together with Main.
 
-#include "app/menu.h"
+#include "app/gui/menu.h"
 #include "document/dlg_main.h"
 #include "support/test_env.h"
 #include "texts/gui/email_field.h"

@@ -8,7 +8,7 @@
 
 #include "app/shell_test_support.h"
 
-#include "app/menu.h"
+#include "app/gui/menu.h"
 #include "app/prefs/main_settings.h"
 #include "widgets/list_box.h"
 #include "document/toolbar_main.h"

@@ -393,6 +393,7 @@ int main(int argc, char **argv)
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     Main app(argc, argv);
+    program::installWindows(app);
     shelltest::answerAlertsSilently();
     shelltest::keepSystemLogHere();
     app.setUrlOpener([](const QUrl &) {});

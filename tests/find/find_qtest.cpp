@@ -5,7 +5,7 @@
 
 #include "app/shell_test_support.h"
 
-#include "app/menu.h"
+#include "app/gui/menu.h"
 #include "find/dlg_find.h"
 #include "widgets/list_box.h"
 #include "model/queue_model.h"

@@ -13,6 +13,7 @@
 #include "info/dlg_about.h"
 #include "info/dlg_review.h"
 #include "info/dlg_support_chat.h"
+#include "program/window_hooks.h"
 #include "info/dlg_version_history.h"
 #include "info/info_install.h"
 #include "info/version_checker.h"
@@ -98,7 +99,7 @@ void InfoProgramTest::init()
 
 Dlg_Main *InfoProgramTest::document() const
 {
-    for (const QPointer<Dlg_Main> &window : App()->OpenedDoc) {
+    for (const Main::DocumentPointer &window : App()->OpenedDoc) {
         if (window)
             return window.data();
     }
@@ -285,6 +286,7 @@ int main(int argc, char **argv)
 {
     infotest::prepareWebEngine();
     Main app(argc, argv);
+    program::installWindows(app);
     info::installInto(app);
     infotest::scriptAlerts();
     app.setUrlOpener([](const QUrl &) {});

@@ -16,6 +16,7 @@
 #include "app/gui/named_pictures.h"
 #include "app/prefs/main_settings.h"
 #include "platform/syslog.h"
+#include "program/window_hooks.h"
 #include "prefs_window/dlg_prefs.h"
 #include "prefs_window/editable_list.h"
 #include "texts/gui/reDevuvod_gui.h"
@@ -217,6 +218,7 @@ inline QStringList rowTexts(cEditableList *list, const QList<int> &columns)
         if (!std::getenv("QT_QPA_PLATFORM"))                  \
             setenv("QT_QPA_PLATFORM", "offscreen", 1);        \
         Main app(argc, argv);                                 \
+        program::installWindows(app);                         \
         prefstest::answerAlertsSilently();                    \
         platform::setSystemLogSink([](const QString &) {});   \
         app.setUrlOpener([](const QUrl &) {});                \

@@ -6,7 +6,7 @@
 
 #include "prefs_test_support.h"
 
-#include "app/menu.h"
+#include "app/gui/menu.h"
 #include "app/prefs/main_settings.h"
 #include "document/dlg_main.h"
 #include "document/toolbar_main.h"

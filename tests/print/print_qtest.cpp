@@ -6,7 +6,7 @@
 
 #include "app/shell_test_support.h"
 
-#include "app/menu.h"
+#include "app/gui/menu.h"
 #include "app/gui/printer_settings.h"
 #include "app/gui/progress_window.h"
 #include "print/list_print.h"

@@ -6,7 +6,7 @@
 
 #include "run_test_support.h"
 
-#include "app/menu.h"
+#include "app/gui/menu.h"
 #include "run/connection_log.h"
 #include "smtp/result_codes.h"
 #include "smtp/worker_queue.h"

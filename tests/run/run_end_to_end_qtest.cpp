@@ -8,7 +8,7 @@
 
 #include "run_test_support.h"
 
-#include "app/menu.h"
+#include "app/gui/menu.h"
 #include "docfile/file_dialogs.h"
 #include "widgets/graffiti_html_label.h"
 #include "run/connection_log.h"

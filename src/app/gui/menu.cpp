@@ -1,6 +1,6 @@
-#include "app/menu.h"
+#include "app/gui/menu.h"
 
-#include "app/main_app.h"
+#include "app/gui/shell_services.h"
 #include "app/gui/named_pictures.h"
 #include "app/gui/recent_menu.h"
 #include "texts/catalogue.h"
@@ -48,7 +48,7 @@ Menu::Menu(QWidget *parent) : QMenuBar(parent)
     Untitled3();
     Untitled4();
     liveMenus().append(this);
-    if (Main *app = App())
+    if (ShellServices *app = Shell())
         app->Menu_Adopt(this);
 }
 
@@ -216,7 +216,7 @@ void Menu::Untitled0()
     clear->setText(GenericMenus::kClearRecentMenu());
     clear->setVisible(true);
     connect(clear, &QAction::triggered, this, [] {
-        if (Main *app = App())
+        if (ShellServices *app = Shell())
             app->RecentMenu_ClearChosen();
     });
     recent->addAction(clear);
@@ -272,13 +272,13 @@ void Menu::Untitled4()
 
 void Menu::itemChosen(QAction *item)
 {
-    if (Main *app = App())
+    if (ShellServices *app = Shell())
         app->MenuItem_Chosen(this, item);
 }
 
 void Menu::aboutToShowMenu()
 {
-    Main *app = App();
+    ShellServices *app = Shell();
     if (!app)
         return;
     app->Interface_EnableMenuItems(this);
@@ -307,7 +307,7 @@ void Menu::setRecentEntries(const QList<cRecentMenuItem> &entries)
         action->setProperty(kAutoEnabledProperty, entry.AutoEnabled);
         const quint64 id = entry.id;
         connect(action, &QAction::triggered, this, [id] {
-            if (Main *app = App())
+            if (ShellServices *app = Shell())
                 app->RecentMenuItem_Chosen(id);
         });
         recent->insertAction(fixedItems, action);
@@ -330,7 +330,7 @@ namespace {
 
 QAction *itemInUse(const char *name)
 {
-    Main *app = App();
+    ShellServices *app = Shell();
     Menu *bar = app ? app->currentMenuBar() : nullptr;
     return bar ? bar->item(QString::fromLatin1(name)) : nullptr;
 }

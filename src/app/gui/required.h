@@ -1,20 +1,12 @@
 #pragma once
 
-// The application object and a window's controls as references: a missing
+// A window's controls and the application shell as references: a missing
 // one is a nil-object failure, which the callers' handlers catch and log.
 
 #include "app/core/failures.h"
-#include "app/main_app.h"
+#include "app/gui/shell_services.h"
 
 #include <QString>
-
-inline Main &requireApp()
-{
-    Main *main = App();
-    if (!main)
-        throw NilObjectException(QStringLiteral("no application object"));
-    return *main;
-}
 
 template <class T>
 T &requireControl(T *control)

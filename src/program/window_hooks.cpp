@@ -1,0 +1,19 @@
+#include "program/window_hooks.h"
+
+#include "app/main_app.h"
+#include "docfile/file_types.h"
+#include "document/dlg_main.h"
+#include "prefs_window/dlg_prefs.h"
+
+namespace program {
+
+void installWindows(Main &app)
+{
+    ShellWindowHooks hooks;
+    hooks.newDocumentWindow = []() -> DocumentWindow * { return new Dlg_Main(); };
+    hooks.showPreferences = [] { Dlg_Prefs::showModal(); };
+    hooks.registerFileTypes = [] { gFileTypes::_Initialize(); };
+    app.setWindows(std::move(hooks));
+}
+
+} // namespace program
