@@ -204,12 +204,12 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 
+    // Shows the preferences window modally (ShellWindowHooks).
+    void showPreferencesWindow() override;
+
 protected:
     // Makes a new, hidden document window (ShellWindowHooks).
     virtual DocumentWindow *newDocumentWindow();
-
-    // Shows the preferences window modally (ShellWindowHooks).
-    virtual void showPreferencesWindow();
 
     // --- Windows of other parts of the program --------------------------------------
     // The about, support-chat and update-check ones go through InfoWindowHooks.

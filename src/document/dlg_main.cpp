@@ -100,9 +100,7 @@ void Dlg_Main::connectRun()
     connect(run, &VerificationRun::displayBatchBegins, this, [this] { Display_BeginBatch(); });
     connect(run, &VerificationRun::displayBatchEnds, this, [this] { Display_EndBatch(); });
     connect(run, &VerificationRun::repaintAsked, this, [this] { update(); });
-    // Window work the run still asks for.
-    connect(run, &VerificationRun::verifyFinishAsked, this, [this] { Verify_Finish(); });
-    connect(run, &VerificationRun::interfaceCountResultsAsked, this, [this] { Interface_CountResults(); });
+    connectRunLife();
 }
 
 // The workers read and write the window's state from their own threads and

@@ -286,7 +286,7 @@ public:
     virtual bool LB_Queue_ColumnSorted(int column);
     virtual void LB_Queue_FocusLost();
     virtual bool LB_Queue_MenuHandler_Copy();
-    virtual void Timer1_Action();
+    virtual void Timer1_Action() { RunControl.Timer1_Action(); }
     virtual void VerifierTimeout_Action() { RunControl.VerifierTimeout_Action(); }
     virtual void CV_ConnectionStatus_Opening();
     virtual void WindowSplitter1_SplitterMoved(int top, int previousTop);
@@ -490,7 +490,7 @@ public:
     // still end sorted). Where a run, a load or a save began meanwhile, the
     // rows stay as they are and the heading's mark goes.
     virtual void List_Sort(int column, Qt::SortOrder order);
-    qint64 List_SortInBackgroundFrom = 50'000;
+    qint64 &List_SortInBackgroundFrom = RunControl.List_SortInBackgroundFrom;
     // Whether a sort by the address column sorts by domain: Alt (Option) or
     // Ctrl (Command) is held down.
     virtual bool List_SortByDomainKey() const;
@@ -500,54 +500,54 @@ public:
     // typed address (Verify_Single). Does nothing while a run or a load is
     // in progress, on an empty list, or for a typed address that fails the
     // syntax test. A failure while starting returns the window to idle.
-    virtual void Verify_Start();
-    virtual void Verify_File();
-    virtual void Verify_Single(qint64 row, const QString &address);
+    virtual void Verify_Start() { RunControl.Verify_Start(); }
+    virtual void Verify_File() { RunControl.Verify_File(); }
+    virtual void Verify_Single(qint64 row, const QString &address) { RunControl.Verify_Single(row, address); }
     // Sorts the list by domain (cell 9). A list of List_SortInBackgroundFrom
     // rows or more is sorted on the sorter's threads while the window stays
     // live (Status_Sorting, the status line saying so); the run's start then
     // goes on once the rows are in order (Verify_RunSorted), as it goes on
     // at once after a short list's sort.
-    virtual void Verify_Sort();
+    virtual void Verify_Sort() { RunControl.Verify_Sort(); }
     // A run whose start still resets or sorts its rows makes the rest of
     // the reset and takes the order now (waiting for the sort's thread) and
     // is set up, so that a stop or a close finds the run as a start made at
     // once would have left it. The caller ends the run next (its end counts
     // the results from the list): the rest of the reset counts nothing.
-    void Verify_FinishStartNow();
+    void Verify_FinishStartNow() { RunControl.Verify_FinishStartNow(); }
     // Ends the run (or does the idle state's part again when none runs).
     // The figures of a list run's end are counted from the rows a share at
     // a time, within the run's delivery limits: on a long list the rest of
     // the end (the counters and charts, the toolbar, the idle status) comes
     // at a later turn of the event loop, once every row is counted
     // (Verify_CountingEnd meanwhile).
-    virtual void Verify_Finish();
+    virtual void Verify_Finish() { RunControl.Verify_Finish(); }
     // The end of the last run is still being counted.
     bool Verify_CountingEnd() const { return RunControl.endCountAtWork; }
     // The rows its shares have counted so far.
     qint64 Verify_EndRowsCounted() const { return RunControl.endCount.counted(); }
     // Counts what is left of the end's figures now and ends the run.
-    void Verify_FinishCountNow();
+    void Verify_FinishCountNow() { RunControl.Verify_FinishCountNow(); }
     // The user's stop: marks the unfinished rows cancelled, finishes the
     // slots (no new connection or lookup starts afterwards), then Verify_Finish.
-    virtual void Verify_Cancel();
+    virtual void Verify_Cancel() { RunControl.Verify_Cancel(); }
     // The user's stop still marks its rows (a long list's, a share at a time).
     // Meanwhile a change of the list is refused; a start or a close marks
     // the rest and ends the run at once (Verify_FinishCancelNow).
     bool Verify_Stopping() const { return RunControl.cancelAtWork; }
     // The shares the last stop's marking took.
     qint64 Verify_StopShares() const { return RunControl.cancelShares; }
-    void Verify_FinishCancelNow();
+    void Verify_FinishCancelNow() { RunControl.Verify_FinishCancelNow(); }
     // Every row back to untested, logs and counters cleared.
-    virtual void Verify_Reset_Full();
+    virtual void Verify_Reset_Full() { RunControl.Verify_Reset_Full(); }
     // The rows without a final result back to untested; the kept ones counted.
-    virtual void Verify_Reset_Errors();
+    virtual void Verify_Reset_Errors() { RunControl.Verify_Reset_Errors(); }
     // Removes the selected rows (-1) or one row; refused while a run, a load
     // or a sort is in progress.
     virtual void Entry_Remove(qint64 row);
     // The rules, the run's (VerificationRun::CheckWithRules).
     bool CheckWithRules(qint64 row, const QString &address, bool apply) { return RunControl.CheckWithRules(row, address, apply); }
-    static bool Address_isValid(const QString &address);
+    static bool Address_isValid(const QString &address) { return VerificationRun::Address_isValid(address); }
     // One connection-log line: the run writes it to the day's file when that
     // setting is on, then the console shows it (Console_AddLine).
     void ShowLog(const QString &text, qint64 channel) { RunControl.ShowLog(text, channel); }
@@ -807,15 +807,6 @@ private:
     // The run's sort by domain has its order: the rows take it and the run
     // is set up (the rest of Verify_File).
     void Verify_RunSorted(ListSorter::Sorted &sorted);
-    void Verify_FileSorted();
-    void Verify_ResetErrorsBegin();
-    // One share within the limits (none with budgetMs <= 0): true once the
-    // reset is done (the mirror copied again).
-    bool Verify_ResetErrorsShare(int budgetMs, qint64 rowLimit);
-    // The next share at the next turn of the event loop.
-    void Verify_ResetErrorsLater();
-    // The rest of Verify_File after the reset: the sort by domain.
-    void Verify_FileReset();
     // The sort being computed on the sorter's thread.
     ListSortRequest m_sortAtWork;
     // Counts the sorts asked for: a sort to be made again gives way to a
@@ -823,22 +814,13 @@ private:
     quint64 m_sortTicket = 0;
 
     // Run control (src/run).
-    // A run's slot queue: its replays are display batches, its deliveries
-    // within the run's limits.
-    void Verify_DeliveriesOf(WorkerQueue &queue);
-    // Delivers what the connection slots have queued, within one delivery's
-    // limits; what is left comes with a delivery at the next turn of the
-    // event loop.
-    void Verify_DeliverSlotRecords();
-    // The end of a list run: its figures counted a share at a time, then
-    // the rest of the end (Verify_Ended), whose status line is kept after a
-    // stop.
-    void Verify_CountEndShare();
-    void Verify_Ended(bool keepStatus);
-    void Verify_StopWorkers();
-    bool Verify_CloseOpenRow(QueueEntry &entry);
-    void Verify_CancelShare();
-    void Verify_CancelMarked();
+    // What the window shows of the run's life (dlg_main_run_life.cpp): the
+    // running view, the sort's busy bar, the full reset's logs and figures,
+    // the end's leaving the running view, the idle state, the stop's
+    // toolbar; and the sort by domain its sorter makes for the run.
+    void connectRunLife();
+    // The sort's busy bar gives way to the item count.
+    void Verify_SortShownEnded();
     void writeLookupRowsThrough(qint64 row) { RunControl.writeLookupRowsThrough(row); }
     void writeAllLookupRows() { RunControl.writeAllLookupRows(); }
     // Whether a list row holds the verdict of a user rule (the run's).
@@ -847,7 +829,6 @@ private:
     void selectListRow(qint64 row);
     // Connects the run's signals to what the window shows (when it is made).
     void connectRun();
-    void finishVerifierSlots();
 
     // Loading (dlg_main_loading.cpp).
     void Loading_ReleaseFinished();
@@ -920,13 +901,6 @@ private:
 
     // The counts of the last test of a typed address, shown on its page.
     listdisplay::ResultCounts m_singleCounts;
-    struct FinishKeepsStatus {
-        explicit FinishKeepsStatus(bool &flag) : m_flag(flag) { m_flag = true; }
-        ~FinishKeepsStatus() { m_flag = false; }
-        FinishKeepsStatus(const FinishKeepsStatus &) = delete;
-        FinishKeepsStatus &operator=(const FinishKeepsStatus &) = delete;
-        bool &m_flag;
-    };
 
     // Display batches (dlg_main_status.cpp): the depth, and what the open
     // batch has put off. A picture put off is installed at the end only

@@ -94,7 +94,7 @@ void VerificationRun::LookupInterface_Finish()
     if (rows != Status_Verified_Count)
         return;
     Q_EMIT statusText(runsupport::doneStatus(Status_Verified_Count, rows), false);
-    Q_EMIT verifyFinishAsked();
+    Verify_Finish();
 }
 
 // ---- Starting a lookup ------------------------------------------------------------------------
@@ -320,7 +320,7 @@ void VerificationRun::singleLookupResult(const QString &hosts, qint64 code, cons
             break;
         }
         Q_EMIT countsChanged();
-        Q_EMIT verifyFinishAsked();
+        Verify_Finish();
     } else if (code == kLookupResultFound) {
         singleExchangers = hosts;
         singleAttempt = 1;

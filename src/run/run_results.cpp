@@ -72,7 +72,7 @@ bool VerificationRun::endIfListComplete(qint64 row, bool rowBeyondEnds)
     if (Status_Verified_Count < rows && !(rowBeyondEnds && row >= rows))
         return false;
     Q_EMIT statusText(runsupport::doneStatus(Status_Verified_Count, rows), false);
-    Q_EMIT verifyFinishAsked();
+    Verify_Finish();
     return true;
 }
 
@@ -93,7 +93,7 @@ void VerificationRun::countLateResult(qint64 row)
 {
     if (Status_Processing || row < 0 || page != 0)
         return;
-    Q_EMIT interfaceCountResultsAsked();
+    Q_EMIT countResultsAsked();
     Q_EMIT countsChanged();
 }
 
@@ -128,7 +128,7 @@ void VerificationRun::singleVerifyResult(const QString &text, qint64 code, const
         Q_EMIT singleResult(line, error);
         this->*counter = 1;
         Q_EMIT countsChanged();
-        Q_EMIT verifyFinishAsked();
+        Verify_Finish();
     };
     switch (code) {
     case Code::kRetryNotice:
@@ -151,7 +151,7 @@ void VerificationRun::singleVerifyResult(const QString &text, qint64 code, const
         finalResult(EntryPicture::Icon_OK_Thick, Multilingua::kAddresseIsValid(), isError, &VerificationRun::Good_Count);
         return;
     default:
-        Q_EMIT verifyFinishAsked();
+        Verify_Finish();
         return;
     }
 }
@@ -254,7 +254,7 @@ void VerificationRun::singleVerifyError(qint64 errorCode, qint64 retries)
     if (retries > runsupport::settings().Prefs_VerifierRetries) {
         Status_Verified_Count += 1;
         Error_Count = 1;
-        Q_EMIT verifyFinishAsked();
+        Verify_Finish();
     } else if (Status_Processing) {
         singleAttempt = retries;
         cVerifier &slot = runsupport::required(MailVerifier.size() > 1 ? MailVerifier[1].get() : nullptr);

@@ -81,7 +81,7 @@ void VerificationRun::applyRule(qint64 row, const QString &address, qint64 rule,
         Q_EMIT singleResult(note, !valid);
         Q_EMIT singlePicture(valid ? EntryPicture::Icon_OK_Thick : EntryPicture::Icon_KO_Thick);
         Q_EMIT countsChanged();
-        Q_EMIT verifyFinishAsked();
+        Verify_Finish();
         return;
     }
     QueueListModel &list = queueList();

@@ -1,33 +1,23 @@
-// Starting a verification run: the slots, the window's running state, the
-// list's set-up (reset, sort by domain, mirror, pacing timer) or the typed
+// Starting a verification run: the slots, the running state, the list's
+// set-up (reset, sort by domain, mirror, pacing timer) or the typed
 // address's rules and lookup, and the pacing tick that starts the schedulers.
 
-#include "document/dlg_main.h"
+#include "run/verification_run.h"
 
-#include "app/gui/menu.h"
 #include "app/prefs/main_settings.h"
-#include "widgets/desktop_canvas.h"
-#include "widgets/graffiti_html_label.h"
-#include "widgets/list_box.h"
-#include "document/toolbar_main.h"
+#include "model/queue_model.h"
 #include "lookup/lookup_handler.h"
 #include "lookup/lookup_interface.h"
 #include "lookup/lookup_slot.h"
 #include "platform/process_activity.h"
 #include "platform/syslog.h"
-#include "run/run_support.h"
+#include "run/run_support_core.h"
 #include "smtp/verifier.h"
 #include "smtp/verifier_handler.h"
 #include "texts/address_syntax.h"
-#include "texts/gui/email_field.h"
 #include "texts/internet.h"
 
 #include <QElapsedTimer>
-#include <QHeaderView>
-#include <QLabel>
-#include <QPlainTextEdit>
-#include <QProgressBar>
-#include <QStackedWidget>
 
 #include <algorithm>
 #include <limits>
@@ -38,6 +28,25 @@ namespace {
 int timerPeriod(qint64 ms)
 {
     return int(std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max()));
+}
+
+// The settings; none without an application (a failure of the nil kind).
+MainSettings &settings()
+{
+    MainSettings *settings = AppSettings();
+    if (!settings)
+        throw NilObjectException(QStringLiteral("no application object"));
+    return *settings;
+}
+
+// A scheduler or slot the run needs: a missing one is a failure of the nil
+// kind, as a missing control of the window is.
+template <class T>
+T &required(T *object)
+{
+    if (!object)
+        throw NilObjectException(QStringLiteral("The window has no such control."));
+    return *object;
 }
 
 // A slot that is replaced hands over what it has queued first, so that no
@@ -63,11 +72,13 @@ void retire(std::unique_ptr<cLookUp> &slot)
 
 } // namespace
 
-void Dlg_Main::Verify_DeliveriesOf(WorkerQueue &queue)
+void VerificationRun::Verify_DeliveriesOf(WorkerQueue &queue)
 {
-    Display_BatchReplaysOf(queue);
-    queue.setTickBudget(RunControl.deliveryBudgetMs());
-    queue.setTickLimit(RunControl.deliveryLimit());
+    // A slot's replays are batches of news: the window shows what one asks
+    // for once, at its end.
+    queue.setReplayScope([this] { Q_EMIT displayBatchBegins(); }, [this] { Q_EMIT displayBatchEnds(); });
+    queue.setTickBudget(deliveryBudgetMs());
+    queue.setTickLimit(deliveryLimit());
 }
 
 // The slots share one delivery's budget, taking turns from delivery to
@@ -75,76 +86,78 @@ void Dlg_Main::Verify_DeliveriesOf(WorkerQueue &queue)
 // turn of the event loop (a slot that starts its next batch holds its
 // records for the pacing tick again, so its last batch's must not wait for
 // the tick).
-void Dlg_Main::Verify_DeliverSlotRecords()
+void VerificationRun::Verify_DeliverSlotRecords()
 {
-    if (!RunControl.Status_Processing)
+    if (!Status_Processing)
         return;
     QElapsedTimer spent;
     spent.start();
     bool left = false;
-    const size_t slots = RunControl.MailVerifier.size() - 1;
+    const size_t slots = MailVerifier.size() - 1;
     for (size_t turn = 0; turn < slots; ++turn) {
-        const size_t slot = 1 + (RunControl.deliveryTurn + turn) % slots;
-        cVerifier *verifier = RunControl.MailVerifier[slot].get();
+        const size_t slot = 1 + (deliveryTurn + turn) % slots;
+        cVerifier *verifier = MailVerifier[slot].get();
         if (!verifier || verifier->queue().pendingCount() == 0)
             continue;
-        const qint64 budget = RunControl.deliveryBudgetMs() - spent.elapsed();
+        const qint64 budget = deliveryBudgetMs() - spent.elapsed();
         if (budget <= 0) {
-            RunControl.deliveryTurn = slot - 1; // this slot comes first next time
+            deliveryTurn = slot - 1; // this slot comes first next time
             left = true;
             break;
         }
-        if (verifier->queue().deliverPending(int(budget), RunControl.deliveryLimit())) {
-            RunControl.deliveryTurn = slot % slots; // the slot after it comes first
+        if (verifier->queue().deliverPending(int(budget), deliveryLimit())) {
+            deliveryTurn = slot % slots; // the slot after it comes first
             left = true;
             break;
         }
     }
     if (!left)
         return;
-    RunControl.startShareNextTurn(VerificationRun::Share::SlotDelivery, [this] {
-        const DisplayBatch batch(*this);
+    startShareNextTurn(Share::SlotDelivery, [this] {
+        const NewsBatch batch(*this);
         catchAndLog(QStringLiteral("[Dlg_Main] Timer1.Action (Event)"), CatchKinds::Common,
                     [&] { Verify_DeliverSlotRecords(); });
     });
 }
 
-std::unique_ptr<cLookUp> Dlg_Main::Verify_NewLookupSlot()
+std::unique_ptr<cLookUp> VerificationRun::Verify_NewLookupSlot()
 {
+    if (m_answers.newLookupSlot)
+        return m_answers.newLookupSlot();
     return std::make_unique<cLookUp>();
 }
 
-void Dlg_Main::Verify_Start()
+void VerificationRun::Verify_Start()
 {
     // The last run ends first (its rows may still be marked after a stop,
     // its end still counted).
     Verify_FinishCancelNow();
     Verify_FinishCountNow();
-    if (List_RefusesChange(ListChange::Run))
+    if (m_answers.refusesRun && m_answers.refusesRun())
         return;
-    const bool started = runsupport::runGuarded(QStringLiteral("[Dlg_Main] Verify_Start (method)"), CatchKinds::Common, [&] {
-        const int page = requireControl(PagePanel_Input()).currentIndex();
+    const bool begun = runsupport::runGuarded(QStringLiteral("[Dlg_Main] Verify_Start (method)"), CatchKinds::Common, [&] {
+        const int shown = shownPage();
         QString address;
-        if (page == 1) {
-            address = requireControl(ED_EmailAddress()).text();
+        if (shown == 1) {
+            address = m_answers.typedAddress ? m_answers.typedAddress() : QString();
             if (!Address_isValid(address))
                 return;
             // Slot 1 is renewed; slot 2 stays as it is; the others go.
-            for (size_t i = 1; i < std::max(RunControl.MailVerifier.size(), RunControl.Lookup.size()); ++i) {
+            for (size_t i = 1; i < std::max(MailVerifier.size(), Lookup.size()); ++i) {
                 if (i == 2)
                     continue;
-                if (i < RunControl.Lookup.size())
-                    retire(RunControl.Lookup[i]);
-                if (i < RunControl.MailVerifier.size())
-                    retire(RunControl.MailVerifier[i]);
+                if (i < Lookup.size())
+                    retire(Lookup[i]);
+                if (i < MailVerifier.size())
+                    retire(MailVerifier[i]);
             }
-            RunControl.MailVerifier.resize(3);
-            RunControl.Lookup.resize(3);
-            RunControl.MailVerifier[1] = std::make_unique<cVerifier>();
-            RunControl.Lookup[1] = Verify_NewLookupSlot();
-            Verify_DeliveriesOf(RunControl.MailVerifier[1]->queue());
-            if (RunControl.Lookup[1])
-                Verify_DeliveriesOf(RunControl.Lookup[1]->queue());
+            MailVerifier.resize(3);
+            Lookup.resize(3);
+            MailVerifier[1] = std::make_unique<cVerifier>();
+            Lookup[1] = Verify_NewLookupSlot();
+            Verify_DeliveriesOf(MailVerifier[1]->queue());
+            if (Lookup[1])
+                Verify_DeliveriesOf(Lookup[1]->queue());
         } else {
             if (queueList().count() == 0)
                 return;
@@ -154,269 +167,212 @@ void Dlg_Main::Verify_Start()
             if (std::all_of(entries.begin(), entries.end(), [](const QueueEntry &entry) {
                     return runsupport::isFinalResult(entry.cellText(EntryCell::kResultCode));
                 })) {
-                Interface_UpdateStatus(kStatus::kStatus_EveryAddressHasAResult(), false);
+                Q_EMIT statusText(kStatus::kStatus_EveryAddressHasAResult(), false);
                 return;
             }
-            const size_t slots = size_t(std::max<qint64>(requireSettings().Prefs_MaxConnections, 0));
-            for (size_t i = 1; i < std::max(RunControl.MailVerifier.size(), RunControl.Lookup.size()); ++i) {
-                if (i < RunControl.Lookup.size())
-                    retire(RunControl.Lookup[i]);
-                if (i < RunControl.MailVerifier.size())
-                    retire(RunControl.MailVerifier[i]);
+            const size_t slots = size_t(std::max<qint64>(settings().Prefs_MaxConnections, 0));
+            for (size_t i = 1; i < std::max(MailVerifier.size(), Lookup.size()); ++i) {
+                if (i < Lookup.size())
+                    retire(Lookup[i]);
+                if (i < MailVerifier.size())
+                    retire(MailVerifier[i]);
             }
-            RunControl.MailVerifier.resize(slots + 1);
-            RunControl.Lookup.resize(slots + 1);
+            MailVerifier.resize(slots + 1);
+            Lookup.resize(slots + 1);
             for (size_t i = 1; i <= slots; ++i) {
-                RunControl.MailVerifier[i] = std::make_unique<cVerifier>();
-                RunControl.Lookup[i] = Verify_NewLookupSlot();
-                Verify_DeliveriesOf(RunControl.MailVerifier[i]->queue());
-                if (RunControl.Lookup[i])
-                    Verify_DeliveriesOf(RunControl.Lookup[i]->queue());
+                MailVerifier[i] = std::make_unique<cVerifier>();
+                Lookup[i] = Verify_NewLookupSlot();
+                Verify_DeliveriesOf(MailVerifier[i]->queue());
+                if (Lookup[i])
+                    Verify_DeliveriesOf(Lookup[i]->queue());
             }
         }
-        RunControl.lookupRows.clear();
-        RunControl.page = page == 1 ? 1 : 0;
-        RunControl.singleAddress = address;
-        RunControl.singleExchangers.clear();
-        RunControl.singleAttempt = 0;
+        lookupRows.clear();
+        page = shown == 1 ? 1 : 0;
+        singleAddress = address;
+        singleExchangers.clear();
+        singleAttempt = 0;
 
-        Interface_UpdateStatus(kStatus::kStatus_VerificationProcessStarted(), false);
-        RunControl.Status_Processing = true;
-        Toolbar_Main &toolbar = requireControl(ToolbarMain());
-        toolbar.RunButton->setEnabled(false);
-        toolbar.StopButton->setEnabled(true);
-        for (QAction *item : {toolbar.ResetButton, toolbar.ImportButton, toolbar.DeleteButton, toolbar.FindButton,
-                              toolbar.PreferencesButton})
-            item->setEnabled(false);
-        requireControl(GL_Instructions()).setEnabled(false);
-        Interface_UpdatePlugStatus(true);
-        requireControl(ED_Log()).clear();
-        requireControl(ED_ServerResponse()).clear();
-        RunControl.Good_Count = 0;
-        RunControl.Bad_Count = 0;
-        RunControl.Error_Count = 0;
-        RunControl.MainRetries = 0;
-        requireControl(Label_Progress()).setText(QStringLiteral("0%"));
-        DesktopCanvas &progress = requireControl(CV_Progress());
-        progress.setBackdrop(DoubleDonut_Progress(0, 0, 0, 0, 100, progress.width(), progress.height(),
-                                                  QStringLiteral("###,###,###"), false));
-        RunControl.Address_Checked.clear();
-        reDevuvod::Application_SetAppNapStatus(false, RunControl.gProcess_Activity, RunControl.gProcess_Info);
-        // The typed address stays as the run took it.
-        requireControl(ED_EmailAddress()).setReadOnly(true);
-        Interface_ApplyCommandEnabling();
+        Q_EMIT statusText(kStatus::kStatus_VerificationProcessStarted(), false);
+        Status_Processing = true;
+        Good_Count = 0;
+        Bad_Count = 0;
+        Error_Count = 0;
+        MainRetries = 0;
+        Address_Checked.clear();
+        reDevuvod::Application_SetAppNapStatus(false, gProcess_Activity, gProcess_Info);
+        // The window shows its running view (the typed address stays as the
+        // run took it).
+        Q_EMIT started();
 
-        if (RunControl.page == 1)
+        if (page == 1)
             Verify_Single(-1, address);
         else
             Verify_File();
-        requireShell().Interface_RefreshMenus();
+        Q_EMIT menusChanged();
     });
-    if (!started)
+    if (!begun)
         Verify_Finish();
 }
 
-void Dlg_Main::Verify_File()
+void VerificationRun::Verify_File()
 {
     const bool ready = runsupport::completesOrLogs(QStringLiteral("[Dlg_Main] Verify_File (method)"), CatchKinds::Common, [&] {
         if (queueList().count() == 0)
             return;
         // The run resets, sorts and writes the rows: the document changes.
-        Document_HasChanged(true);
-        requireControl(RunControl.VerifierHandler.get()).Last = 0;
-        requireControl(RunControl.LookUpHandler.get()).Last = 0;
+        Q_EMIT documentChanged();
+        required(VerifierHandler.get()).Last = 0;
+        required(LookUpHandler.get()).Last = 0;
         // The run keeps the slots it was given, whatever the preferences say
         // while it goes on.
-        const qint64 slots = std::max<qint64>(qint64(std::min(RunControl.MailVerifier.size(), RunControl.Lookup.size())) - 1, 0);
-        requireControl(RunControl.VerifierHandler.get()).Slots = slots;
-        requireControl(RunControl.LookUpHandler.get()).Slots = slots;
-        RunControl.Status_Verified_Count = 0;
-        RunControl.Status_Lookup_Count = 0;
-        RunControl.LookupRunning = false;
-        RunControl.VerifierRunning = false;
-        Interface_UpdateResults(false);
+        const qint64 slots = std::max<qint64>(qint64(std::min(MailVerifier.size(), Lookup.size())) - 1, 0);
+        required(VerifierHandler.get()).Slots = slots;
+        required(LookUpHandler.get()).Slots = slots;
+        Status_Verified_Count = 0;
+        Status_Lookup_Count = 0;
+        LookupRunning = false;
+        VerifierRunning = false;
+        Q_EMIT countsChanged();
         // The rows without a final result go back to untested and the kept
         // ones are counted, in shares over turns of the event loop where a
         // long list takes longer than one share; the window shows the start
         // meanwhile, as while the rows are sorted.
-        RunControl.Status_Processing = false;
-        RunControl.Status_Sorting = true;
+        Status_Processing = false;
+        Status_Sorting = true;
         Verify_ResetErrorsBegin();
-        if (!Verify_ResetErrorsShare(RunControl.reset.budgetMs, RunControl.reset.rowLimit)) {
+        if (!Verify_ResetErrorsShare(reset.budgetMs, reset.rowLimit)) {
             Verify_ResetErrorsLater();
             return;
         }
         Verify_FileReset();
     });
     if (!ready) {
-        RunControl.reset.atWork = false;
-        RunControl.sortAtWork = false;
-        RunControl.Status_Sorting = false;
+        reset.atWork = false;
+        sortAtWork = false;
+        Status_Sorting = false;
         Verify_Finish();
     }
 }
 
-void Dlg_Main::Verify_FileReset()
+void VerificationRun::Verify_FileReset()
 {
     const bool ready = runsupport::completesOrLogs(QStringLiteral("[Dlg_Main] Verify_File (method)"), CatchKinds::Common, [&] {
         Verify_Sort();
         // A long list's sort goes on while the window stays live: the run
         // is set up once the rows are in order.
-        if (!RunControl.sortAtWork)
+        if (!sortAtWork)
             Verify_FileSorted();
     });
     if (!ready) {
-        RunControl.sortAtWork = false;
-        RunControl.Status_Sorting = false;
+        sortAtWork = false;
+        Status_Sorting = false;
         Verify_Finish();
     }
 }
 
-void Dlg_Main::Verify_FileSorted()
+void VerificationRun::Verify_FileSorted()
 {
     const bool ready = runsupport::completesOrLogs(QStringLiteral("[Dlg_Main] Verify_File (method)"), CatchKinds::Common, [&] {
-        RunControl.Status_Sorting = false;
-        RunControl.Status_Processing = true;
+        Status_Sorting = false;
+        Status_Processing = true;
         List_MirrorToArray(-1, -1);
         // The workers read the list as it is now.
         Interface_UI_To_Params();
-        Interface_UpdateStatus(kStatus::kStatus_VerifyingList(), false);
-        requireControl(PagePanel_Top()).setCurrentIndex(1);
-        QTimer &pacing = requireControl(Timer1());
-        pacing.setInterval(timerPeriod(requireSettings().Prefs_Bandwidth + 250));
-        runsupport::setMultiple(pacing);
-        requireControl(VerifierTimeout()).setInterval(timerPeriod(2 * requireSettings().Prefs_VerifierTimeOut));
+        Q_EMIT statusText(kStatus::kStatus_VerifyingList(), false);
+        Q_EMIT listRunShown();
+        m_timer1->setInterval(timerPeriod(settings().Prefs_Bandwidth + 250));
+        runsupport::setMultiple(*m_timer1);
+        m_verifierTimeout->setInterval(timerPeriod(2 * settings().Prefs_VerifierTimeOut));
     });
     if (!ready) {
-        RunControl.Status_Sorting = false;
+        Status_Sorting = false;
         Verify_Finish();
     }
 }
 
-void Dlg_Main::Verify_Sort()
+void VerificationRun::Verify_Sort()
 {
     catchAndLog(QStringLiteral("[Dlg_Main] Verify_Sort (method)"), CatchKinds::Common, [&] {
-        QProgressBar &bar = requireControl(ProgressBar_Verify());
-        bar.setValue(0);
-        bar.setMaximum(0);
-        bar.setVisible(true);
-        requireControl(ST_Items()).setVisible(false);
-        Interface_UpdateStatus(kStatus::kStatus_SortingAddressesByDomain(), false);
-        update();
-        requireControl(LB_Queue()).horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        Q_EMIT sortStarting();
+        Q_EMIT statusText(kStatus::kStatus_SortingAddressesByDomain(), false);
         if (queueList().count() >= List_SortInBackgroundFrom) {
-            // A column's sort that is still at work (or to be made again)
-            // gives way to the run's.
-            ++m_sortTicket;
-            ListSortRequest request;
-            request.forRun = true;
-            RunControl.sortAtWork = true;
-            List_StartSort(request);
+            // The window's sorter sorts the rows on its threads; the run
+            // goes on once they are in order (sortAtWork meanwhile).
+            sortAtWork = true;
+            Q_EMIT runSortAsked();
             return;
         }
         queueList().sortByCell(EntryCell::kDomain);
-        if (!RunControl.Status_Processing) {
-            bar.setVisible(false);
-            requireControl(ST_Items()).setVisible(true);
-        }
+        if (!Status_Processing)
+            Q_EMIT sortEnded();
     });
-    // A sort that failed to start leaves the rows as they are, and the run
-    // goes on.
-    if (RunControl.sortAtWork && !listSorter().isWorking())
-        RunControl.sortAtWork = false;
 }
 
-void Dlg_Main::Verify_RunSorted(ListSorter::Sorted &sorted)
+void VerificationRun::Verify_FinishStartNow()
 {
-    if (!RunControl.sortAtWork)
-        return;
-    RunControl.sortAtWork = false;
-    catchAndLog(QStringLiteral("[Dlg_Main] Verify_Sort (method)"), CatchKinds::Common, [&] {
-        List_PutInOrder(sorted);
-        if (!RunControl.Status_Processing) {
-            requireControl(ProgressBar_Verify()).setVisible(false);
-            requireControl(ST_Items()).setVisible(true);
-        }
-    });
-    Verify_FileSorted();
-}
-
-void Dlg_Main::Verify_FinishStartNow()
-{
-    if (RunControl.reset.atWork) {
+    if (reset.atWork) {
         // The rest of the reset here and now, then the sort (made now below).
         // Every caller ends the run next, and the end counts the results
         // from the list again and lets go of the counted addresses: the
         // kept results are not counted any more.
-        RunControl.stopShare(VerificationRun::Share::Reset);
-        RunControl.reset.counts = false;
+        stopShare(Share::Reset);
+        reset.counts = false;
         bool done = false;
         const bool shared = runsupport::completesOrLogs(QStringLiteral("[Dlg_Main] Verify_File (method)"),
                                                         CatchKinds::Common, [&] {
             while (!(done = Verify_ResetErrorsShare(0, 0))) {
             }
         });
-        RunControl.reset.atWork = false;
+        reset.atWork = false;
         if (shared)
             Verify_FileReset();
         else
-            RunControl.Status_Sorting = false;
+            Status_Sorting = false;
     }
-    if (!RunControl.sortAtWork)
+    if (!sortAtWork)
         return;
-    ListSorter &sorter = listSorter();
-    if (sorter.isWorking() && sorter.finishNow())
-        return;
-    // The sort is to be made again for rows that changed: made here and
-    // now.
-    ++m_sortTicket;
-    sorter.abandon();
-    ListSortRequest request;
-    request.forRun = true;
-    request.attempts = 3;
-    List_StartSort(request);
+    // The window's sorter takes the order here and now.
+    Q_EMIT runSortNowAsked();
 }
 
-void Dlg_Main::Verify_Single(qint64 row, const QString &address)
+void VerificationRun::Verify_Single(qint64 row, const QString &address)
 {
     const bool started = runsupport::completesOrLogs(QStringLiteral("[Dlg_Main] Verify_Single (method)"), CatchKinds::Common, [&] {
-        requireControl(StatusIcon()).setBackdrop(QPixmap());
-        requireControl(ST_SingleResult()).setText(QString());
-        requireControl(ST_Status()).setText(QString());
-        RunControl.Status_SingleEntryLookupResult.clear();
-        RunControl.Status_SingleEntrySMTPResponse.clear();
-        RunControl.Status_Verified_Count = 0;
-        RunControl.Status_CurrentEntry = 1;
-        Interface_UpdateStatus(
+        Q_EMIT singleStarting();
+        Status_SingleEntryLookupResult.clear();
+        Status_SingleEntrySMTPResponse.clear();
+        Status_Verified_Count = 0;
+        Status_CurrentEntry = 1;
+        Q_EMIT statusText(
             catalogue::replaceFirst(kStatus::kStatus_VerifyingCustom(), QStringLiteral("%1"), u'<' + address + u'>'),
             false);
-        Interface_UpdateResults(false);
+        Q_EMIT countsChanged();
         if (CheckWithRules(row, address, true))
             return;
-        cLookUp &slot = requireControl(RunControl.Lookup.size() > 1 ? RunControl.Lookup[1].get() : nullptr);
-        slot.Init(1, LookupInterface(), row, reDevuvod::Internet_GetDomainNameFromEmailAddress(address, true));
+        cLookUp &slot = required(Lookup.size() > 1 ? Lookup[1].get() : nullptr);
+        slot.Init(1, m_lookupBridge, row, reDevuvod::Internet_GetDomainNameFromEmailAddress(address, true));
         slot.Run();
     });
     if (!started)
         Verify_Finish();
 }
 
-void Dlg_Main::Timer1_Action()
+void VerificationRun::Timer1_Action()
 {
     // What the tick's schedulers and deliveries ask of the display is shown
     // once, at the end of the tick.
-    const DisplayBatch batch(*this);
+    const NewsBatch batch(*this);
     try {
-        if (!RunControl.Status_Processing) {
+        if (!Status_Processing) {
             // The pacing belongs to a run in progress only.
-            if (QTimer *pacing = Timer1())
-                runsupport::setOff(*pacing);
+            runsupport::setOff(*m_timer1);
             return;
         }
-        if (RunControl.LookUpHandler && !RunControl.LookupRunning && !RunControl.LookUpHandler->isRunning())
-            RunControl.LookUpHandler->Event_Run();
-        if (RunControl.VerifierHandler && !RunControl.VerifierRunning && !RunControl.VerifierHandler->isRunning())
-            RunControl.VerifierHandler->Run();
+        if (LookUpHandler && !LookupRunning && !LookUpHandler->isRunning())
+            LookUpHandler->Event_Run();
+        if (VerifierHandler && !VerifierRunning && !VerifierHandler->isRunning())
+            VerifierHandler->Run();
         // A connection slot's own delivery stays off after its first batch
         // until the end of each later batch; the tick hands on what the
         // slots have queued so far, so results and signs of life arrive as
@@ -431,17 +387,7 @@ void Dlg_Main::Timer1_Action()
     }
 }
 
-bool Dlg_Main::VerifyVerify_Choose()
-{
-    QAction *item = m_menu ? m_menu->item(QStringLiteral("VerifyVerify")) : nullptr;
-    if (item && item->text() == kStandardButtons::kStartBtn())
-        Verify_Start();
-    else
-        Verify_Cancel();
-    return false;
-}
-
-bool Dlg_Main::Address_isValid(const QString &address)
+bool VerificationRun::Address_isValid(const QString &address)
 {
     return ZovaVizozirAda_v1_Lite::ValidMailAddress(address);
 }

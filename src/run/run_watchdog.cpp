@@ -37,7 +37,7 @@ void VerificationRun::VerifierTimeout_Action()
         Q_EMIT beepAsked();
         if (MainRetries > runsupport::settings().Prefs_VerifierRetries) {
             Q_EMIT countsChanged();
-            Q_EMIT verifyFinishAsked();
+            Verify_Finish();
             return;
         }
         for (qint64 slot = 1; slot < qint64(MailVerifier.size()); ++slot) {
@@ -79,7 +79,7 @@ void VerificationRun::VerifierTimeout_Action()
         }
         Q_EMIT countsChanged();
         if (page == 0 && first < 0) {
-            Q_EMIT verifyFinishAsked();
+            Verify_Finish();
             return;
         }
         runsupport::setMultiple(pacing);
@@ -87,5 +87,5 @@ void VerificationRun::VerifierTimeout_Action()
     });
     // A watchdog that fails leaves no run behind that nothing would end.
     if (!done)
-        Q_EMIT verifyFinishAsked();
+        Verify_Finish();
 }

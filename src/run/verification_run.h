@@ -33,6 +33,9 @@
 class MainSettings;
 class QueueListModel;
 class TextTable;
+class WorkerQueue;
+class cLookupInterface;
+class cVerifierInterface;
 class cLookUp;
 class cLookUpHandler;
 class cLookupInterface;
@@ -309,6 +312,87 @@ public:
     // writes what is left.
     LookupRowWrites lookupRows;
 
+    // --- The run's life: its start, its resets, its end and the user's stop -----------
+    // (run_start.cpp, run_resets.cpp, run_finish.cpp.) The window hands its
+    // commands of these names on to the run; what they show, the window
+    // shows on the signals below.
+    //
+    // What the run asks its window, which answers; without an answer, the
+    // default.
+    struct WindowAnswers {
+        // The input page shown (0 the list, 1 the typed address); 0.
+        std::function<int()> shownPage;
+        // The typed address; empty.
+        std::function<QString()> typedAddress;
+        // Whether a run is refused now (a load, a save, a sort...); false.
+        std::function<bool()> refusesRun;
+        // A new lookup slot for a run (tests give theirs another DNS kit); a
+        // plain one.
+        std::function<std::unique_ptr<cLookUp>()> newLookupSlot;
+    };
+    void setWindowAnswers(WindowAnswers answers) { m_answers = std::move(answers); }
+    int shownPage() const { return m_answers.shownPage ? m_answers.shownPage() : 0; }
+    // Starts a run on the input page shown: the list (Verify_File) or the
+    // typed address (Verify_Single). Does nothing while the window refuses
+    // a run, on an empty list, or for a typed address that fails the syntax
+    // test. A failure while starting ends the run (Verify_Finish).
+    void Verify_Start();
+    void Verify_File();
+    void Verify_Single(qint64 row, const QString &address);
+    // Sorts the list by domain (cell 9). A list of List_SortInBackgroundFrom
+    // rows or more is sorted by the window's sorter on its threads
+    // (runSortAsked; sortAtWork, Status_Sorting meanwhile); the window hands
+    // the order to the list and goes on with Verify_FileSorted.
+    void Verify_Sort();
+    qint64 List_SortInBackgroundFrom = 50'000;
+    // The rest of Verify_File once the rows are in order: the mirror, the
+    // pacing timer and the watchdog's period.
+    void Verify_FileSorted();
+    // A run whose start still resets or sorts its rows makes the rest now
+    // (runSortNowAsked for the sort); the caller ends the run next.
+    void Verify_FinishStartNow();
+    // The pacing tick: starts an idle scheduler, hands on the slots' records.
+    void Timer1_Action();
+    // A new lookup slot for a run (WindowAnswers::newLookupSlot).
+    std::unique_ptr<cLookUp> Verify_NewLookupSlot();
+    static bool Address_isValid(const QString &address);
+    // Every row back to untested (on the list's page), the mirror copied
+    // again, the counters and the counted addresses cleared; a stop still
+    // marking its rows ends first (fullResetDone then).
+    void Verify_Reset_Full();
+    // The rows without a final result back to untested; the kept ones counted.
+    void Verify_Reset_Errors();
+    // The reset at a run's start in shares (see Reset): the first share, one
+    // share within the limits (none with budgetMs <= 0; true once the reset
+    // is done and the mirror copied again), the next share at the next turn
+    // of the event loop.
+    void Verify_ResetErrorsBegin();
+    bool Verify_ResetErrorsShare(int budgetMs, qint64 rowLimit);
+    void Verify_ResetErrorsLater();
+    // Ends the run (or does the idle state's part again when none runs). The
+    // figures of a list run's end are counted from the rows a share at a
+    // time, within the delivery limits (endCountAtWork meanwhile).
+    void Verify_Finish();
+    // Counts what is left of the end's figures now and ends the run.
+    void Verify_FinishCountNow();
+    // The user's stop: marks the unfinished rows cancelled (a long list's a
+    // share at a time, cancelAtWork meanwhile), finishes the slots, then
+    // Verify_Finish.
+    void Verify_Cancel();
+    // A stop still marking its rows marks the rest and ends the run now.
+    void Verify_FinishCancelNow();
+    // A batch of news for the scope of the object (displayBatchBegins, displayBatchEnds).
+    class NewsBatch {
+    public:
+        explicit NewsBatch(VerificationRun &run) : m_run(run) { Q_EMIT m_run.displayBatchBegins(); }
+        ~NewsBatch() { Q_EMIT m_run.displayBatchEnds(); }
+        NewsBatch(const NewsBatch &) = delete;
+        NewsBatch &operator=(const NewsBatch &) = delete;
+
+    private:
+        VerificationRun &m_run;
+    };
+
     // --- Reports made once -----------------------------------------------------------
     // Rule patterns found invalid; each is reported once per window.
     QSet<QString> invalidRulePatterns;
@@ -416,15 +500,46 @@ Q_SIGNALS:
     // A connection-log line as the console shows it (its prefix and escapes
     // made, the file already written).
     void consoleLine(const QString &line);
-    // What the run shows meanwhile is drawn once, at the end of the batch.
+    // A batch of news begins and ends (batches nest): what the run shows
+    // meanwhile is drawn once, at the outermost end.
     void displayBatchBegins();
     void displayBatchEnds();
     // A rule decided an address: the window is drawn again.
     void repaintAsked();
 
-    // Window work the run still asks for
-    void verifyFinishAsked();
-    void interfaceCountResultsAsked();
+    // ---- The run's life: its start, its resets, its end and the user's stop ---------
+    // The run has started: the window shows its running view (the toolbar,
+    // the progress, the typed address read-only).
+    void started();
+    // A list run is set up: the window shows its progress view.
+    void listRunShown();
+    // The run's sort by domain begins and ends (the window's busy bar).
+    void sortStarting();
+    void sortEnded();
+    // The typed address's test begins: its result line, picture and the
+    // status line are emptied.
+    void singleStarting();
+    // The full reset is made: the window clears its logs and shows the
+    // figures (on the typed address's page it forgets that page's counts).
+    void fullResetDone();
+    // The run's end begins: the window leaves its running view (the
+    // progress, the instructions, the typed address editable again, the list
+    // drawn).
+    void ending();
+    // The user's stop: no second stop (a list run still marks its rows; any
+    // other run's toolbar is idle again).
+    void stopped();
+    // The stop's rows are marked: the toolbar is idle again.
+    void stopMarked();
+    // The run changed what the menus offer: the window refreshes them.
+    void menusChanged();
+    // Window work the run still asks for (the run's life):
+    void countResultsAsked();         // Interface_CountResults
+    void keepSingleCountsAsked();     // Interface_KeepSingleCounts
+    // The window's sorter sorts the rows by domain for the run on its
+    // threads; or takes the order of the sort at work now.
+    void runSortAsked();
+    void runSortNowAsked();
 
 private:
     // The verifier side's steps (run_results.cpp, run_verify.cpp).
@@ -454,6 +569,36 @@ private:
     QTimer *m_timer1 = nullptr;
     QTimer *m_verifierTimeout = nullptr;
     std::array<QTimer *, 5> m_shareTimers{};
+    WindowAnswers m_answers;
+    // A run's slot queue: its replays are batches of news, its deliveries
+    // within the run's limits.
+    void Verify_DeliveriesOf(WorkerQueue &queue);
+    // Delivers what the connection slots have queued, within one delivery's
+    // limits; what is left comes with a delivery at the next turn.
+    void Verify_DeliverSlotRecords();
+    // The rest of Verify_File after the reset: the sort by domain.
+    void Verify_FileReset();
+    // Set while the user's stop ends the run (finishKeepsStatus).
+    struct FinishKeepsStatus {
+        explicit FinishKeepsStatus(bool &flag) : m_flag(flag) { m_flag = true; }
+        ~FinishKeepsStatus() { m_flag = false; }
+        FinishKeepsStatus(const FinishKeepsStatus &) = delete;
+        FinishKeepsStatus &operator=(const FinishKeepsStatus &) = delete;
+        bool &m_flag;
+    };
+    // The end of a list run: its figures counted a share at a time, then the
+    // rest of the end (Verify_Ended), whose status line is kept after a stop.
+    void Verify_CountEndShare();
+    void Verify_Ended(bool keepStatus);
+    // The workers stop: timers off, held records delivered, no lookup
+    // reports any more, on a list with open rows every connection finished.
+    void Verify_StopWorkers();
+    // A row left open at the run's end ends unable to test.
+    bool Verify_CloseOpenRow(QueueEntry &entry);
+    void Verify_CancelShare();
+    void Verify_CancelMarked();
+    void finishVerifierSlots();
+
     int m_deliveryBudgetMs = 20;
     int m_deliveryLimit = 0;
 };

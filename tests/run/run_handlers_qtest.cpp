@@ -454,16 +454,8 @@ private Q_SLOTS:
         window->Entry_Update(2, EntryCell::kResultCode, QStringLiteral("-2"));
         window->RunControl.Status_Verified_Count = 2;
         window->ED_EmailAddress()->setReadOnly(true);
+        // The rows the end closes: tests/run/run_life_test.cpp (the run alone).
         window->Verify_Finish();
-        QCOMPARE(list().cell(0, EntryCell::kProgress), QStringLiteral("Unable to test"));
-        QCOMPARE(list().cell(0, EntryCell::kResultCode), QStringLiteral("3"));
-        QCOMPARE(list().cell(1, EntryCell::kProgress), QStringLiteral("Unable to test"));
-        QCOMPARE(list().cell(1, EntryCell::kResultCode), QStringLiteral("2"));
-        QCOMPARE(list().cell(2, EntryCell::kProgress), QStringLiteral("Bad"));
-        QCOMPARE(list().cell(3, EntryCell::kResultCode), QStringLiteral("3"));
-        QCOMPARE(window->RunControl.Error_Count, 2);
-        QCOMPARE(window->Queue.cell(3, EntryCell::kResultCode), QStringLiteral("3"));
-        QVERIFY(!window->RunControl.Status_Processing);
         QVERIFY(!window->ED_EmailAddress()->isReadOnly());
         QVERIFY(window->ToolbarMain()->RunButton->isEnabled());
         QVERIFY(!window->ToolbarMain()->StopButton->isEnabled());
@@ -753,20 +745,9 @@ private Q_SLOTS:
         window->Entry_Update(2, EntryCell::kProgress, QStringLiteral("Valid"));
         window->Entry_Update(2, EntryCell::kResultCode, QStringLiteral("2"));
         window->Timer1()->start(60000);
+        // The rows the stop marks: tests/run/run_life_test.cpp (the run alone).
         window->Verify_Cancel();
-        QCOMPARE(list().cell(0, EntryCell::kLookupOutcome), QStringLiteral("Cancelled"));
-        QCOMPARE(list().cell(0, EntryCell::kProgress), QStringLiteral("Cancelled"));
-        QCOMPARE(list().cell(0, EntryCell::kLookupDone), QStringLiteral("Done"));
-        QCOMPARE(list().cell(0, EntryCell::kResultCode), QStringLiteral("3"));
-        QCOMPARE(list().cell(1, EntryCell::kLookupOutcome), QStringLiteral("Found"));
         QCOMPARE(list().cell(1, EntryCell::kProgress), QStringLiteral("Cancelled"));
-        QCOMPARE(list().cell(1, EntryCell::kResultCode), QStringLiteral("3"));
-        QCOMPARE(list().cell(2, EntryCell::kProgress), QStringLiteral("Valid"));
-        QCOMPARE(window->RunControl.Error_Count, 0);
-        // The list alone is marked; the mirror keeps its texts until the next run.
-        QCOMPARE(window->Queue.cell(0, EntryCell::kLookupOutcome), QString());
-        QVERIFY(!window->RunControl.Status_Processing);
-        QVERIFY(!window->Timer1()->isActive());
         // The line keeps saying that the user stopped the run, in the alert
         // colour, after one beep.
         QCOMPARE(window->statuses.last(), QStringLiteral("Operation cancelled by user!"));
@@ -827,36 +808,18 @@ private Q_SLOTS:
 
     // ---- Resets and removal ------------------------------------------------------------------------
 
-    void thePreRunResetKeepsFinalResultsAndCountsThem()
+    // The resets' rows and counts: tests/run/run_life_test.cpp (the run
+    // alone). The window's part of the full reset: the log is emptied and
+    // the figures shown.
+    void theFullResetEmptiesTheLog()
     {
-        addAddresses(*window, {"a@x.test", "b@x.test", "c@x.test", "d@x.test", "e@x.test", "A@x.test"});
-        const QStringList codes = {"2", "-1", "3", "", "Retry [1]", "1"};
-        for (int row = 0; row < codes.size(); ++row) {
-            window->Entry_Update(row, EntryCell::kResultCode, codes.at(row));
-            window->Entry_Update(row, EntryCell::kProgress, QStringLiteral("something"));
-            list().setPicture(row, EntryPicture::IconAlert);
-        }
+        addAddresses(*window, {"a@x.test", "b@x.test"});
+        window->Entry_Update(0, EntryCell::kResultCode, QStringLiteral("2"));
         window->Verify_Reset_Errors();
-        for (int row : {2, 3, 4}) {
-            QCOMPARE(list().cell(row, EntryCell::kProgress), QString());
-            QCOMPARE(list().cell(row, EntryCell::kResultCode), QString());
-            QCOMPARE(list().picture(row), EntryPicture::Icon_Recipient_Generic);
-            QCOMPARE(window->Queue.cell(row, EntryCell::kProgress), QString());
-        }
-        for (int row : {0, 1, 5})
-            QCOMPARE(list().cell(row, EntryCell::kProgress), QStringLiteral("something"));
-        QCOMPARE(window->RunControl.Good_Count, 1); // a@ and A@ are one address
-        QCOMPARE(window->RunControl.Bad_Count, 1);
-        QCOMPARE(window->RunControl.Status_Verified_Count, 2);
-        QCOMPARE(window->RunControl.Status_Lookup_Count, 3);
-
+        QCOMPARE(window->RunControl.Good_Count, 1);
+        QVERIFY(window->Entry_Verified(QStringLiteral("a@x.test")));
         window->ShowLog(QStringLiteral("line\r"), 1);
         window->Verify_Reset_Full();
-        for (int row = 0; row < 6; ++row) {
-            QCOMPARE(list().cell(row, EntryCell::kProgress), QString());
-            QCOMPARE(list().cell(row, EntryCell::kResultCode), QString());
-            QCOMPARE(list().cell(row, EntryCell::kAddress).isEmpty(), false);
-        }
         QCOMPARE(window->RunControl.Good_Count, 0);
         QCOMPARE(window->RunControl.Status_Verified_Count, 0);
         QVERIFY(window->ED_Log()->toPlainText().isEmpty());
@@ -1010,12 +973,10 @@ private Q_SLOTS:
 
     // ---- Start -------------------------------------------------------------------------------------
 
-    void startDoesNothingOnAnEmptyListOrAnInvalidAddress()
+    // The run's own refusals: tests/run/run_life_test.cpp. The window's
+    // button on the typed address's page asks the run to start.
+    void startDoesNothingOnAnInvalidTypedAddress()
     {
-        window->Verify_Start();
-        QVERIFY(!window->RunControl.Status_Processing);
-        QVERIFY(window->statuses.isEmpty());
-        QCOMPARE(window->RunControl.MailVerifier.size(), size_t(1));
         window->PagePanel_Input()->setCurrentIndex(1);
         window->ED_EmailAddress()->setText(QStringLiteral("not an address"));
         window->PushButton2()->click();
@@ -1036,14 +997,12 @@ private Q_SLOTS:
             window->Entry_Update(row, EntryCell::kProgress, QStringLiteral("Done before"));
         }
         const QStringList before = listAddresses();
+        // The run's rows and state: tests/run/run_life_test.cpp.
         window->ToolbarMain()->RunButton->trigger();
-        QVERIFY(!window->RunControl.Status_Processing);
-        QVERIFY(!window->Timer1()->isActive());
         QCOMPARE(window->statuses,
                  QStringList({"Every address already has a result. Use Reset to test again."}));
         QCOMPARE(window->ST_Status()->text(), window->statuses.last());
         QCOMPARE(listAddresses(), before);
-        QCOMPARE(list().cell(1, EntryCell::kProgress), QStringLiteral("Done before"));
         QVERIFY(window->ToolbarMain()->RunButton->isEnabled());
         QVERIFY(!window->ToolbarMain()->StopButton->isEnabled());
 

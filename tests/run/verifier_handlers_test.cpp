@@ -159,7 +159,7 @@ TEST(VerifierHandlersTest, VerifyResultWritesTheRowAndCountsOnce)
         VerificationRun &run = fixture.run;
         const QueueListModel &list = fixture.list;
         QSignalSpy shown(&run, &VerificationRun::rowShown);
-        QSignalSpy finishes(&run, &VerificationRun::verifyFinishAsked);
+        QSignalSpy finishes(&run, &VerificationRun::ending);
         fixture.pretendListRun(kThree);
         run.VerifierInterface_VerifyResult(1, c.text, c.code, QStringLiteral("250 2.1.5 OK"));
         EXPECT_EQ(list.cell(1, EntryCell::kProgress), c.result);
@@ -265,7 +265,7 @@ TEST(VerifierHandlersTest, TheWatchdogSendsRowsInProgressRoundAgain)
         run.Entry_Update(4, EntryCell::kProgress, QStringLiteral("Valid"));
         QSignalSpy logged(&run, &VerificationRun::logLine);
         QSignalSpy beeps(&run, &VerificationRun::beepAsked);
-        QSignalSpy finishes(&run, &VerificationRun::verifyFinishAsked);
+        QSignalSpy finishes(&run, &VerificationRun::ending);
         run.VerifierTimeout_Action();
         EXPECT_TRUE(run.Status_Processing);
         EXPECT_EQ(finishes.count(), 0);

@@ -87,6 +87,8 @@ public:
     virtual bool Event_UnhandledException(std::exception_ptr failure) = 0;
     // The toolbar's Help button of a document window.
     virtual void Support_ShowForDocument(QWidget *documentWindow) = 0;
+    // The toolbar's Preferences button: the preferences window, modally.
+    virtual void showPreferencesWindow() = 0;
     // Has no effect: text fields hold no byte-order mark here.
     virtual void RemoveBOM(QLineEdit *field) = 0;
     // Closes every window, then quits unless a window refused to close.

@@ -1,19 +1,22 @@
-// The commands that start and stop a run's operations: the toolbar's
-// buttons and the plug picture's first state.
+// The commands that start and stop a run's operations and take rows away:
+// the toolbar's buttons, the plug picture's first state and the removal of
+// rows. The run's own work is VerificationRun's.
 
 #include "document/dlg_main.h"
 
 #include "app/gui/shell_services.h"
+#include "app/gui/menu.h"
+#include "app/gui/required.h"
 #include "widgets/desktop_canvas.h"
 #include "widgets/list_box.h"
 #include "document/toolbar_main.h"
-#include "prefs_window/dlg_prefs.h"
 #include "texts/gui/email_field.h"
 #include "run/run_support.h"
 
+#include <QFrame>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QFrame>
+#include <QScopedValueRollback>
 #include <QStackedWidget>
 
 
@@ -46,7 +49,7 @@ void Dlg_Main::ToolbarMain_Pressed(QAction *item)
         } else if (name == QLatin1String("ButtonExport")) {
             File_Save();
         } else if (name == QLatin1String("PreferencesButton")) {
-            Dlg_Prefs::showModal();
+            requireShell().showPreferencesWindow();
         } else if (name == QLatin1String("HelpButton")) {
             // The support chat, centred on this window unless its place is stored.
             if (ShellServices *app = Shell())
@@ -77,4 +80,60 @@ void Dlg_Main::ToolbarMain_Opening()
 void Dlg_Main::CV_ConnectionStatus_Opening()
 {
     Interface_UpdatePlugStatus(false);
+}
+
+bool Dlg_Main::VerifyVerify_Choose()
+{
+    QAction *item = m_menu ? m_menu->item(QStringLiteral("VerifyVerify")) : nullptr;
+    if (item && item->text() == kStandardButtons::kStartBtn())
+        Verify_Start();
+    else
+        Verify_Cancel();
+    return false;
+}
+
+// Rows are never removed while a run, a load, the sort of a run or a save is
+// under way: the workers hold row numbers, and a removal would let results
+// land on other entries.
+void Dlg_Main::Entry_Remove(qint64 row)
+{
+    if (List_RefusesChange(ListChange::Remove))
+        return;
+    Workers_DeliverLateReports();
+    QueueListModel &list = queueList();
+    const qint64 rowsBefore = list.count();
+    if (row == -1) {
+        const QScopedValueRollback<bool> locked(isControlLocked, true);
+        std::vector<qint64> rows;
+        QStringList addresses;
+        if (const QItemSelectionModel *selection = requireControl(LB_Queue()).selectionModel()) {
+            for (const QModelIndex &index : selection->selectedRows()) {
+                rows.push_back(index.row());
+                addresses.append(list.cell(index.row(), EntryCell::kAddress));
+            }
+        }
+        gAddressBase.remove(addresses);
+        list.removeEntriesAt(rows);
+    } else {
+        const QString address = list.cell(row, EntryCell::kAddress);
+        gAddressBase.remove(address);
+        list.removeEntries(row, 1);
+    }
+    const bool removed = list.count() != rowsBefore;
+    if (list.count() == 0)
+        gAddressBase.clear();
+    // The rows that went are a change of the document.
+    if (removed)
+        Document_HasChanged(true);
+    Interface_UpdateListCount();
+    requireControl(ST_Items()).setVisible(true);
+    Interface_UI_To_Params();
+    // The counters count the rows that are left; the details pane shows the
+    // row now selected (none), not a row that went.
+    Interface_CountResults();
+    Interface_UpdateResults(false);
+    Entry_ShowResultDetails();
+    Interface_EnableVerifyButton();
+    if (ShellServices *main = Shell())
+        main->Interface_RefreshMenus();
 }
