@@ -29,6 +29,7 @@
 #include "widgets/list_box.h"
 #include "model/list_display.h"
 #include "platform/file_tags.h"
+#include "app/gui/required.h"
 #include "run/run_support.h"
 #include "texts/catalogue.h"
 #include "texts/gui/reDevuvod_gui.h"

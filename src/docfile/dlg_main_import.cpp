@@ -23,6 +23,7 @@
 #include "widgets/list_box.h"
 #include "loading/load_file.h"
 #include "platform/gui/attention.h"
+#include "app/gui/required.h"
 #include "run/run_support.h"
 #include "texts/address_syntax.h"
 #include "texts/catalogue.h"

@@ -22,6 +22,7 @@
 #include "loading/load_file.h"
 #include "loading/load_file_interface.h"
 #include "platform/gui/attention.h"
+#include "app/gui/required.h"
 #include "run/run_support.h"
 #include "texts/address_syntax.h"
 #include "texts/catalogue.h"

@@ -5,7 +5,7 @@
 
 #include "app/core/exception_log.h"
 #include "app/core/failures.h"
-#include "run/run_support_core.h"
+#include "run/run_support.h"
 #include "run/verification_run.h"
 
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "lookup/lookup_slot.h"
 #include "platform/heap_release.h"
 #include "platform/process_activity.h"
-#include "run/run_support_core.h"
+#include "run/run_support.h"
 #include "smtp/verifier.h"
 
 #include <QElapsedTimer>

@@ -9,7 +9,7 @@
 #include "lookup/lookup_interface.h"
 #include "lookup/lookup_slot.h"
 #include "platform/syslog.h"
-#include "run/run_support_core.h"
+#include "run/run_support.h"
 #include "smtp/verifier.h"
 #include "texts/internet.h"
 

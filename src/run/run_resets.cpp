@@ -4,7 +4,7 @@
 #include "run/verification_run.h"
 
 #include "model/queue_model.h"
-#include "run/run_support_core.h"
+#include "run/run_support.h"
 
 #include <QElapsedTimer>
 

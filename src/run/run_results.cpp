@@ -5,7 +5,7 @@
 #include "run/verification_run.h"
 
 #include "model/queue_model.h"
-#include "run/run_support_core.h"
+#include "run/run_support.h"
 #include "smtp/result_codes.h"
 #include "smtp/verifier.h"
 #include "texts/net_errors.h"

@@ -7,7 +7,7 @@
 #include "app/core/exception_log.h"
 #include "model/queue_model.h"
 #include "model/user_rules.h"
-#include "run/run_support_core.h"
+#include "run/run_support.h"
 
 
 bool VerificationRun::RegexSearch(const QString &address, const QString &value, int mode)

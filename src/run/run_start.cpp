@@ -11,7 +11,7 @@
 #include "lookup/lookup_slot.h"
 #include "platform/process_activity.h"
 #include "platform/syslog.h"
-#include "run/run_support_core.h"
+#include "run/run_support.h"
 #include "smtp/verifier.h"
 #include "smtp/verifier_handler.h"
 #include "texts/address_syntax.h"

@@ -1,4 +1,4 @@
-#include "run/run_support_core.h"
+#include "run/run_support.h"
 
 #include "model/queue_model.h"
 

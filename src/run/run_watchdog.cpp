@@ -6,7 +6,7 @@
 #include "run/verification_run.h"
 
 #include "model/queue_model.h"
-#include "run/run_support_core.h"
+#include "run/run_support.h"
 #include "smtp/verifier.h"
 #include "smtp/verifier_handler.h"
 
