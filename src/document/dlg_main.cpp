@@ -87,7 +87,6 @@ void Dlg_Main::connectRun()
                 if (DesktopCanvas *icon = StatusIcon())
                     icon->setBackdrop(entryPicturePixmap(picture));
             });
-    connect(run, &VerificationRun::logLine, this, [this](const QString &text, qint64 channel) { ShowLog(text, channel); });
     connect(run, &VerificationRun::documentChanged, this, [this] { Document_HasChanged(true); });
     // The bridges the run's handlers answer and start slots with.
     run->attachBridges(VerifierInterface(), LookupInterface());

@@ -141,7 +141,7 @@ void VerificationRun::VerifierInterface_EntryUpdateStatus(qint64 row)
 // server is still answering within the reply time-out.
 void VerificationRun::VerifierInterface_UpdateLog(const QString &text, qint64 channel)
 {
-    Q_EMIT logLine(text, channel);
+    ShowLog(text, channel);
     restartWatchdog();
 }
 

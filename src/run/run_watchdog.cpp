@@ -70,9 +70,9 @@ void VerificationRun::VerifierTimeout_Action()
                 return true;
             });
             for (const Returned &r : returned) {
-                Q_EMIT logLine(QStringLiteral("~ Resetting: [") + r.exchangers + QStringLiteral("] for <")
-                                   + r.address + QStringLiteral("> verifiy retry\r"),
-                               r.row);
+                ShowLog(QStringLiteral("~ Resetting: [") + r.exchangers + QStringLiteral("] for <") + r.address
+                            + QStringLiteral("> verifiy retry\r"),
+                        r.row);
             }
             List_MirrorToArray(-1, -1);
             scheduler.Last = std::max<qint64>(first, 0);

@@ -188,7 +188,7 @@ public:
     void VerifierInterface_EntrySelect(qint64 row);
     void VerifierInterface_UpdateEntryNum(qint64 row);
     void VerifierInterface_EntryUpdateStatus(qint64 row);
-    // A connection's log line: shown (logLine), and a sign of life that
+    // A connection's log line: logged (ShowLog), and a sign of life that
     // restarts an armed watchdog.
     void VerifierInterface_UpdateLog(const QString &text, qint64 channel);
     // Starts the slot's connection on the row (none once the run has
@@ -483,23 +483,17 @@ Q_SIGNALS:
     // The typed address's result line, and its picture (None: no picture).
     void singleResult(const QString &line, bool isError);
     void singlePicture(EntryPicture picture);
-    // A line of the connection log.
-    void logLine(const QString &text, qint64 channel);
     // The run changed the document (its rows or results).
     void documentChanged();
     // The run has ended; the window shows its idle state.
     void finished();
-
-    // --- The verifier side's handlers ---
+    // A connection-log line as the console shows it (its prefix and escapes
+    // made, the file already written): the run's log line.
+    void consoleLine(const QString &line);
     // The progress bar's value, in percent of the list.
     void progressShown(int percent);
     // The watchdog fired: the window beeps.
     void beepAsked();
-
-    // --- The lookup side, the rules and the log ---
-    // A connection-log line as the console shows it (its prefix and escapes
-    // made, the file already written).
-    void consoleLine(const QString &line);
     // A batch of news begins and ends (batches nest): what the run shows
     // meanwhile is drawn once, at the outermost end.
     void displayBatchBegins();
@@ -507,7 +501,7 @@ Q_SIGNALS:
     // A rule decided an address: the window is drawn again.
     void repaintAsked();
 
-    // ---- The run's life: its start, its resets, its end and the user's stop ---------
+    // The run's life: its start, its resets, its end and the user's stop.
     // The run has started: the window shows its running view (the toolbar,
     // the progress, the typed address read-only).
     void started();
@@ -533,11 +527,13 @@ Q_SIGNALS:
     void stopMarked();
     // The run changed what the menus offer: the window refreshes them.
     void menusChanged();
-    // Window work the run still asks for (the run's life):
-    void countResultsAsked();         // Interface_CountResults
-    void keepSingleCountsAsked();     // Interface_KeepSingleCounts
-    // The window's sorter sorts the rows by domain for the run on its
-    // threads; or takes the order of the sort at work now.
+    // What the run asks of its window: the counters counted again from the
+    // list (Interface_CountResults), the typed address's page keeping its
+    // own counts (Interface_KeepSingleCounts); the window's sorter sorting
+    // the rows by domain for the run on its threads, or taking the order of
+    // the sort at work now.
+    void countResultsAsked();
+    void keepSingleCountsAsked();
     void runSortAsked();
     void runSortNowAsked();
 

@@ -10,6 +10,8 @@
 #include "lookup/lookup_slot.h"
 #include "run/connection_log.h"
 #include "run/verification_run.h"
+
+#include "console_lines.h"
 #include "texts/internet.h"
 
 #include <QDir>
@@ -25,28 +27,6 @@
 namespace {
 
 const QStringList kThree = {QStringLiteral("ann@x.test"), QStringLiteral("bob@X.TEST"), QStringLiteral("cat@y.test")};
-
-// The console's text: the lines given to it (consoleLine), in order.
-QString consoleTextOf(const QSignalSpy &console)
-{
-    QString text;
-    for (const QList<QVariant> &arguments : console)
-        text += arguments.at(0).toString();
-    return text;
-}
-
-// The console's lines without their "[nn] m/d hh:mm:ss " prefix, each with
-// its channel first: "00|> MX Lookup <a@b.test>".
-QStringList consoleEntriesOf(const QSignalSpy &console)
-{
-    QStringList entries;
-    static const QRegularExpression prefix(QStringLiteral("^\\[(-?\\d+)\\] \\d{1,2}/\\d{1,2} \\d\\d:\\d\\d:\\d\\d (.*)$"));
-    for (const QString &line : consoleTextOf(console).split(u'\n', Qt::SkipEmptyParts)) {
-        const QRegularExpressionMatch m = prefix.match(line);
-        entries << (m.hasMatch() ? m.captured(1) + u'|' + m.captured(2) : QStringLiteral("?|") + line);
-    }
-    return entries;
-}
 
 // A run with its list, the settings of a quiet test run (lookup failures
 // unable to test, connection-log files in a folder of the test's own, no

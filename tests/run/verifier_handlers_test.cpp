@@ -5,6 +5,8 @@
 
 #include "run/verification_run.h"
 
+#include "console_lines.h"
+
 #include "app/core/failures.h"
 #include "app/prefs/main_settings.h"
 #include "model/queue_model.h"
@@ -263,7 +265,7 @@ TEST(VerifierHandlersTest, TheWatchdogSendsRowsInProgressRoundAgain)
             run.Entry_Update(row, EntryCell::kExchangers, QStringLiteral("mx.x.test"));
         }
         run.Entry_Update(4, EntryCell::kProgress, QStringLiteral("Valid"));
-        QSignalSpy logged(&run, &VerificationRun::logLine);
+        QSignalSpy console(&run, &VerificationRun::consoleLine);
         QSignalSpy beeps(&run, &VerificationRun::beepAsked);
         QSignalSpy finishes(&run, &VerificationRun::ending);
         run.VerifierTimeout_Action();
@@ -281,14 +283,11 @@ TEST(VerifierHandlersTest, TheWatchdogSendsRowsInProgressRoundAgain)
                 EXPECT_EQ(list.cell(row, cell), QString());
                 EXPECT_EQ(run.Queue.cell(row, cell), QString());
             }
-            expectedLog << QStringLiteral("%1|~ Resetting: [mx.x.test] for <%2> verifiy retry\r")
+            expectedLog << QStringLiteral("0%1|~ Resetting: [mx.x.test] for <%2> verifiy retry")
                                .arg(row)
                                .arg(list.cell(row, EntryCell::kAddress));
         }
-        QStringList log;
-        for (const QList<QVariant> &line : logged)
-            log << line.at(1).toString() + u'|' + line.at(0).toString();
-        EXPECT_EQ(log, expectedLog);
+        EXPECT_EQ(consoleEntriesOf(console), expectedLog);
         EXPECT_EQ(list.cell(4, EntryCell::kProgress), QStringLiteral("Valid"));
         EXPECT_EQ(beeps.count(), 1);
         run.Timer1()->stop();
