@@ -120,7 +120,7 @@ void VerificationRun::Verify_CountEndShare()
         startShareNextTurn(Share::EndCount, [this] {
             if (!endCountAtWork)
                 return;
-            const NewsBatch batch(*this);
+            const DisplayBatch batch(*this);
             catchAndLog(QStringLiteral("[Dlg_Main] Verify_Finish (method)"), CatchKinds::Common,
                         [&] { Verify_CountEndShare(); });
         });
@@ -302,7 +302,7 @@ void VerificationRun::Verify_CancelShare()
     });
     if (shared && (rowsLeft || cancelShares > 1)) {
         startShareNextTurn(Share::Cancel, [this] {
-            const NewsBatch batch(*this);
+            const DisplayBatch batch(*this);
             Verify_CancelShare();
         });
         return;

@@ -17,22 +17,9 @@
 
 #include <optional>
 
-
 namespace {
 
 const QString kCr = QStringLiteral("\r");
-
-// What the run shows during the scope of the object is drawn once, at its end.
-class DisplayBatch {
-public:
-    explicit DisplayBatch(VerificationRun &run) : m_run(run) { Q_EMIT m_run.displayBatchBegins(); }
-    ~DisplayBatch() { Q_EMIT m_run.displayBatchEnds(); }
-    DisplayBatch(const DisplayBatch &) = delete;
-    DisplayBatch &operator=(const DisplayBatch &) = delete;
-
-private:
-    VerificationRun &m_run;
-};
 
 } // namespace
 

@@ -22,31 +22,11 @@
 #include <algorithm>
 #include <limits>
 
-
 namespace {
 
 int timerPeriod(qint64 ms)
 {
     return int(std::clamp<qint64>(ms, 0, std::numeric_limits<int>::max()));
-}
-
-// The settings; none without an application (a failure of the nil kind).
-MainSettings &settings()
-{
-    MainSettings *settings = AppSettings();
-    if (!settings)
-        throw NilObjectException(QStringLiteral("no application object"));
-    return *settings;
-}
-
-// A scheduler or slot the run needs: a missing one is a failure of the nil
-// kind, as a missing control of the window is.
-template <class T>
-T &required(T *object)
-{
-    if (!object)
-        throw NilObjectException(QStringLiteral("The window has no such control."));
-    return *object;
 }
 
 // A slot that is replaced hands over what it has queued first, so that no
@@ -114,7 +94,7 @@ void VerificationRun::Verify_DeliverSlotRecords()
     if (!left)
         return;
     startShareNextTurn(Share::SlotDelivery, [this] {
-        const NewsBatch batch(*this);
+        const DisplayBatch batch(*this);
         catchAndLog(QStringLiteral("[Dlg_Main] Timer1.Action (Event)"), CatchKinds::Common,
                     [&] { Verify_DeliverSlotRecords(); });
     });
@@ -170,7 +150,7 @@ void VerificationRun::Verify_Start()
                 Q_EMIT statusText(kStatus::kStatus_EveryAddressHasAResult(), false);
                 return;
             }
-            const size_t slots = size_t(std::max<qint64>(settings().Prefs_MaxConnections, 0));
+            const size_t slots = size_t(std::max<qint64>(runsupport::settings().Prefs_MaxConnections, 0));
             for (size_t i = 1; i < std::max(MailVerifier.size(), Lookup.size()); ++i) {
                 if (i < Lookup.size())
                     retire(Lookup[i]);
@@ -222,13 +202,13 @@ void VerificationRun::Verify_File()
             return;
         // The run resets, sorts and writes the rows: the document changes.
         Q_EMIT documentChanged();
-        required(VerifierHandler.get()).Last = 0;
-        required(LookUpHandler.get()).Last = 0;
+        runsupport::required(VerifierHandler.get()).Last = 0;
+        runsupport::required(LookUpHandler.get()).Last = 0;
         // The run keeps the slots it was given, whatever the preferences say
         // while it goes on.
         const qint64 slots = std::max<qint64>(qint64(std::min(MailVerifier.size(), Lookup.size())) - 1, 0);
-        required(VerifierHandler.get()).Slots = slots;
-        required(LookUpHandler.get()).Slots = slots;
+        runsupport::required(VerifierHandler.get()).Slots = slots;
+        runsupport::required(LookUpHandler.get()).Slots = slots;
         Status_Verified_Count = 0;
         Status_Lookup_Count = 0;
         LookupRunning = false;
@@ -281,9 +261,9 @@ void VerificationRun::Verify_FileSorted()
         Interface_UI_To_Params();
         Q_EMIT statusText(kStatus::kStatus_VerifyingList(), false);
         Q_EMIT listRunShown();
-        m_timer1->setInterval(timerPeriod(settings().Prefs_Bandwidth + 250));
+        m_timer1->setInterval(timerPeriod(runsupport::settings().Prefs_Bandwidth + 250));
         runsupport::setMultiple(*m_timer1);
-        m_verifierTimeout->setInterval(timerPeriod(2 * settings().Prefs_VerifierTimeOut));
+        m_verifierTimeout->setInterval(timerPeriod(2 * runsupport::settings().Prefs_VerifierTimeOut));
     });
     if (!ready) {
         Status_Sorting = false;
@@ -350,7 +330,7 @@ void VerificationRun::Verify_Single(qint64 row, const QString &address)
         Q_EMIT countsChanged();
         if (CheckWithRules(row, address, true))
             return;
-        cLookUp &slot = required(Lookup.size() > 1 ? Lookup[1].get() : nullptr);
+        cLookUp &slot = runsupport::required(Lookup.size() > 1 ? Lookup[1].get() : nullptr);
         slot.Init(1, m_lookupBridge, row, reDevuvod::Internet_GetDomainNameFromEmailAddress(address, true));
         slot.Run();
     });
@@ -362,7 +342,7 @@ void VerificationRun::Timer1_Action()
 {
     // What the tick's schedulers and deliveries ask of the display is shown
     // once, at the end of the tick.
-    const NewsBatch batch(*this);
+    const DisplayBatch batch(*this);
     try {
         if (!Status_Processing) {
             // The pacing belongs to a run in progress only.

@@ -381,13 +381,14 @@ public:
     void Verify_Cancel();
     // A stop still marking its rows marks the rest and ends the run now.
     void Verify_FinishCancelNow();
-    // A batch of news for the scope of the object (displayBatchBegins, displayBatchEnds).
-    class NewsBatch {
+    // What the run shows during the scope of the object is drawn once, at
+    // its end (displayBatchBegins, displayBatchEnds).
+    class DisplayBatch {
     public:
-        explicit NewsBatch(VerificationRun &run) : m_run(run) { Q_EMIT m_run.displayBatchBegins(); }
-        ~NewsBatch() { Q_EMIT m_run.displayBatchEnds(); }
-        NewsBatch(const NewsBatch &) = delete;
-        NewsBatch &operator=(const NewsBatch &) = delete;
+        explicit DisplayBatch(VerificationRun &run) : m_run(run) { Q_EMIT m_run.displayBatchBegins(); }
+        ~DisplayBatch() { Q_EMIT m_run.displayBatchEnds(); }
+        DisplayBatch(const DisplayBatch &) = delete;
+        DisplayBatch &operator=(const DisplayBatch &) = delete;
 
     private:
         VerificationRun &m_run;

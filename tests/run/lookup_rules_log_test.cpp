@@ -11,7 +11,7 @@
 #include "run/connection_log.h"
 #include "run/verification_run.h"
 
-#include "console_lines.h"
+#include "run_without_window.h"
 #include "texts/internet.h"
 
 #include <QDir>
@@ -59,24 +59,8 @@ protected:
         settings().CustomRules.appendRow({condition, value, mark, active});
     }
 
-    // Adds the addresses to the list as entering them by hand does.
-    void addAddresses(const QStringList &addresses)
-    {
-        for (const QString &address : addresses) {
-            list.appendEntry(QueueEntry::makeNew(QString(), address, QStringLiteral("--"),
-                                                 reDevuvod::Internet_GetDomainNameFromEmailAddress(address, true)));
-        }
-        run.Interface_UI_To_Params();
-        run.List_MirrorToArray(-1, -1);
-    }
-
-    // The run as a list run has it: rows mirrored, a run in progress.
-    void pretendListRun(const QStringList &addresses)
-    {
-        addAddresses(addresses);
-        run.page = 0;
-        run.Status_Processing = true;
-    }
+    void addAddresses(const QStringList &addresses) { addAddressesByHand(list, run, addresses); }
+    void pretendListRun(const QStringList &addresses) { ::pretendListRun(list, run, addresses); }
 
     QString consoleText() const { return consoleTextOf(m_console); }
     QStringList consoleLines() const { return consoleText().split(u'\n', Qt::SkipEmptyParts); }

@@ -5,7 +5,7 @@
 
 #include "run/verification_run.h"
 
-#include "console_lines.h"
+#include "run_without_window.h"
 
 #include "app/core/failures.h"
 #include "app/prefs/main_settings.h"
@@ -34,24 +34,8 @@ struct RunWithList {
         run.attachList(list);
     }
 
-    // Adds the addresses to the list as entering them by hand does.
-    void addAddresses(const QStringList &addresses)
-    {
-        for (const QString &address : addresses) {
-            list.appendEntry(QueueEntry::makeNew(QString(), address, QStringLiteral("--"),
-                                                 reDevuvod::Internet_GetDomainNameFromEmailAddress(address, true)));
-        }
-        run.Interface_UI_To_Params();
-        run.List_MirrorToArray(-1, -1);
-    }
-
-    // The run as a list run has it: rows mirrored, a run in progress.
-    void pretendListRun(const QStringList &addresses)
-    {
-        addAddresses(addresses);
-        run.page = 0;
-        run.Status_Processing = true;
-    }
+    void addAddresses(const QStringList &addresses) { addAddressesByHand(list, run, addresses); }
+    void pretendListRun(const QStringList &addresses) { ::pretendListRun(list, run, addresses); }
 
     MainSettings settings;
     QueueListModel list;
