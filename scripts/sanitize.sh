@@ -10,8 +10,9 @@
 #   thread   every test under ThreadSanitizer (build-tsan/), but the
 #            million-entry memory measurements (see tests/CMakeLists.txt)
 #   quick    what CI has time for: the widget-free libraries' tests (texts,
-#            platform, core, SMTP, lookups, loading, preferences, the maker's
-#            web server) under AddressSanitizer and UndefinedBehaviorSanitizer,
+#            platform, core, SMTP, lookups, loading, preferences, the list
+#            model, the verification run, the maker's web server) under
+#            AddressSanitizer and UndefinedBehaviorSanitizer,
 #            each test program run once as a whole (in build-asan/)
 #   thread-quick  what CI has time for under ThreadSanitizer: the tests of
 #            loading, lookups, the SMTP engine's queue and slots, run
@@ -88,7 +89,7 @@ for kind in "${kinds[@]}"; do
     quick)
       asan_options
       quick address "$root/build-asan" texts_tests platform_tests app_core_tests smtp_tests lookup_tests \
-        loading_tests prefs_tests server_tests corvane-maker-server || status=1
+        loading_tests prefs_tests model_tests run_tests server_tests corvane-maker-server || status=1
       continue
       ;;
     *)

@@ -218,7 +218,12 @@ constexpr bool consistent()
         pictures += (column.uses & kPicture) ? 1 : 0;
     return pictures == 1;
 }
+// GCC cannot fold a function pointer's test against null into a constant
+// when null pointers may be dereferenced (-fsanitize=undefined): the
+// sanitizer build checks the table when its tests run instead.
+#ifndef CORVANE_UNDEFINED_SANITIZER
 static_assert(consistent(), "the list's column table does not hold together");
+#endif
 
 // The headings of the columns from the first up to the last one that has a
 // heading, in the interface language.

@@ -17,6 +17,9 @@ TEST(ListColumns, TwentyColumnsShowCellsZeroToNineteen)
     // A number outside the table reads the cell of that number.
     EXPECT_EQ(cellOf(20), 20);
     EXPECT_EQ(kPictureColumn, 0);
+    // The table holds together (checked when compiling, but not in the
+    // sanitizer build, where this is the check).
+    EXPECT_TRUE(consistent());
 }
 
 TEST(ListColumns, ViewHeadingsAndWidths)

@@ -158,8 +158,9 @@ TEST(VerifierHandlersTest, VerifyResultWritesTheRowAndCountsOnce)
         // The row is shown (the window selects it).
         ASSERT_FALSE(shown.isEmpty());
         EXPECT_EQ(shown.last().at(0).toLongLong(), 1);
-        if (c.code == 1007)
+        if (c.code == 1007) {
             EXPECT_EQ(list.cell(1, EntryCell::kRetries), QStringLiteral("2"));
+        }
         // A second result for the row: its cells change, the row is not counted again.
         run.VerifierInterface_VerifyResult(1, QStringLiteral("again"), VerifyResultCode::kValid, QString());
         EXPECT_EQ(list.cell(1, EntryCell::kProgress), QStringLiteral("Valid"));
