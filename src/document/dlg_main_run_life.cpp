@@ -163,7 +163,7 @@ void Dlg_Main::connectRunLife()
     connect(run, &VerificationRun::stopMarked, this, idleToolbar);
     connect(run, &VerificationRun::menusChanged, this, [] { requireShell().Interface_RefreshMenus(); });
 
-    // Window work the run still asks for.
+    // What the run asks of its window.
     connect(run, &VerificationRun::countResultsAsked, this, [this] { Interface_CountResults(); });
     connect(run, &VerificationRun::keepSingleCountsAsked, this, [this] { Interface_KeepSingleCounts(); });
 }
