@@ -5,20 +5,26 @@
 // one run (DocumentState::RunControl) for its whole life; a new run starts
 // over in it.
 //
-// The run holds the connection slots (MailVerifier) and the lookup slots
-// (Lookup), both schedulers, the counters and flags of the run, the input
-// page and typed address it was started on, and the connection log's file.
-// Main thread only: the schedulers, the slots' start and every query of the
-// workers run there; the lookup slots' threads read nothing of the run.
+// The run holds the list's mirror, the connection slots (MailVerifier) and
+// the lookup slots (Lookup), both schedulers, the counters and flags of the
+// run, the input page and typed address it was started on, the pacing timer
+// and the watchdog, and the connection log's file. It answers the workers'
+// bridges, applies the user's rules, turns every outcome into the row's
+// cells and the counters, and lives the run from its start to its end or
+// the user's stop. What it shows, it tells its window through its signals
+// (the Q_SIGNALS block below); what only the window knows, it asks through
+// WindowAnswers. Main thread only: the schedulers, the slots' start and
+// every query of the workers run there; the lookup slots' threads read
+// nothing of the run.
 //
 // No widgets: the run uses QtCore and QtNetwork only.
 
-#include "model/entry_mirror.h"
-#include "model/queue_entry.h"
-#include "model/list_display.h"
 #include "loading/address_base.h"
-#include "run/connection_log.h"
+#include "model/entry_mirror.h"
+#include "model/list_display.h"
 #include "model/lookup_row_writes.h"
+#include "model/queue_entry.h"
+#include "run/connection_log.h"
 
 #include <QObject>
 #include <QTimer>
@@ -34,8 +40,6 @@ class MainSettings;
 class QueueListModel;
 class TextTable;
 class WorkerQueue;
-class cLookupInterface;
-class cVerifierInterface;
 class cLookUp;
 class cLookUpHandler;
 class cLookupInterface;
