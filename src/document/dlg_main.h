@@ -31,6 +31,7 @@
 #include "widgets/menu_handlers.h"
 #include "widgets/anchor_layout.h"
 #include "model/command_enabling.h"
+#include "document/document_commands.h"
 #include "document/document_state.h"
 #include "model/list_sorter.h"
 #include "model/list_display.h"
@@ -692,13 +693,18 @@ public:
     virtual void List_Find();
     virtual void List_FindNext();
 
-    // ---- Printing (src/charts) -------------------------------------------------------------------
+    // ---- Printing (src/print) --------------------------------------------------------------------
     // Prints the address list: with no stored printer set-up, the page-setup
     // dialog first (confirmed, the set-up is stored and the preferences
     // saved; cancelled, nothing happens); then the print dialog, and every
     // row of the list on the pages of the chosen range. Failures of the
     // common kinds are logged.
-    virtual void List_Print();
+    // The program's print command (DocumentCommands::printList, in src/print).
+    virtual void List_Print()
+    {
+        if (const auto &print = documentCommands().printList)
+            print(*this);
+    }
 
     Menu *menuBarOfWindow() const { return m_menu; }
 
@@ -754,7 +760,11 @@ protected:
     virtual bool EditFindAgain_Action();
     virtual bool FileSave_Action();
     virtual bool FileSaveas_Action();
-    virtual bool FilePrintMenu_Action();
+    virtual bool FilePrintMenu_Action()
+    {
+        List_Print();
+        return false;
+    }
     virtual bool EditPaste_Action();
 
 private:

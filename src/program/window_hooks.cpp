@@ -3,7 +3,9 @@
 #include "app/main_app.h"
 #include "docfile/file_types.h"
 #include "document/dlg_main.h"
+#include "document/document_commands.h"
 #include "prefs_window/dlg_prefs.h"
+#include "print/print_command.h"
 
 namespace program {
 
@@ -14,6 +16,11 @@ void installWindows(Main &app)
     hooks.showPreferences = [] { Dlg_Prefs::showModal(); };
     hooks.registerFileTypes = [] { gFileTypes::_Initialize(); };
     app.setWindows(std::move(hooks));
+
+    // The document window's commands from the folders above it.
+    DocumentCommands commands;
+    commands.printList = &listprint::printList;
+    setDocumentCommands(std::move(commands));
 }
 
 } // namespace program

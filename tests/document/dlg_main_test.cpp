@@ -79,6 +79,26 @@ TEST_F(DlgMainTest, BindsItsOwnItemsByName)
         EXPECT_FALSE(window->menuHandlers().has(QString::fromLatin1(name))) << name;
 }
 
+// The commands whose code lives above the window are the program's to
+// install: until it does, they do nothing; installed, the window's member
+// and its menu item reach them.
+TEST_F(DlgMainTest, CommandsFromAboveRunOnlyOnceInstalled)
+{
+    const DocumentCommands kept = documentCommands();
+    setDocumentCommands({});
+    window->List_Print();
+    EXPECT_EQ(window->menuHandlers().run(QStringLiteral("FilePrintMenu")), std::optional<bool>(false));
+
+    QList<Dlg_Main *> printed;
+    DocumentCommands commands;
+    commands.printList = [&printed](Dlg_Main &w) { printed.append(&w); };
+    setDocumentCommands(commands);
+    window->List_Print();
+    EXPECT_EQ(window->menuHandlers().run(QStringLiteral("FilePrintMenu")), std::optional<bool>(false));
+    EXPECT_EQ(printed, (QList<Dlg_Main *>{window.data(), window.data()}));
+    setDocumentCommands(kept);
+}
+
 TEST_F(DlgMainTest, MenuEnablingSetsTheWindowsItems)
 {
     for (const char *name : {"FileSelectFile", "FileClose"})

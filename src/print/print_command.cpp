@@ -1,4 +1,7 @@
-// Printing the document window's address list.
+// Printing the document window's address list: the File > Print command,
+// which the program installs into the document window (DocumentCommands).
+
+#include "print/print_command.h"
 
 #include "print/list_print.h"
 #include "app/prefs/main_settings.h"
@@ -33,22 +36,18 @@ QString pageProgressText(int printed, int pages)
 
 } // namespace
 
-bool Dlg_Main::FilePrintMenu_Action()
-{
-    List_Print();
-    return false;
-}
+namespace listprint {
 
-void Dlg_Main::List_Print()
+void printList(Dlg_Main &window)
 {
     catchAndLog(QStringLiteral("[Dlg_Main] List_Print (method)"), CatchKinds::Common, [&] {
         MainSettings &main = requireSettings();
-        cListBox *list = LB_Queue();
+        cListBox *list = window.LB_Queue();
         if (!list)
             throw NilObjectException(QStringLiteral("The window has no address list."));
 
         listprint::PrintJob job;
-        job.windowTitle = windowTitle();
+        job.windowTitle = window.windowTitle();
         job.dateText = QLocale().toString(QDate::currentDate(), QLocale::LongFormat);
 
         QPrinter printer(QPrinter::HighResolution);
@@ -63,7 +62,7 @@ void Dlg_Main::List_Print()
         }
         const listprint::PageSetup before = listprint::pageSetupOf(printer.pageLayout());
         const QList<int> columns = listprint::columnEdges(before.left, before.width);
-        const QueueListModel &entries = queueList();
+        const QueueListModel &entries = window.queueList();
         const int pages = int(listprint::planPages(entries.count(), before).size());
         if (!listprint::showPrintDialog(printer, pages))
             return;
@@ -85,9 +84,9 @@ void Dlg_Main::List_Print()
         progress->ShowCancelButton(true);
         progress->ProgressBar1()->setMaximumValue(100);
         progress->UpdateStatus(pageProgressText(0, pages), pages, 0);
-        setEnabled(false);
-        const auto ended = qScopeGuard([this, progress] {
-            setEnabled(true);
+        window.setEnabled(false);
+        const auto ended = qScopeGuard([&window, progress] {
+            window.setEnabled(true);
             if (progress)
                 progress->Close();
         });
@@ -100,3 +99,5 @@ void Dlg_Main::List_Print()
         });
     });
 }
+
+} // namespace listprint
