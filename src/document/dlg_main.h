@@ -681,7 +681,7 @@ public:
     charts::LinearChartPictures Chart_CreateLinear(cLinearChart *chart, const QColor &background,
                                                    const QString &title);
 
-    // ---- Find (src/charts) ----------------------------------------------------------------------
+    // ---- Find (src/find: the program's commands, DocumentCommands) -------------------------------
     // Find: asks for the text in the find dialog (centred over the window),
     // then selects the first row whose text holds it (letter case ignored);
     // beeps when the text is empty, the list empty or no row holds it. Find
@@ -690,8 +690,16 @@ public:
     // further match, keeping the selection. Neither wraps round. Each sets
     // FindNext to whether it selected a row and has the menus refreshed.
     // Failures of the common kinds are logged.
-    virtual void List_Find();
-    virtual void List_FindNext();
+    virtual void List_Find()
+    {
+        if (const auto &find = documentCommands().findInList)
+            find(*this);
+    }
+    virtual void List_FindNext()
+    {
+        if (const auto &findNext = documentCommands().findNextInList)
+            findNext(*this);
+    }
 
     // ---- Printing (src/print) --------------------------------------------------------------------
     // Prints the address list: with no stored printer set-up, the page-setup
@@ -756,8 +764,16 @@ protected:
     virtual bool FileSaveResult_Action();
     virtual bool VerifyVerify_Action();
     virtual bool EditSelectAllMenu_Action();
-    virtual bool EditFind_Action();
-    virtual bool EditFindAgain_Action();
+    virtual bool EditFind_Action()
+    {
+        List_Find();
+        return false;
+    }
+    virtual bool EditFindAgain_Action()
+    {
+        List_FindNext();
+        return false;
+    }
     virtual bool FileSave_Action();
     virtual bool FileSaveas_Action();
     virtual bool FilePrintMenu_Action()

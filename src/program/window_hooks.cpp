@@ -4,6 +4,7 @@
 #include "docfile/file_types.h"
 #include "document/dlg_main.h"
 #include "document/document_commands.h"
+#include "find/find_command.h"
 #include "prefs_window/dlg_prefs.h"
 #include "print/print_command.h"
 
@@ -20,6 +21,8 @@ void installWindows(Main &app)
     // The document window's commands from the folders above it.
     DocumentCommands commands;
     commands.printList = &listprint::printList;
+    commands.findInList = &findlist::findInWindow;
+    commands.findNextInList = &findlist::findNextInWindow;
     setDocumentCommands(std::move(commands));
 }
 

@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -84,18 +86,35 @@ TEST_F(DlgMainTest, BindsItsOwnItemsByName)
 // and its menu item reach them.
 TEST_F(DlgMainTest, CommandsFromAboveRunOnlyOnceInstalled)
 {
+    struct Case {
+        const char *name;
+        std::function<void(DocumentCommands &, std::function<void(Dlg_Main &)>)> install;
+        std::function<void(Dlg_Main &)> member;
+        const char *item;
+    };
+    const Case cases[] = {
+        {"print", [](DocumentCommands &c, auto f) { c.printList = f; }, [](Dlg_Main &w) { w.List_Print(); },
+         "FilePrintMenu"},
+        {"find", [](DocumentCommands &c, auto f) { c.findInList = f; }, [](Dlg_Main &w) { w.List_Find(); },
+         "EditFind"},
+        {"find again", [](DocumentCommands &c, auto f) { c.findNextInList = f; },
+         [](Dlg_Main &w) { w.List_FindNext(); }, "EditFindAgain"},
+    };
     const DocumentCommands kept = documentCommands();
-    setDocumentCommands({});
-    window->List_Print();
-    EXPECT_EQ(window->menuHandlers().run(QStringLiteral("FilePrintMenu")), std::optional<bool>(false));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        setDocumentCommands({});
+        c.member(*window);
+        EXPECT_EQ(window->menuHandlers().run(QString::fromLatin1(c.item)), std::optional<bool>(false));
 
-    QList<Dlg_Main *> printed;
-    DocumentCommands commands;
-    commands.printList = [&printed](Dlg_Main &w) { printed.append(&w); };
-    setDocumentCommands(commands);
-    window->List_Print();
-    EXPECT_EQ(window->menuHandlers().run(QStringLiteral("FilePrintMenu")), std::optional<bool>(false));
-    EXPECT_EQ(printed, (QList<Dlg_Main *>{window.data(), window.data()}));
+        QList<Dlg_Main *> ran;
+        DocumentCommands commands;
+        c.install(commands, [&ran](Dlg_Main &w) { ran.append(&w); });
+        setDocumentCommands(commands);
+        c.member(*window);
+        EXPECT_EQ(window->menuHandlers().run(QString::fromLatin1(c.item)), std::optional<bool>(false));
+        EXPECT_EQ(ran, (QList<Dlg_Main *>{window.data(), window.data()}));
+    }
     setDocumentCommands(kept);
 }
 

@@ -1,4 +1,7 @@
-// Find and Find Again in the document window's address list.
+// Find and Find Again in the document window's address list: the commands
+// the program installs into the document window (DocumentCommands).
+
+#include "find/find_command.h"
 
 #include "find/dlg_find.h"
 #include "app/gui/required.h"
@@ -65,48 +68,40 @@ void showFound(bool &findNext, cListBox &list, qint64 found)
 
 } // namespace
 
-bool Dlg_Main::EditFind_Action()
-{
-    List_Find();
-    return false;
-}
+namespace findlist {
 
-bool Dlg_Main::EditFindAgain_Action()
-{
-    List_FindNext();
-    return false;
-}
-
-void Dlg_Main::List_Find()
+void findInWindow(Dlg_Main &window)
 {
     catchAndLog(QStringLiteral("[Dlg_Main] EditFind (menu handler)"), CatchKinds::Common, [&] {
         Dlg_Find *dialog = Dlg_Find::Dlg_Find_Instance();
-        dialog->setGeometry(QRect(findlist::centredDialogPosition(geometry(), dialog->size()), dialog->size()));
+        dialog->setGeometry(QRect(findlist::centredDialogPosition(window.geometry(), dialog->size()), dialog->size()));
         dialog->exec();
 
         const QString search = requireShell().Find_String;
-        cListBox &list = listOf(*this);
-        const QueueListModel &entries = queueList();
+        cListBox &list = listOf(window);
+        const QueueListModel &entries = window.queueList();
         if (search.isEmpty() || entries.count() == 0) {
-            showFound(FindNext, list, -1);
+            showFound(window.FindNext, list, -1);
             return;
         }
         list.selectionModel()->clearSelection();
-        showFound(FindNext, list, findlist::scan(entries, 0, search));
+        showFound(window.FindNext, list, findlist::scan(entries, 0, search));
     });
 }
 
-void Dlg_Main::List_FindNext()
+void findNextInWindow(Dlg_Main &window)
 {
     catchAndLog(QStringLiteral("[Dlg_Main] EditFindNext (menu handler)"), CatchKinds::Common, [&] {
         const QString search = requireShell().Find_String;
-        cListBox &list = listOf(*this);
-        const QueueListModel &entries = queueList();
+        cListBox &list = listOf(window);
+        const QueueListModel &entries = window.queueList();
         const qint64 selected = selectedRow(list);
         if (search.isEmpty() || entries.count() == 0 || selected + 1 >= entries.count()) {
-            showFound(FindNext, list, -1);
+            showFound(window.FindNext, list, -1);
             return;
         }
-        showFound(FindNext, list, findlist::scan(entries, selected + 1, search));
+        showFound(window.FindNext, list, findlist::scan(entries, selected + 1, search));
     });
 }
+
+} // namespace findlist
