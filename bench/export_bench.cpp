@@ -19,6 +19,7 @@
 #include "app/main_app.h"
 #include "document/dlg_main.h"
 #include "export/dlg_save_results.h"
+#include "program/window_hooks.h"
 #include "support/test_env.h"
 
 #include <QElapsedTimer>
@@ -115,6 +116,8 @@ int main(int argc, char **argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     testenv::isolateHome();
     Main app(argc, argv);
+    // The document window's export command, as the program installs it.
+    program::installWindows(app);
     app.Prefs_CreateFolders();
     app.Prefs_Load();
     QList<int> sizes;

@@ -415,16 +415,24 @@ public:
     // Sets the unsaved-changes flag (isWindowModified) and refreshes the menus.
     virtual void Document_HasChanged(bool changed);
 
-    // ---- Results export (src/export) ----------------------------------------------------
+    // ---- Results export (src/export: the program's commands, DocumentCommands) ---------------
     // The export command: the options dialog, the save dialog, the file (its
     // title line and one line per exported entry), then, when asked, the
     // removal of exactly the entries written. A file that cannot be written
     // is reported in an alert and nothing is removed; removal is refused
     // (and said so) while a run, a load or a sort is going on.
-    virtual void File_Save();
+    virtual void File_Save()
+    {
+        if (const auto &exportResults = documentCommands().exportResults)
+            exportResults(*this);
+    }
     // The save dialog of the export: the path chosen for the proposed name
     // ("Results.csv" or "Results.txt"), empty when cancelled.
-    virtual QString File_ChooseResultFile(const QString &proposedName);
+    virtual QString File_ChooseResultFile(const QString &proposedName)
+    {
+        const auto &choose = documentCommands().chooseResultFile;
+        return choose ? choose(*this, proposedName) : QString();
+    }
     // Removes the given rows (any order, each once) in one pass, with the
     // bookkeeping of Entry_Remove; refused like it. Returns how many rows
     // were removed.

@@ -137,3 +137,54 @@ void Dlg_Main::Entry_Remove(qint64 row)
     if (ShellServices *main = Shell())
         main->Interface_RefreshMenus();
 }
+
+// The rows the results export removes: each named row once, in one step
+// (refused while the list must not change).
+qint64 Dlg_Main::Entry_RemoveRows(const std::vector<qint64> &rows)
+{
+    if (List_RefusesChange(ListChange::Remove))
+        return 0;
+    Workers_DeliverLateReports();
+    QueueListModel &list = queueList();
+    std::vector<qint64> removing;
+    removing.reserve(rows.size());
+    QStringList addresses;
+    addresses.reserve(qsizetype(rows.size()));
+    for (qint64 row : rows) {
+        if (row < 0 || row >= list.count())
+            throw OutOfBoundsException(QStringLiteral("No row %1 in the list.").arg(row));
+        removing.push_back(row);
+        addresses.append(list.cell(row, EntryCell::kAddress));
+    }
+    std::sort(removing.begin(), removing.end());
+    removing.erase(std::unique(removing.begin(), removing.end()), removing.end());
+    if (removing.empty())
+        return 0;
+    {
+        // The selection changes in bulk.
+        const bool wasLocked = isControlLocked;
+        isControlLocked = true;
+        gAddressBase.remove(addresses);
+        try {
+            list.removeEntriesAt(removing);
+        } catch (...) {
+            isControlLocked = wasLocked;
+            throw;
+        }
+        isControlLocked = wasLocked;
+    }
+    if (list.count() == 0)
+        gAddressBase.clear();
+    Document_HasChanged(true);
+    Interface_UpdateListCount();
+    requireControl(ST_Items()).setVisible(true);
+    Interface_UI_To_Params();
+    // The counters count the rows that are left.
+    Interface_CountResults();
+    Interface_UpdateResults(false);
+    Entry_ShowResultDetails();
+    Interface_EnableVerifyButton();
+    if (ShellServices *main = Shell())
+        main->Interface_RefreshMenus();
+    return qint64(removing.size());
+}

@@ -1,11 +1,13 @@
 #pragma once
 
 // The document window's commands whose code lives in the folders above it
-// (printing, Find, ...). The program hands them to the window class once at
+// (printing, Find, the results export). The program hands them to the window class once at
 // start-up (program::installWindows, before any window opens); the window's
 // members of the same names ask them, so the menus, the toolbar, other parts
 // and tests keep calling the window. A command nobody installed does
 // nothing.
+
+#include <QString>
 
 #include <functional>
 
@@ -20,6 +22,10 @@ struct DocumentCommands {
     // List_FindNext).
     std::function<void(Dlg_Main &window)> findInList;
     std::function<void(Dlg_Main &window)> findNextInList;
+    // File > Export Results (File_Save), and its save dialog: the path chosen
+    // for the proposed name, empty when cancelled (File_ChooseResultFile).
+    std::function<void(Dlg_Main &window)> exportResults;
+    std::function<QString(Dlg_Main &window, const QString &proposedName)> chooseResultFile;
 };
 
 // The commands of every document window of the program.

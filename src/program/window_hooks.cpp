@@ -4,6 +4,7 @@
 #include "docfile/file_types.h"
 #include "document/dlg_main.h"
 #include "document/document_commands.h"
+#include "export/export_command.h"
 #include "find/find_command.h"
 #include "prefs_window/dlg_prefs.h"
 #include "print/print_command.h"
@@ -23,6 +24,8 @@ void installWindows(Main &app)
     commands.printList = &listprint::printList;
     commands.findInList = &findlist::findInWindow;
     commands.findNextInList = &findlist::findNextInWindow;
+    commands.exportResults = &resultsexport::exportResults;
+    commands.chooseResultFile = &resultsexport::chooseResultFile;
     setDocumentCommands(std::move(commands));
 }
 

@@ -99,6 +99,8 @@ TEST_F(DlgMainTest, CommandsFromAboveRunOnlyOnceInstalled)
          "EditFind"},
         {"find again", [](DocumentCommands &c, auto f) { c.findNextInList = f; },
          [](Dlg_Main &w) { w.List_FindNext(); }, "EditFindAgain"},
+        {"export", [](DocumentCommands &c, auto f) { c.exportResults = f; }, [](Dlg_Main &w) { w.File_Save(); },
+         "FileSaveResult"},
     };
     const DocumentCommands kept = documentCommands();
     for (const Case &c : cases) {
@@ -115,6 +117,13 @@ TEST_F(DlgMainTest, CommandsFromAboveRunOnlyOnceInstalled)
         EXPECT_EQ(window->menuHandlers().run(QString::fromLatin1(c.item)), std::optional<bool>(false));
         EXPECT_EQ(ran, (QList<Dlg_Main *>{window.data(), window.data()}));
     }
+    // The export's save dialog: no path without it; its answer once installed.
+    setDocumentCommands({});
+    EXPECT_EQ(window->File_ChooseResultFile(QStringLiteral("Results.csv")), QString());
+    DocumentCommands commands;
+    commands.chooseResultFile = [](Dlg_Main &, const QString &name) { return QStringLiteral("/tmp/") + name; };
+    setDocumentCommands(commands);
+    EXPECT_EQ(window->File_ChooseResultFile(QStringLiteral("Results.csv")), QStringLiteral("/tmp/Results.csv"));
     setDocumentCommands(kept);
 }
 

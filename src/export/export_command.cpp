@@ -1,5 +1,8 @@
 // The document window's results export: the options dialog, the save
-// dialog, the file, and the removal of the exported entries.
+// dialog, the file, and the removal of the exported entries. The program
+// installs these commands into the document window (DocumentCommands).
+
+#include "export/export_command.h"
 
 #include "document/dlg_main.h"
 
@@ -24,7 +27,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-using namespace resultsexport;
+
+namespace resultsexport {
 
 namespace {
 
@@ -34,10 +38,10 @@ constexpr qint64 kProgressPaintInterval = 100; // ms
 
 } // namespace
 
-QString Dlg_Main::File_ChooseResultFile(const QString &proposedName)
+QString chooseResultFile(Dlg_Main &window, const QString &proposedName)
 {
     // The folder of the last export, else the documents folder.
-    QString folder = ResultFile.isEmpty() ? QString() : QFileInfo(ResultFile).absolutePath();
+    QString folder = window.ResultFile.isEmpty() ? QString() : QFileInfo(window.ResultFile).absolutePath();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
@@ -61,14 +65,14 @@ QString Dlg_Main::File_ChooseResultFile(const QString &proposedName)
     return chosen.isEmpty() ? QString() : chosen.constFirst();
 }
 
-void Dlg_Main::File_Save()
+void exportResults(Dlg_Main &window)
 {
     catchAndLog(QStringLiteral("[Dlg_Main] File_Save (method)"), CatchKinds::Common, [&] {
         ShellServices *main = Shell();
         if (!main)
             throw NilObjectException(QStringLiteral("The application object does not exist."));
         // A stop still marking its rows: the results are those it leaves.
-        Verify_FinishCancelNow();
+        window.Verify_FinishCancelNow();
 
         // The options dialog; a filter of 0 afterwards means cancelled.
         const qint64 keptFilter = requireSettings().Prefs_SaveResultFilter;
@@ -80,12 +84,12 @@ void Dlg_Main::File_Save()
         const Choices choices = Choices::fromSettings(requireSettings().Prefs_SaveResultFilter, requireSettings().Prefs_SaveResultCustom,
                                                       requireSettings().Prefs_ExportDelimiter);
 
-        ResultFile = File_ChooseResultFile(QStringLiteral("Results") + extensionFor(choices.delimiter));
+        window.ResultFile = window.File_ChooseResultFile(QStringLiteral("Results") + extensionFor(choices.delimiter));
 
         // The status line, the progress bar and the item count go back to
         // rest however the export ends.
-        QProgressBar &bar = requireControl(ProgressBar_Verify());
-        QLabel &items = requireControl(ST_Items());
+        QProgressBar &bar = requireControl(window.ProgressBar_Verify());
+        QLabel &items = requireControl(window.ST_Items());
         struct Closing {
             Dlg_Main *window;
             QProgressBar &bar;
@@ -99,13 +103,13 @@ void Dlg_Main::File_Save()
                 bar.setVisible(false);
                 items.setVisible(true);
             }
-        } closing{this, bar, items};
+        } closing{&window, bar, items};
 
-        if (ResultFile.isEmpty())
+        if (window.ResultFile.isEmpty())
             return;
 
-        QSaveFile file(ResultFile);
-        Interface_UpdateStatus(QStringLiteral("Saving results to ") + u'"' + QFileInfo(ResultFile).fileName() + u'"',
+        QSaveFile file(window.ResultFile);
+        window.Interface_UpdateStatus(QStringLiteral("Saving results to ") + u'"' + QFileInfo(window.ResultFile).fileName() + u'"',
                                false);
         items.setVisible(false);
         bar.setRange(0, 100);
@@ -123,28 +127,28 @@ void Dlg_Main::File_Save()
                 sincePaint.restart();
             }
         };
-        const bool written = file.open(QIODevice::WriteOnly) && writer.write(file, queueList(), progress)
+        const bool written = file.open(QIODevice::WriteOnly) && writer.write(file, window.queueList(), progress)
             && file.flush() && file.commit(); // flushed first: commit() misses a failure of its last flush
         if (!written) {
             const QString reason = file.errorString();
             file.cancelWriting();
             reDevuvod::Interface_ShowAlert(reDevuvod::kAlertStop, GenericStrings::kError(),
                                            GenericErrors::kGenericError_CreatingFileShort(),
-                                           QDir::toNativeSeparators(ResultFile) + u'\n' + reason,
-                                           kStandardButtons::kOkBtn(), QString(), QString(), false, false, this,
+                                           QDir::toNativeSeparators(window.ResultFile) + u'\n' + reason,
+                                           kStandardButtons::kOkBtn(), QString(), QString(), false, false, &window,
                                            true);
             return;
         }
         bar.setValue(100);
 
         if (choices.removeExported() && writer.writtenCount() > 0) {
-            if (List_RefusesChange(ListChange::Remove)) {
+            if (window.List_RefusesChange(Dlg_Main::ListChange::Remove)) {
                 reDevuvod::Interface_ShowAlert(reDevuvod::kAlertCaution, GenericStrings::kWarning(),
                                                Multilingua::kEntriesNotRemovedDuringRun(), QString(),
                                                kStandardButtons::kOkBtn(), QString(), QString(), false, false,
-                                               this, true);
-            } else if (Entry_RemoveRows(writer.writtenRows(queueList())) > 0) {
-                Document_HasChanged(true);
+                                               &window, true);
+            } else if (window.Entry_RemoveRows(writer.writtenRows(window.queueList())) > 0) {
+                window.Document_HasChanged(true);
             }
         }
 
@@ -153,51 +157,4 @@ void Dlg_Main::File_Save()
     });
 }
 
-qint64 Dlg_Main::Entry_RemoveRows(const std::vector<qint64> &rows)
-{
-    if (List_RefusesChange(ListChange::Remove))
-        return 0;
-    Workers_DeliverLateReports();
-    QueueListModel &list = queueList();
-    std::vector<qint64> removing;
-    removing.reserve(rows.size());
-    QStringList addresses;
-    addresses.reserve(qsizetype(rows.size()));
-    for (qint64 row : rows) {
-        if (row < 0 || row >= list.count())
-            throw OutOfBoundsException(QStringLiteral("No row %1 in the list.").arg(row));
-        removing.push_back(row);
-        addresses.append(list.cell(row, EntryCell::kAddress));
-    }
-    std::sort(removing.begin(), removing.end());
-    removing.erase(std::unique(removing.begin(), removing.end()), removing.end());
-    if (removing.empty())
-        return 0;
-    {
-        // The selection changes in bulk.
-        const bool wasLocked = isControlLocked;
-        isControlLocked = true;
-        gAddressBase.remove(addresses);
-        try {
-            list.removeEntriesAt(removing);
-        } catch (...) {
-            isControlLocked = wasLocked;
-            throw;
-        }
-        isControlLocked = wasLocked;
-    }
-    if (list.count() == 0)
-        gAddressBase.clear();
-    Document_HasChanged(true);
-    Interface_UpdateListCount();
-    requireControl(ST_Items()).setVisible(true);
-    Interface_UI_To_Params();
-    // The counters count the rows that are left.
-    Interface_CountResults();
-    Interface_UpdateResults(false);
-    Entry_ShowResultDetails();
-    Interface_EnableVerifyButton();
-    if (ShellServices *main = Shell())
-        main->Interface_RefreshMenus();
-    return qint64(removing.size());
-}
+} // namespace resultsexport
