@@ -20,6 +20,31 @@
 #include <QStackedWidget>
 
 
+namespace {
+
+// After rows were removed: the known addresses forgotten with the last row,
+// the document changed when rows went, the item count, the workers' row
+// bound, the counters of the rows that are left, the details pane (the row
+// now selected, none: not a row that went), the commands and the menus.
+void showRowsRemoved(Dlg_Main &window, bool removed)
+{
+    if (window.queueList().count() == 0)
+        window.gAddressBase.clear();
+    if (removed)
+        window.Document_HasChanged(true);
+    window.Interface_UpdateListCount();
+    requireControl(window.ST_Items()).setVisible(true);
+    window.Interface_UI_To_Params();
+    window.Interface_CountResults();
+    window.Interface_UpdateResults(false);
+    window.Entry_ShowResultDetails();
+    window.Interface_EnableVerifyButton();
+    if (ShellServices *main = Shell())
+        main->Interface_RefreshMenus();
+}
+
+} // namespace
+
 // The toolbar's items are told apart by their names only. An item whose
 // work is not in the program is never enabled (the command table), and its
 // name does nothing here.
@@ -119,23 +144,8 @@ void Dlg_Main::Entry_Remove(qint64 row)
         gAddressBase.remove(address);
         list.removeEntries(row, 1);
     }
-    const bool removed = list.count() != rowsBefore;
-    if (list.count() == 0)
-        gAddressBase.clear();
     // The rows that went are a change of the document.
-    if (removed)
-        Document_HasChanged(true);
-    Interface_UpdateListCount();
-    requireControl(ST_Items()).setVisible(true);
-    Interface_UI_To_Params();
-    // The counters count the rows that are left; the details pane shows the
-    // row now selected (none), not a row that went.
-    Interface_CountResults();
-    Interface_UpdateResults(false);
-    Entry_ShowResultDetails();
-    Interface_EnableVerifyButton();
-    if (ShellServices *main = Shell())
-        main->Interface_RefreshMenus();
+    showRowsRemoved(*this, list.count() != rowsBefore);
 }
 
 // The rows the results export removes: each named row once, in one step
@@ -173,18 +183,6 @@ qint64 Dlg_Main::Entry_RemoveRows(const std::vector<qint64> &rows)
         }
         isControlLocked = wasLocked;
     }
-    if (list.count() == 0)
-        gAddressBase.clear();
-    Document_HasChanged(true);
-    Interface_UpdateListCount();
-    requireControl(ST_Items()).setVisible(true);
-    Interface_UI_To_Params();
-    // The counters count the rows that are left.
-    Interface_CountResults();
-    Interface_UpdateResults(false);
-    Entry_ShowResultDetails();
-    Interface_EnableVerifyButton();
-    if (ShellServices *main = Shell())
-        main->Interface_RefreshMenus();
+    showRowsRemoved(*this, true);
     return qint64(removing.size());
 }
