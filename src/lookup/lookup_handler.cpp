@@ -61,11 +61,9 @@ void cLookUpHandler::pass()
 {
     InterfaceHandlerTimer_Create();
     LookupInterface_SendLookupHandlerRunning(true);
-    const MainSettings *settings = AppSettings();
-    if (!settings)
-        throw NilObjectException(QStringLiteral("no application settings"));
-    const qint64 type = settings->Prefs_LookupType;
-    const qint64 count = Slots >= 0 ? Slots : settings->Prefs_MaxConnections;
+    const MainSettings &settings = requireSettings();
+    const qint64 type = settings.Prefs_LookupType;
+    const qint64 count = Slots >= 0 ? Slots : settings.Prefs_MaxConnections;
     const qint64 slots = type == 0 || type == 1 ? count : 0;
 
     // Rows found done are passed over at once instead of one per pass.

@@ -67,10 +67,7 @@ inline bool isArmedOnce(const QTimer &timer)
 // The application's settings; NilObjectException without an application.
 inline MainSettings &settings()
 {
-    MainSettings *current = AppSettings();
-    if (!current)
-        throw NilObjectException(QStringLiteral("no application object"));
-    return *current;
+    return requireSettings();
 }
 
 // The object a step of the run needs; NilObjectException when it is missing
@@ -78,9 +75,7 @@ inline MainSettings &settings()
 template <class T>
 T &required(T *object)
 {
-    if (!object)
-        throw NilObjectException(QStringLiteral("The window has no such control."));
-    return *object;
+    return requireControl(object);
 }
 
 // "[Done] 250/250 e-mail(s) verified."

@@ -13,10 +13,7 @@ namespace smtp_engine {
 
 const MainSettings &settings()
 {
-    const MainSettings *prefs = AppSettings();
-    if (!prefs)
-        throw NilObjectException(QStringLiteral("no application settings"));
-    return *prefs;
+    return requireSettings();
 }
 
 QString domainOf(const QString &address)

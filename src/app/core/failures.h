@@ -68,3 +68,14 @@ R catchAndLog(const QString &location, CatchKinds kinds, F &&body, std::type_ide
     }
     return defaultResult;
 }
+
+// A control of a window, or another object a step needs, as a reference: a
+// missing one is a nil-object failure, which the callers' handlers catch
+// and log.
+template <class T>
+T &requireControl(T *control)
+{
+    if (!control)
+        throw NilObjectException(QStringLiteral("The window has no such control."));
+    return *control;
+}
