@@ -653,7 +653,7 @@ public:
     // of the typed address.
     virtual void Entry_ShowResultDetails();
 
-    // ---- Charts (src/charts) ------------------------------------------------------------------
+    // ---- Charts (dlg_main_charts.cpp, drawn by src/charts) ---------------------------------------
     // The result pie chart: renders it for the current counters and the
     // current size of Canvas_Chart at scales 1 and 2, and installs the
     // bitmap that suits the window's device pixel ratio as the canvas's

@@ -1,5 +1,7 @@
 // The document window's charts: the result pie chart of the Results tab, the
-// double-ring progress picture and the pictures of segmented bar charts.
+// double-ring progress picture and the pictures of segmented bar charts. The
+// drawing is the charts library's (src/charts); the window gives it its
+// figures and its canvases' sizes and shows what it draws.
 
 #include "charts/double_donut.h"
 #include "charts/linear_chart.h"
@@ -11,10 +13,6 @@
 #include "app/core/failures.h"
 
 #include <cstdlib>
-
-namespace {
-
-} // namespace
 
 void Dlg_Main::Chart_Update()
 {
