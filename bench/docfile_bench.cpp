@@ -19,6 +19,7 @@
 #include "app/main_app.h"
 #include "document/dlg_main.h"
 #include "support/test_env.h"
+#include "program/window_hooks.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -77,6 +78,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     testenv::isolateHome();
     Main app(argc, argv);
+    // The document window's commands, as the program installs them.
+    program::installWindows(app);
     QList<int> sizes;
     bool vcard = true;
     for (const QString &arg : bench::takeMachineOption(app.arguments().mid(1))) {

@@ -116,7 +116,7 @@ int main(int argc, char **argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     testenv::isolateHome();
     Main app(argc, argv);
-    // The document window's export command, as the program installs it.
+    // The document window's commands, as the program installs them.
     program::installWindows(app);
     app.Prefs_CreateFolders();
     app.Prefs_Load();

@@ -23,6 +23,7 @@
 #include "document/dlg_main.h"
 #include "widgets/list_box.h"
 #include "support/test_env.h"
+#include "program/window_hooks.h"
 
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -212,6 +213,8 @@ int main(int argc, char **argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     testenv::isolateHome();
     Main app(argc, argv);
+    // The document window's commands, as the program installs them.
+    program::installWindows(app);
     app.Document_GetTLDList();
     // --rows N: that list size alone.
     std::vector<qint64> sizes = {100'000, 1'000'000};

@@ -14,6 +14,7 @@
 #include "widgets/list_box.h"
 #include "document/million/queue_million_support.h"
 #include "support/test_env.h"
+#include "program/window_hooks.h"
 
 #include <QElapsedTimer>
 
@@ -93,6 +94,8 @@ int main(int argc, char **argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     testenv::isolateHome();
     Main app(argc, argv);
+    // The document window's commands, as the program installs them.
+    program::installWindows(app);
     app.Document_GetTLDList();
     sharedTexts();
     textsOfTheirOwn();

@@ -44,6 +44,7 @@
 #include "support/dnsmasq_fixture.h"
 #include "support/private_postfix.h"
 #include "support/test_env.h"
+#include "program/window_hooks.h"
 
 #include <QAction>
 #include <QPlainTextEdit>
@@ -295,6 +296,8 @@ int main(int argc, char **argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     testenv::isolateHome();
     Main app(argc, argv);
+    // The document window's commands, as the program installs them.
+    program::installWindows(app);
     app.Event_Opening();
     platform::ProcessInfo::processInfo().setBackend(platform::makeNoOpActivityBackend());
 

@@ -31,6 +31,7 @@
 #include "widgets/list_box.h"
 #include "loading/load_file_interface.h"
 #include "support/test_env.h"
+#include "program/window_hooks.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -202,6 +203,8 @@ int main(int argc, char **argv)
     // benchmark keeps them in a folder of its own.
     testenv::isolateHome();
     Main app(argc, argv);
+    // The document window's commands, as the program installs them.
+    program::installWindows(app);
     app.Document_GetTLDList();
     QList<qint64> sizes;
     bench::ListRecipe recipe;

@@ -316,6 +316,16 @@ void Dlg_Main::closeEvent(QCloseEvent *event)
     Workers_Stop();
 }
 
+// A window that never showed goes without the closing question or the
+// closing bookkeeping.
+void Dlg_Main::Document_Discard()
+{
+    m_closed = true;
+    hide();
+    Workers_Stop();
+    deleteLater();
+}
+
 void Dlg_Main::Event_Closing()
 {
     ShellServices *main = Shell();

@@ -330,7 +330,12 @@ public:
     // The drag left the window (also after a drop): the drop zone's picture
     // at rest.
     virtual void Event_DragExit();
-    virtual void Event_DropObject(const QMimeData *item, Qt::DropAction action);
+    // The program's import command (DocumentCommands::dropObject, src/docfile).
+    virtual void Event_DropObject(const QMimeData *item, Qt::DropAction)
+    {
+        if (const auto &drop = documentCommands().dropObject)
+            drop(*this, item);
+    }
 
     // The window's menu enabling.
     void Event_MenuBarSelected() override;
@@ -339,8 +344,13 @@ public:
     // Reads the document file named by VerifyDocumentFile into the window and
     // shows it; true then. A file that is missing, cannot be read or is not a
     // document of ours is reported by an alert and false returned: the
-    // window stays hidden and its creator lets it go (src/docfile).
-    bool Document_Open() override;
+    // window stays hidden and its creator lets it go (src/docfile, the
+    // program's DocumentCommands::openDocument).
+    bool Document_Open() override
+    {
+        const auto &open = documentCommands().openDocument;
+        return open && open(*this);
+    }
     // Lets go of a window that never showed (a document that could not be
     // read): its workers stop and it is deleted, without the closing
     // question or the closing bookkeeping of a window the user saw.
@@ -363,7 +373,11 @@ public:
     // ---- Loading address files (dlg_main_loading.cpp) ----------------------------------
     // The Import command: the open dialog; a file chosen there replaces the
     // list (File_Open). Cancelled, nothing changes.
-    virtual void File_Select();
+    virtual void File_Select()
+    {
+        if (const auto &select = documentCommands().selectFile)
+            select(*this);
+    }
     // Loads FileToProcess into the list: gives the list the focus, refreshes
     // the counters and starts a loader on it (File_StartLoader). A failure is
     // logged.
@@ -438,25 +452,44 @@ public:
     // were removed.
     virtual qint64 Entry_RemoveRows(const std::vector<qint64> &rows);
 
-    // ---- Document file and import (src/docfile) --------------------------------------------
+    // ---- Document file and import (src/docfile: the program's commands, DocumentCommands) ----
     // Writes the whole document (geometry, mode, every entry with its cells
     // and tags, the connection log) to VerifyDocumentFile, which the caller
     // sets. The file is replaced only once everything is written; the
     // previous document survives any failure, which is reported by an alert
     // and leaves the unsaved-changes flag set. A complete save clears the
     // flag, puts the file at the top of Open Recent and saves the preferences.
-    virtual void Document_Save();
+    virtual void Document_Save()
+    {
+        if (const auto &save = documentCommands().saveDocument)
+            save(*this);
+    }
     // The file name Save and Save As propose: the title up to its first
     // ".cvq", trimmed, with ".cvq" (untitled.cvq for a blank title).
-    QString Document_DefaultFileName() const;
+    QString Document_DefaultFileName() const
+    {
+        const auto &name = documentCommands().defaultFileName;
+        return name ? name(*this) : QString();
+    }
     // vCard import: a .vcf file (refused with an alert above the size cap),
     // or vCard text already in memory (file names its source, not read).
-    virtual void File_ImportVCF(const QString &file);
+    virtual void File_ImportVCF(const QString &file)
+    {
+        if (const auto &import = documentCommands().importVCardFile)
+            import(*this, file);
+    }
     virtual void List_ImportVCFData(const QString &text, const QString &file);
     // Loads text into the list like an address file, through a private
     // temporary file that goes once every loader has finished. False when
     // the file cannot be made.
     bool File_LoadText(const QString &text);
+    // Stops and lets go every loader at once; what they have not delivered
+    // is dropped (the list they were loading into is being replaced).
+    void Loading_StopAll();
+    // The vCard import (dlg_main_imports.cpp): an import asked for waits
+    // while an earlier one works; each reads its cards on a thread of its
+    // own and reports to the window's handlers.
+    void VCard_Queue(cImportVCF::Input input);
 
     // ---- What the window's state refuses (dlg_main_busy.cpp) ---------------------------------
     // The kinds of change to the list and the document that a run, a sort,
@@ -756,8 +789,13 @@ protected:
 
     // Runs while the window is being constructed.
     virtual void Event_Opening();
-    // Whether the window refuses to close now (asked before Event_Closing).
-    virtual bool Event_CancelClosing();
+    // Whether the window refuses to close now (asked before Event_Closing):
+    // the program's DocumentCommands::cancelClosing.
+    virtual bool Event_CancelClosing()
+    {
+        const auto &cancel = documentCommands().cancelClosing;
+        return cancel && cancel(*this);
+    }
     // Runs once when the window closes.
     virtual void Event_Closing();
 
@@ -782,14 +820,28 @@ protected:
         List_FindNext();
         return false;
     }
-    virtual bool FileSave_Action();
-    virtual bool FileSaveas_Action();
+    virtual bool FileSave_Action()
+    {
+        if (const auto &save = documentCommands().fileSave)
+            save(*this);
+        return false;
+    }
+    virtual bool FileSaveas_Action()
+    {
+        if (const auto &saveAs = documentCommands().fileSaveAs)
+            saveAs(*this);
+        return false;
+    }
     virtual bool FilePrintMenu_Action()
     {
         List_Print();
         return false;
     }
-    virtual bool EditPaste_Action();
+    virtual bool EditPaste_Action()
+    {
+        const auto &paste = documentCommands().paste;
+        return paste && paste(*this);
+    }
 
 private:
     // The counters' figures as they are now (finished: asked by a run's end).
@@ -866,16 +918,10 @@ private:
 
     // Loading (dlg_main_loading.cpp).
     void Loading_ReleaseFinished();
-    // Stops and lets go every loader at once; what they have not delivered
-    // is dropped (the list they were loading into is being replaced).
-    void Loading_StopAll();
     // The temporary files of dropped and pasted text, removed once no loader runs.
     std::vector<std::unique_ptr<QTemporaryFile>> m_textImportFiles;
     void Loading_ReleaseTextFiles();
-    // The vCard import (src/docfile): an import asked for waits while an
-    // earlier one works; each reads its cards on a thread of its own and
-    // reports to the handlers below.
-    void VCard_Queue(cImportVCF::Input input);
+    // The vCard import's next turn and its reports (dlg_main_imports.cpp).
     void VCard_StartNext();
     void VCard_AddressFound(const QString &address, bool valid, const QString &sourceRecord, const QString &type,
                             qint64 card, qint64 cards);

@@ -1,6 +1,7 @@
 #include "program/window_hooks.h"
 
 #include "app/main_app.h"
+#include "docfile/docfile_commands.h"
 #include "docfile/file_types.h"
 #include "document/dlg_main.h"
 #include "document/document_commands.h"
@@ -21,6 +22,7 @@ void installWindows(Main &app)
 
     // The document window's commands from the folders above it.
     DocumentCommands commands;
+    docfile::addCommands(commands);
     commands.printList = &listprint::printList;
     commands.findInList = &findlist::findInWindow;
     commands.findNextInList = &findlist::findNextInWindow;

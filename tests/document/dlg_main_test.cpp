@@ -1,7 +1,7 @@
 // The document window as a container: how it is made, its menu bar and
-// handlers, its own menu enabling and the opening of its document file. The
-// window is made here without the application object; the shell's tests
-// (tests/app) cover it together with Main.
+// handlers and its own menu enabling. The window is made here without the
+// application object; the shell's tests (tests/app) cover it together with
+// Main.
 
 #include "app/gui/menu.h"
 #include "document/dlg_main.h"
@@ -86,11 +86,20 @@ TEST_F(DlgMainTest, BindsItsOwnItemsByName)
 // and its menu item reach them.
 TEST_F(DlgMainTest, CommandsFromAboveRunOnlyOnceInstalled)
 {
+    // Each command through the window's member and its menu item (twice
+    // through the one it has where it lacks the other).
+    using Command = std::function<void(Dlg_Main &)>;
     struct Case {
         const char *name;
-        std::function<void(DocumentCommands &, std::function<void(Dlg_Main &)>)> install;
+        std::function<void(DocumentCommands &, Command)> install;
         std::function<void(Dlg_Main &)> member;
         const char *item;
+    };
+    const auto answering = [](Command f, bool answer) {
+        return [f, answer](Dlg_Main &w) {
+            f(w);
+            return answer;
+        };
     };
     const Case cases[] = {
         {"print", [](DocumentCommands &c, auto f) { c.printList = f; }, [](Dlg_Main &w) { w.List_Print(); },
@@ -101,29 +110,52 @@ TEST_F(DlgMainTest, CommandsFromAboveRunOnlyOnceInstalled)
          [](Dlg_Main &w) { w.List_FindNext(); }, "EditFindAgain"},
         {"export", [](DocumentCommands &c, auto f) { c.exportResults = f; }, [](Dlg_Main &w) { w.File_Save(); },
          "FileSaveResult"},
+        {"import", [](DocumentCommands &c, auto f) { c.selectFile = f; }, [](Dlg_Main &w) { w.File_Select(); },
+         "FileSelectFile"},
+        {"save", [](DocumentCommands &c, auto f) { c.fileSave = f; }, nullptr, "FileSave"},
+        {"save as", [](DocumentCommands &c, auto f) { c.fileSaveAs = f; }, nullptr, "FileSaveas"},
+        {"paste", [&](DocumentCommands &c, auto f) { c.paste = answering(f, false); }, nullptr, "EditPaste"},
+        {"save the document", [](DocumentCommands &c, auto f) { c.saveDocument = f; },
+         [](Dlg_Main &w) { w.Document_Save(); }, nullptr},
+        {"open the document", [&](DocumentCommands &c, auto f) { c.openDocument = answering(f, false); },
+         [](Dlg_Main &w) { EXPECT_FALSE(w.Document_Open()); }, nullptr},
+        {"drop", [](DocumentCommands &c, auto f) { c.dropObject = [f](Dlg_Main &w, const QMimeData *) { f(w); }; },
+         [](Dlg_Main &w) { w.Event_DropObject(nullptr, Qt::CopyAction); }, nullptr},
+        {"vCard file", [](DocumentCommands &c, auto f) { c.importVCardFile = [f](Dlg_Main &w, const QString &) { f(w); }; },
+         [](Dlg_Main &w) { w.File_ImportVCF(QStringLiteral("cards.vcf")); }, nullptr},
     };
     const DocumentCommands kept = documentCommands();
+    const auto runBoth = [&](const Case &c) {
+        const auto viaItem = [&] {
+            EXPECT_EQ(window->menuHandlers().run(QString::fromLatin1(c.item)), std::optional<bool>(false));
+        };
+        c.member ? c.member(*window) : viaItem();
+        c.item ? viaItem() : c.member(*window);
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         setDocumentCommands({});
-        c.member(*window);
-        EXPECT_EQ(window->menuHandlers().run(QString::fromLatin1(c.item)), std::optional<bool>(false));
+        runBoth(c);
 
         QList<Dlg_Main *> ran;
         DocumentCommands commands;
         c.install(commands, [&ran](Dlg_Main &w) { ran.append(&w); });
         setDocumentCommands(commands);
-        c.member(*window);
-        EXPECT_EQ(window->menuHandlers().run(QString::fromLatin1(c.item)), std::optional<bool>(false));
+        runBoth(c);
         EXPECT_EQ(ran, (QList<Dlg_Main *>{window.data(), window.data()}));
     }
-    // The export's save dialog: no path without it; its answer once installed.
+    // The answers: none without the commands, theirs once installed.
     setDocumentCommands({});
     EXPECT_EQ(window->File_ChooseResultFile(QStringLiteral("Results.csv")), QString());
+    EXPECT_EQ(window->Document_DefaultFileName(), QString());
     DocumentCommands commands;
     commands.chooseResultFile = [](Dlg_Main &, const QString &name) { return QStringLiteral("/tmp/") + name; };
+    commands.defaultFileName = [](const Dlg_Main &) { return QStringLiteral("List.cvq"); };
+    commands.openDocument = [](Dlg_Main &) { return true; };
     setDocumentCommands(commands);
     EXPECT_EQ(window->File_ChooseResultFile(QStringLiteral("Results.csv")), QStringLiteral("/tmp/Results.csv"));
+    EXPECT_EQ(window->Document_DefaultFileName(), QStringLiteral("List.cvq"));
+    EXPECT_TRUE(window->Document_Open());
     setDocumentCommands(kept);
 }
 
@@ -174,45 +206,4 @@ TEST_F(DlgMainTest, CloseItemClosesTheWindow)
     EXPECT_FALSE(window->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
-}
-
-TEST_F(DlgMainTest, OpeningAReadableDocumentShowsTheWindow)
-{
-    const QString path = testenv::homeFolder() + QStringLiteral("/Readable.cvq");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("FileVersion\t2\n");
-    file.close();
-    window->VerifyDocumentFile = path;
-    EXPECT_TRUE(window->Document_Open());
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(alerts.isEmpty());
-}
-
-TEST_F(DlgMainTest, MissingOrUnreadableDocumentIsReportedAndTheWindowStaysHidden)
-{
-    const QString unreadable = testenv::homeFolder() + QStringLiteral("/Locked.cvq");
-    QFile locked(unreadable);
-    ASSERT_TRUE(locked.open(QIODevice::WriteOnly));
-    locked.close();
-    locked.setPermissions(QFileDevice::WriteOwner);
-    const bool canStillRead = QFile(unreadable).open(QIODevice::ReadOnly); // as root
-    for (const QString &path : {QString(), testenv::homeFolder() + QStringLiteral("/Missing.cvq"), unreadable}) {
-        if (path == unreadable && canStillRead)
-            continue;
-        alerts.clear();
-        auto *other = new Dlg_Main;
-        other->VerifyDocumentFile = path;
-        EXPECT_FALSE(other->Document_Open()) << qPrintable(path);
-        EXPECT_FALSE(other->isVisible()) << qPrintable(path);
-        ASSERT_EQ(alerts.size(), 1) << qPrintable(path);
-        EXPECT_EQ(alerts.first().icon, int(reDevuvod::kAlertStop));
-        EXPECT_EQ(alerts.first().title, QStringLiteral("Error"));
-        EXPECT_EQ(alerts.first().message, QStringLiteral("An unexpected error has occurred."));
-        EXPECT_EQ(alerts.first().explanation, QStringLiteral("Selected file cannot be found."));
-        EXPECT_EQ(alerts.first().actionCaption, QStringLiteral("OK"));
-        EXPECT_FALSE(alerts.first().showCancel);
-        EXPECT_FALSE(alerts.first().showAlternate);
-        delete other;
-    }
 }

@@ -1,6 +1,8 @@
 // The document window's own file: saving (Document_Save), opening
 // (Document_Open), the Save and Save As commands and the question asked
-// before a window with unsaved changes closes.
+// before a window with unsaved changes closes. The program installs these
+// into the window (DocumentCommands); the window's members of those names
+// ask them.
 //
 // Saving never puts the previous document at risk: the records go to a
 // temporary file beside the document (QSaveFile), which replaces the
@@ -13,6 +15,8 @@
 // before and write them back after. Linux keeps no settable creation date
 // (a file's birth time is the file system's own), so the creation date of
 // a document is not kept across a save.
+
+#include "docfile/document_file.h"
 
 #include "document/dlg_main.h"
 
@@ -47,7 +51,6 @@
 #include <QStackedWidget>
 
 #include <cerrno>
-
 
 namespace {
 
@@ -163,37 +166,39 @@ void paintNow(QWidget *widget)
 
 } // namespace
 
+namespace docfile {
+
 // ---- Saving ---------------------------------------------------------------------------------
 
-QString Dlg_Main::Document_DefaultFileName() const
+QString defaultFileName(const Dlg_Main &window)
 {
-    const QString part = beforeDocumentExtension(windowTitle());
+    const QString part = beforeDocumentExtension(window.windowTitle());
     if (part.trimmed().isEmpty())
         return GenericStrings::kUntitled() + kDocumentExtension;
     return (part + kDocumentExtension).trimmed();
 }
 
-void Dlg_Main::Document_Save()
+void saveDocument(Dlg_Main &window)
 {
     // One save of a window at a time.
-    if (Status_Saving_Document)
+    if (window.Status_Saving_Document)
         return;
     // A stop still marking its rows: the rows are saved as it leaves them.
-    Verify_FinishCancelNow();
-    Status_Saving_Document = true;
+    window.Verify_FinishCancelNow();
+    window.Status_Saving_Document = true;
     // Nothing that changes the rows is offered while they are written.
-    Interface_ApplyCommandEnabling();
-    const auto endSteps = [this] {
-        Interface_UpdateStatus(GenericStatus::kStatus_Idle(), false);
-        if (QProgressBar *bar = ProgressBar_Verify())
+    window.Interface_ApplyCommandEnabling();
+    const auto endSteps = [&window] {
+        window.Interface_UpdateStatus(GenericStatus::kStatus_Idle(), false);
+        if (QProgressBar *bar = window.ProgressBar_Verify())
             bar->setVisible(false);
-        if (QLabel *items = ST_Items())
+        if (QLabel *items = window.ST_Items())
             items->setVisible(true);
-        Status_Saving_Document = false;
-        Interface_EnableVerifyButton();
+        window.Status_Saving_Document = false;
+        window.Interface_EnableVerifyButton();
     };
-    catchAndLog(QStringLiteral("[Dlg_Main] Document_Save (method)"), CatchKinds::Common, [&] {
-        const QString path = VerifyDocumentFile;
+    catchAndLog(QStringLiteral("[Dlg_Main] window.Document_Save (method)"), CatchKinds::Common, [&] {
+        const QString path = window.VerifyDocumentFile;
         if (path.isEmpty()) {
             stopAlert(GenericErrors::kError_Unexpected(), GenericErrors::kGenericError_CreatingFileShort());
             return;
@@ -207,7 +212,7 @@ void Dlg_Main::Document_Save()
                 stopAlert(GenericErrors::kError_Unexpected(), explanationForCode(102, path));
             return;
         }
-        const QString log = requireControl(ED_Log()).toPlainText();
+        const QString log = requireControl(window.ED_Log()).toPlainText();
 
         QSaveFile file(path);
         errno = 0;
@@ -220,24 +225,24 @@ void Dlg_Main::Document_Save()
             return;
         }
 
-        QProgressBar &bar = requireControl(ProgressBar_Verify());
-        QLabel &items = requireControl(ST_Items());
-        Interface_UpdateStatus(QStringLiteral("Saving document..."), false);
+        QProgressBar &bar = requireControl(window.ProgressBar_Verify());
+        QLabel &items = requireControl(window.ST_Items());
+        window.Interface_UpdateStatus(QStringLiteral("Saving document..."), false);
         items.setVisible(false);
         bar.setVisible(true);
         bar.setRange(0, 0);
-        paintNow(this);
+        paintNow(&window);
 
-        const QueueListModel &list = queueList();
+        const QueueListModel &list = window.queueList();
         const qint64 rows = list.count();
         docfile::DocumentWriter writer(file);
         docfile::DocumentHeader header;
-        const QSize content = contentSize();
+        const QSize content = window.contentSize();
         header.width = content.width();
         header.height = content.height();
-        header.left = pos().x();
-        header.top = pos().y();
-        header.listMode = requireControl(PagePanel_Input()).currentIndex() == 0;
+        header.left = window.pos().x();
+        header.top = window.pos().y();
+        header.listMode = requireControl(window.PagePanel_Input()).currentIndex() == 0;
         header.entryCount = rows;
         writer.writeHeader(header);
 
@@ -251,10 +256,10 @@ void Dlg_Main::Document_Save()
             sinceDrawn.restart();
         };
 
-        Interface_UpdateStatus(kStatus::kStatus_SavingAddressList(), false);
+        window.Interface_UpdateStatus(kStatus::kStatus_SavingAddressList(), false);
         bar.setRange(0, 100);
         bar.setValue(0);
-        paintNow(this);
+        paintNow(&window);
         const std::vector<QueueEntry> &entries = list.entries();
         for (qint64 r = 0; r < rows && !writer.failed(); ++r) {
             writer.writeEntry(entries[size_t(r)]);
@@ -263,9 +268,9 @@ void Dlg_Main::Document_Save()
                 showProgress(rows > 1 ? double(r) / double(rows - 1) * 100.0 : 100.0);
         }
 
-        Interface_UpdateStatus(kStatus::kStatus_SavingConnectionLog(), false);
+        window.Interface_UpdateStatus(kStatus::kStatus_SavingConnectionLog(), false);
         bar.setValue(0);
-        paintNow(this);
+        paintNow(&window);
         const QStringList lines = docfile::logLines(log);
         for (qsizetype i = 0; i < lines.size() && !writer.failed(); ++i) {
             writer.writeLogLine(lines.at(i));
@@ -296,7 +301,7 @@ void Dlg_Main::Document_Save()
             return;
         }
 
-        Document_HasChanged(false);
+        window.Document_HasChanged(false);
         if (ShellServices *main = Shell()) {
             if (!documents::isOnRemoteVolume(path))
                 main->Interface_UpdateRecentItemMenu(path);
@@ -308,7 +313,7 @@ void Dlg_Main::Document_Save()
 
 // ---- Opening ------------------------------------------------------------------------------
 
-bool Dlg_Main::Document_Open()
+bool openDocument(Dlg_Main &window)
 {
     bool opened = false;
     bool progressShown = false;
@@ -321,15 +326,15 @@ bool Dlg_Main::Document_Open()
     };
     const QString notFound = GenericErrors::kGenericError_FileNotFoundUndefined();
     catchAndLog(QStringLiteral("[Dlg_Main] Document_Open (method)"), CatchKinds::Common, [&] {
-        const QString path = VerifyDocumentFile;
+        const QString path = window.VerifyDocumentFile;
         if (path.isEmpty()) {
             failed(notFound);
             return;
         }
-        Status_LoadingDocument = true;
+        window.Status_LoadingDocument = true;
         QFile file(path);
         if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) || file.size() > kMaximumDocumentBytes) {
-            Status_LoadingDocument = false;
+            window.Status_LoadingDocument = false;
             failed(notFound);
             return;
         }
@@ -344,9 +349,9 @@ bool Dlg_Main::Document_Open()
         progress->ProgressBar1()->setValue(0);
         progress->ProgressBar1()->setMaximumValue(100);
 
-        QueueListModel &list = queueList();
+        QueueListModel &list = window.queueList();
         list.clear();
-        QPlainTextEdit &log = requireControl(ED_Log());
+        QPlainTextEdit &log = requireControl(window.ED_Log());
         log.clear();
 
         // The file is read on a thread of its own, a piece at a time; its
@@ -354,8 +359,8 @@ bool Dlg_Main::Document_Open()
         // time budget, and the event loop runs between them.
         cOpenDocument reader;
         reader.Init(path);
-        reader.setDeliveryLimits(cOpenDocument::kDeliveryBudgetMs, DocumentOpen_ReportsPerTick);
-        const bool baseWasEmpty = gAddressBase.size() == 0;
+        reader.setDeliveryLimits(cOpenDocument::kDeliveryBudgetMs, window.DocumentOpen_ReportsPerTick);
+        const bool baseWasEmpty = window.gAddressBase.size() == 0;
         // Whether every row holds an address of its own (letter case
         // ignored): then the rows are counted as they come, with no second
         // set of addresses.
@@ -388,7 +393,7 @@ bool Dlg_Main::Document_Open()
                 if (entry.picture() != EntryPicture::Icon_Recipient_Generic)
                     lookups += 1;
                 // Later imports must find these addresses already there.
-                if (!gAddressBase.add(entry.cellText(EntryCell::kAddress)))
+                if (!window.gAddressBase.add(entry.cellText(EntryCell::kAddress)))
                     distinctAddresses = false;
                 if (distinctAddresses)
                     listdisplay::countResult(entry, counts);
@@ -408,32 +413,32 @@ bool Dlg_Main::Document_Open()
         if (readFailed || !content.version) {
             list.clear();
             if (baseWasEmpty)
-                gAddressBase.clear();
-            Status_LoadingDocument = false;
+                window.gAddressBase.clear();
+            window.Status_LoadingDocument = false;
             failed(readFailed ? notFound : GenericErrors::kError_NotADocument());
             return;
         }
 
         if (content.listMode)
-            requireControl(PagePanel_Input()).setCurrentIndex(*content.listMode ? 0 : 1);
-        const QSize minimum(kDesignWidth, kDesignHeight);
-        QSize size0 = contentSize();
+            requireControl(window.PagePanel_Input()).setCurrentIndex(*content.listMode ? 0 : 1);
+        const QSize minimum(Dlg_Main::kDesignWidth, Dlg_Main::kDesignHeight);
+        QSize size0 = window.contentSize();
         if (content.width)
             size0.setWidth(int(qBound(qint64(minimum.width()), *content.width, qint64(1 << 15))));
         if (content.height)
             size0.setHeight(int(qBound(qint64(minimum.height()), *content.height, qint64(1 << 15))));
-        setContentSize(size0);
+        window.setContentSize(size0);
 
-        RunControl.Status_Lookup_Count += lookups;
+        window.RunControl.Status_Lookup_Count += lookups;
         // The figures the window gave these rows before they were saved: a
         // row that a stopped run marked cancelled was not tested. A document
         // with an address on two rows is counted through the set.
         if (!distinctAddresses)
             counts = listdisplay::countResults(list, false);
-        RunControl.Good_Count = counts.good;
-        RunControl.Bad_Count = counts.bad;
-        RunControl.Error_Count = counts.unable;
-        RunControl.Status_Verified_Count = counts.verified;
+        window.RunControl.Good_Count = counts.good;
+        window.RunControl.Bad_Count = counts.bad;
+        window.RunControl.Error_Count = counts.unable;
+        window.RunControl.Status_Verified_Count = counts.verified;
         log.setPlainText(content.log);
 
         // Position and size against the screens.
@@ -442,35 +447,35 @@ bool Dlg_Main::Document_Open()
         int left = int(qBound(-kLimit, content.left, kLimit));
         int top = int(qBound(-kLimit, content.top, kLimit));
         if (reDevuvod::Screen_ValidCoordinates(left, top, screens)) {
-            QPoint place = pos();
+            QPoint place = window.pos();
             place.setX(left);
             if (*content.version >= 2 && top >= 100)
                 place.setY(top);
-            move(place);
+            window.move(place);
         }
         const int which = reDevuvod::Screen_Which(left, top, screens);
         if (which >= 0 && which < screens.size()) {
             const QRect available = screens.at(which).available;
-            if (available.height() < height())
-                setContentSize(QSize(contentSize().width(), minimum.height()));
-            if (available.width() < width())
-                setContentSize(QSize(minimum.width(), contentSize().height()));
+            if (available.height() < window.height())
+                window.setContentSize(QSize(window.contentSize().width(), minimum.height()));
+            if (available.width() < window.width())
+                window.setContentSize(QSize(minimum.width(), window.contentSize().height()));
         }
 
         // Entries whose address is not valid (a file edited by hand, or
         // written by an older version) are left out: the window is no longer
         // what the file holds, and the user is told how many went.
         const qint64 leftOut = content.refusedEntries;
-        Document_HasChanged(leftOut > 0);
-        Status_LoadingDocument = false;
+        window.Document_HasChanged(leftOut > 0);
+        window.Status_LoadingDocument = false;
 
-        Interface_UI_To_Params();
-        Interface_UpdateResults(false);
-        Interface_EnableVerifyButton();
-        show();
+        window.Interface_UI_To_Params();
+        window.Interface_UpdateResults(false);
+        window.Interface_EnableVerifyButton();
+        window.show();
         progress->Close();
         progressShown = false;
-        if (cListBox *queue = LB_Queue())
+        if (cListBox *queue = window.LB_Queue())
             queue->clearSelection();
         opened = true;
         if (leftOut > 0) {
@@ -478,73 +483,63 @@ bool Dlg_Main::Document_Open()
                 reDevuvod::kAlertCaution, GenericStrings::kWarning(), GenericErrors::kError_EntriesLeftOut(),
                 catalogue::fill(GenericErrors::kError_EntriesLeftOutExplanation(),
                                 QLocale().toString(leftOut)),
-                kStandardButtons::kOkBtn(), QString(), QString(), false, false, this, true);
+                kStandardButtons::kOkBtn(), QString(), QString(), false, false, &window, true);
         }
     });
     if (!opened) {
-        Status_LoadingDocument = false;
+        window.Status_LoadingDocument = false;
         if (progressShown)
             Dlg_Progress::instance()->Close();
     }
     return opened;
 }
 
-void Dlg_Main::Document_Discard()
-{
-    m_closed = true;
-    hide();
-    Workers_Stop();
-    deleteLater();
-}
-
 // ---- Save, Save As and closing -----------------------------------------------------------------
 
-bool Dlg_Main::FileSave_Action()
+void fileSave(Dlg_Main &window)
 {
     catchAndLog(QStringLiteral("[Dlg_Main] FileSave (MenuHandler)"), CatchKinds::Common, [&] {
-        if (List_RefusesChange(ListChange::Save))
+        if (window.List_RefusesChange(Dlg_Main::ListChange::Save))
             return;
         gFileTypes::_Initialize();
-        if (VerifyDocumentFile.isEmpty())
-            VerifyDocumentFile =
-                docfile::chooseSaveFile(this, Version::kAppDocTypeDisplayName(), Document_DefaultFileName());
-        if (VerifyDocumentFile.isEmpty()) {
+        if (window.VerifyDocumentFile.isEmpty())
+            window.VerifyDocumentFile =
+                docfile::chooseSaveFile(&window, Version::kAppDocTypeDisplayName(), window.Document_DefaultFileName());
+        if (window.VerifyDocumentFile.isEmpty()) {
             stopAlert(GenericErrors::kError_Unexpected(), GenericErrors::kGenericError_CreatingFileShort());
             return;
         }
-        const QString path = VerifyDocumentFile;
+        const QString path = window.VerifyDocumentFile;
         if (refusesReadOnly(path))
             return;
-        setWindowTitle(beforeDocumentExtension(QFileInfo(path).fileName()));
+        window.setWindowTitle(beforeDocumentExtension(QFileInfo(path).fileName()));
         if (ShellServices *main = Shell())
             main->Interface_RefreshMenus();
         const std::optional<QStringList> tags = platform::fileTags(path);
-        Document_Save();
+        window.Document_Save();
         if (tags && !tags->isEmpty() && QFileInfo::exists(path))
             platform::setFileTags(path, *tags);
     });
-    return false;
 }
 
-bool Dlg_Main::FileSaveas_Action()
+void fileSaveAs(Dlg_Main &window)
 {
     catchAndLog(QStringLiteral("[Dlg_Main] FileSaveas (MenuHandler)"), CatchKinds::Common, [&] {
-        if (List_RefusesChange(ListChange::Save))
+        if (window.List_RefusesChange(Dlg_Main::ListChange::Save))
             return;
         gFileTypes::_Initialize();
-        VerifyDocumentFile =
-            docfile::chooseSaveFile(this, Version::kAppDocTypeDisplayName(), Document_DefaultFileName());
-        if (VerifyDocumentFile.isEmpty())
+        window.VerifyDocumentFile =
+            docfile::chooseSaveFile(&window, Version::kAppDocTypeDisplayName(), window.Document_DefaultFileName());
+        if (window.VerifyDocumentFile.isEmpty())
             return;
-        const QString path = VerifyDocumentFile;
+        const QString path = window.VerifyDocumentFile;
         if (refusesReadOnly(path))
             return;
-        setWindowTitle(beforeDocumentExtension(QFileInfo(path).fileName()).trimmed());
+        window.setWindowTitle(beforeDocumentExtension(QFileInfo(path).fileName()).trimmed());
         if (ShellServices *main = Shell())
             main->Interface_RefreshMenus();
-        Document_Save();
+        window.Document_Save();
     });
-    return false;
 }
 
 // The question before a window with unsaved changes closes. A run goes on
@@ -553,50 +548,52 @@ bool Dlg_Main::FileSaveas_Action()
 // document is written (quitting during a run). A window that is writing
 // its document does not close. After Save the window closes only when the
 // document was written: a failed save keeps the window and its changes.
-bool Dlg_Main::Event_CancelClosing()
+bool cancelClosing(Dlg_Main &window)
 {
-    if (Status_Saving_Document)
+    if (window.Status_Saving_Document)
         return true;
-    const auto stopTheRun = [this] {
-        Verify_FinishStartNow();
-        Verify_FinishCancelNow();
-        if (RunControl.Status_Processing)
-            Verify_Cancel();
+    const auto stopTheRun = [&window] {
+        window.Verify_FinishStartNow();
+        window.Verify_FinishCancelNow();
+        if (window.RunControl.Status_Processing)
+            window.Verify_Cancel();
     };
-    if (!isWindowModified()) {
+    if (!window.isWindowModified()) {
         stopTheRun();
         return false;
     }
     const int answer = reDevuvod::Interface_ShowAlert(
         reDevuvod::kAlertQuestion, GenericStrings::kCaution(), kGenericAlerts::kAlert_SaveChangesBeforeClosing(),
         kGenericAlerts::kAlert_SaveChangesBeforeClosing_Explanation(), kStandardButtons::kSaveBtn(),
-        kStandardButtons::kCancelBtn(), u'&' + kStandardButtons::kDoNotSaveBtn(), true, true, this, false);
+        kStandardButtons::kCancelBtn(), u'&' + kStandardButtons::kDoNotSaveBtn(), true, true, &window, false);
     switch (answer) {
     case reDevuvod::kAlertAction: {
-        if (VerifyDocumentFile.isEmpty()) {
+        if (window.VerifyDocumentFile.isEmpty()) {
             gFileTypes::_Initialize();
-            VerifyDocumentFile = docfile::chooseSaveFile(this, Version::kAppDocTypeDisplayName(), windowTitle());
+            window.VerifyDocumentFile = docfile::chooseSaveFile(&window, Version::kAppDocTypeDisplayName(), window.windowTitle());
         }
-        if (VerifyDocumentFile.isEmpty())
+        if (window.VerifyDocumentFile.isEmpty())
             break;
-        const QString path = VerifyDocumentFile;
+        const QString path = window.VerifyDocumentFile;
         if (refusesReadOnly(path))
             break;
-        setWindowTitle(QFileInfo(path).fileName());
+        window.setWindowTitle(QFileInfo(path).fileName());
         stopTheRun();
         const std::optional<QStringList> tags = platform::fileTags(path);
-        Document_Save();
+        window.Document_Save();
         if (tags && !tags->isEmpty() && QFileInfo::exists(path))
             platform::setFileTags(path, *tags);
         break;
     }
     case reDevuvod::kAlertAlternate:
         stopTheRun();
-        Document_HasChanged(false);
+        window.Document_HasChanged(false);
         break;
     default:
-        Document_HasChanged(true);
+        window.Document_HasChanged(true);
         break;
     }
-    return isWindowModified();
+    return window.isWindowModified();
 }
+
+} // namespace docfile

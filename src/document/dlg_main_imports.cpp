@@ -1,69 +1,43 @@
-// Addresses coming into the document window from outside: Import... (the
-// open dialog, which replaces the list), dropped files, dropped text and
-// contact cards, pasted text, and the vCard import.
-//
-// Text to load goes through a temporary file of our own (QTemporaryFile:
-// created exclusively, readable by the user alone, under a name nobody can
-// guess) that the address-file loader reads like any file; it is removed
-// once no loader of the window runs any more. vCard data is read on a thread
-// of the import's own, one import at a time.
+// The document window's loading of text and vCard data, which the import
+// commands (src/docfile) and the tests hand it: text goes through a temporary
+// file of our own (QTemporaryFile: created exclusively, readable by the user
+// alone, under a name nobody can guess) that the address-file loader reads
+// like any file; it is removed once no loader of the window runs any more.
+// vCard data is read on a thread of the import's own, one import at a time.
+// Stopping every loader at once, for a list that is being replaced.
 //
 // While a run, the sort before it or a save is under way nothing is added
-// (List_RefusesChange): the drop is refused and the commands do nothing.
+// (List_RefusesChange).
 
 #include "document/dlg_main.h"
 
 #include "app/core/failures.h"
 #include "app/gui/shell_services.h"
-#include "docfile/file_dialogs.h"
-#include "docfile/file_types.h"
 #include "model/vcard_import.h"
-#include "model/vcard_reader.h"
 #include "widgets/desktop_canvas.h"
 #include "widgets/list_box.h"
 #include "loading/load_file.h"
 #include "platform/gui/attention.h"
 #include "app/gui/required.h"
 #include "run/run_support.h"
-#include "texts/address_syntax.h"
 #include "texts/catalogue.h"
 #include "texts/gui/reDevuvod_gui.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QLabel>
-#include <QMimeData>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTemporaryFile>
-#include <QUrl>
 
 #include <cmath>
 
-
 namespace {
 
-// The MIME types under which the desktop drags contact cards.
-const QStringList kContactCardTypes = {QStringLiteral("text/vcard"), QStringLiteral("text/x-vcard"),
-                                       QStringLiteral("text/directory")};
 // The progress of a vCard import is drawn at most this often (milliseconds).
 constexpr qint64 kImportRedrawInterval = 100;
-
-bool startsWithVCard(const QString &text)
-{
-    return text.startsWith(QStringLiteral("BEGIN:VCARD"), Qt::CaseInsensitive);
-}
-
-bool startsWithVCard(const QByteArray &data)
-{
-    return data.left(11).compare(QByteArrayLiteral("BEGIN:VCARD"), Qt::CaseInsensitive) == 0;
-}
 
 void refusedBeep()
 {
@@ -71,51 +45,6 @@ void refusedBeep()
 }
 
 } // namespace
-
-// ---- Import through the open dialog -----------------------------------------------------------
-
-void Dlg_Main::File_Select()
-{
-    catchAndLog(QStringLiteral("[Dlg_Main] File_Select (method)"), CatchKinds::Common, [&] {
-        ShellServices *main = Shell();
-        if (List_RefusesChange(ListChange::Replace)) {
-            refusedBeep();
-            return;
-        }
-        const QString kept = FileToProcess;
-        const QString chosen = docfile::chooseOpenFile(this, gFileTypes::All());
-        // The dialog lets the event loop run: the state may have changed.
-        if (chosen.isEmpty() || List_RefusesChange(ListChange::Replace)) {
-            FileToProcess = kept;
-            if (main)
-                main->Interface_RefreshMenus();
-            return;
-        }
-        FileToProcess = chosen;
-        setWindowTitle(QFileInfo(chosen).fileName());
-        if (main)
-            main->Interface_RefreshMenus();
-        // The chosen file replaces the list: a load still under way is
-        // stopped first, or it would go on filling the new list.
-        Loading_StopAll();
-        Workers_DeliverLateReports();
-        queueList().clear();
-        gAddressBase.clear();
-        // The counters of the list that went go with it.
-        RunControl.Address_Checked.clear();
-        RunControl.Good_Count = 0;
-        RunControl.Bad_Count = 0;
-        RunControl.Error_Count = 0;
-        RunControl.Status_Verified_Count = 0;
-        RunControl.Status_Lookup_Count = 0;
-        RunControl.Status_CurrentEntry = 0;
-        List_MirrorToArray(-1, -1);
-        Interface_UI_To_Params();
-        File_Open();
-        if (main)
-            main->Interface_RefreshMenus();
-    });
-}
 
 void Dlg_Main::Loading_StopAll()
 {
@@ -133,8 +62,6 @@ void Dlg_Main::Loading_StopAll()
     Loading_EnableCancelKeys();
     Loading_ReleaseTextFiles();
 }
-
-// ---- Text through a temporary address file ---------------------------------------------------
 
 bool Dlg_Main::File_LoadText(const QString &text)
 {
@@ -158,129 +85,6 @@ void Dlg_Main::Loading_ReleaseTextFiles()
 {
     if (!Loading_isRunning())
         m_textImportFiles.clear();
-}
-
-// ---- Drop ---------------------------------------------------------------------------------------
-
-void Dlg_Main::Event_DropObject(const QMimeData *item, Qt::DropAction)
-{
-    catchAndLog(QStringLiteral("[Dlg_Main] LB_Queue.DropObject (event)"), CatchKinds::Common, [&] {
-        if (!item || List_RefusesChange(ListChange::Add)) {
-            refusedBeep();
-            return;
-        }
-        reDevuvod::Application_SetToFrontmost_Mac();
-
-        QList<QUrl> files;
-        for (const QUrl &url : item->urls()) {
-            if (url.isLocalFile())
-                files.append(url);
-        }
-        if (!files.isEmpty()) {
-            const QFileInfo first(files.constFirst().toLocalFile());
-            setWindowTitle(first.completeBaseName());
-            if (first.fileName().endsWith(QStringLiteral(".vcf"), Qt::CaseInsensitive)) {
-                for (const QUrl &file : std::as_const(files))
-                    File_ImportVCF(file.toLocalFile());
-                return;
-            }
-            // Only the first file is loaded.
-            const QString kept = FileToProcess;
-            FileToProcess = first.filePath();
-            if (FileToProcess.isEmpty()) {
-                FileToProcess = kept;
-                return;
-            }
-            File_Open();
-            requireControl(PagePanel_Input()).setCurrentIndex(0);
-            return;
-        }
-
-        if (item->hasText()) {
-            const QString text = item->text();
-            if (startsWithVCard(text))
-                List_ImportVCFData(text, QString());
-            else
-                File_LoadText(text);
-            requireControl(PagePanel_Input()).setCurrentIndex(0);
-            return;
-        }
-
-        // Contact cards.
-        for (const QString &type : kContactCardTypes) {
-            if (!item->hasFormat(type))
-                continue;
-            QByteArray data = item->data(type);
-            if (data.startsWith("<?xml") && data.contains("<data>") && data.contains("</data>")) {
-                const qsizetype from = data.indexOf("<data>") + 6;
-                const qsizetype to = data.indexOf("</data>", from);
-                if (to > from)
-                    data = QByteArray::fromBase64(data.mid(from, to - from));
-            }
-            const vcard::VCardData cards = vcard::VCardData::fromFileBytes(data);
-            if (startsWithVCard(cards.bytes()))
-                VCard_Queue(cImportVCF::Input{cImportVCF::Input::Bytes, {}, data, {}});
-            break;
-        }
-        requireControl(PagePanel_Input()).setCurrentIndex(0);
-    });
-}
-
-// ---- Paste ----------------------------------------------------------------------------------------
-
-bool Dlg_Main::EditPaste_Action()
-{
-    cListBox *list = LB_Queue();
-    QWidget *focus = focusWidget();
-    const bool listFocused =
-        list && (FocusedControl.data() == list || focus == list || (focus && list->isAncestorOf(focus)));
-    const QMimeData *clipboard = QApplication::clipboard()->mimeData();
-    if (!listFocused || !clipboard || !clipboard->hasText())
-        return false;
-    if (List_RefusesChange(ListChange::Add)) {
-        refusedBeep();
-        return true;
-    }
-    File_LoadText(clipboard->text());
-    return true;
-}
-
-// ---- vCard ---------------------------------------------------------------------------------------
-//
-// An import reads its cards on a thread of its own (cImportVCF) while the
-// window's event loop runs; the window counts and admits each address as its
-// report arrives. Imports asked for while one is at work wait their turn, so
-// the entries keep the order of the imports. While one works or waits the
-// window is loading: nothing reorders or removes rows and no run starts.
-
-void Dlg_Main::File_ImportVCF(const QString &file)
-{
-    catchAndLog(QStringLiteral("[Dlg_Main] File_ImportVCF (method)"), CatchKinds::Common, [&] {
-        if (!file.isEmpty()) {
-            if (List_RefusesChange(ListChange::Add)) {
-                refusedBeep();
-                return;
-            }
-            QFile input(file);
-            if (!input.open(QIODevice::ReadOnly))
-                throw IOException(QStringLiteral("Cannot open %1: %2").arg(file, input.errorString()));
-            if (input.size() > vcard::kMaximumFileBytes) {
-                reDevuvod::Interface_ShowAlert(
-                    reDevuvod::kAlertStop, GenericStrings::kError(), GenericErrors::kError_NotEnoughMemory(),
-                    QFileInfo(file).fileName(), kStandardButtons::kOkBtn(), QString(), QString(), false, false,
-                    nullptr, true);
-            } else {
-                // Read on the import's thread; the list and the menus are
-                // enabled when it ends.
-                input.close();
-                VCard_Queue(cImportVCF::Input{cImportVCF::Input::File, file, {}, {}});
-                return;
-            }
-        }
-        requireControl(LB_Queue()).setEnabled(true);
-        if (ShellServices *main = Shell())
-            main->Interface_RefreshMenus();
-    });
 }
 
 void Dlg_Main::List_ImportVCFData(const QString &text, const QString &)

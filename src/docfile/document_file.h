@@ -1,0 +1,39 @@
+#pragma once
+
+// The document window's own file, installed into the window by the program
+// (DocumentCommands): the window's Document_Save, Document_Open,
+// Document_DefaultFileName, FileSave_Action, FileSaveas_Action and
+// Event_CancelClosing ask these. Main thread.
+
+#include <QString>
+
+class Dlg_Main;
+
+namespace docfile {
+
+// Writes the whole document (geometry, mode, every entry with its cells and
+// tags, the connection log) to the window's VerifyDocumentFile, which the
+// caller sets. The file is replaced only once everything is written; the
+// previous document survives any failure, which is reported by an alert and
+// leaves the unsaved-changes flag set. A complete save clears the flag, puts
+// the file at the top of Open Recent and saves the preferences.
+void saveDocument(Dlg_Main &window);
+// Reads the document file named by VerifyDocumentFile into the window and
+// shows it; true then. A file that is missing, cannot be read or is not a
+// document of ours is reported by an alert and false returned: the window
+// stays hidden.
+bool openDocument(Dlg_Main &window);
+// The file name Save and Save As propose: the title up to its first ".cvq",
+// trimmed, with ".cvq" (untitled.cvq for a blank title).
+QString defaultFileName(const Dlg_Main &window);
+// File > Save: the save dialog when the document has no file yet, then the
+// document written (its file's tags kept). File > Save As: always the
+// dialog. A read-only file is not written over (a warning). Refused while
+// the list is busy.
+void fileSave(Dlg_Main &window);
+void fileSaveAs(Dlg_Main &window);
+// Before the window closes: whether it refuses to close now. A window with
+// unsaved changes asks Save, Cancel or Don't Save; see document_file.cpp.
+bool cancelClosing(Dlg_Main &window);
+
+} // namespace docfile
