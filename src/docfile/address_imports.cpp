@@ -88,13 +88,7 @@ void selectFile(Dlg_Main &window)
         window.queueList().clear();
         window.gAddressBase.clear();
         // The counters of the list that went go with it.
-        window.RunControl.Address_Checked.clear();
-        window.RunControl.Good_Count = 0;
-        window.RunControl.Bad_Count = 0;
-        window.RunControl.Error_Count = 0;
-        window.RunControl.Status_Verified_Count = 0;
-        window.RunControl.Status_Lookup_Count = 0;
-        window.RunControl.Status_CurrentEntry = 0;
+        window.RunControl.forgetCounts();
         window.List_MirrorToArray(-1, -1);
         window.Interface_UI_To_Params();
         window.File_Open();

@@ -435,10 +435,7 @@ bool openDocument(Dlg_Main &window)
         // with an address on two rows is counted through the set.
         if (!distinctAddresses)
             counts = listdisplay::countResults(list, false);
-        window.RunControl.Good_Count = counts.good;
-        window.RunControl.Bad_Count = counts.bad;
-        window.RunControl.Error_Count = counts.unable;
-        window.RunControl.Status_Verified_Count = counts.verified;
+        window.RunControl.setResultCounts(counts);
         log.setPlainText(content.log);
 
         // Position and size against the screens.

@@ -392,10 +392,8 @@ void Dlg_Main::Interface_Init()
     Document_HasChanged(false);
     FindNext = false;
     setAcceptDrops(true);
-    RunControl.Status_Processing = false;
     Status_LoadingDocument = false;
-    RunControl.VerifierHandler = std::make_unique<cVerifierHandler>(VerifierInterface());
-    RunControl.LookUpHandler = std::make_unique<cLookUpHandler>(LookupInterface());
+    RunControl.makeSchedulers(VerifierInterface(), LookupInterface());
     Display_BatchReplaysOf(RunControl.VerifierHandler->queue());
     Display_BatchReplaysOf(RunControl.LookUpHandler->queue());
     Document_HasChanged(false);

@@ -410,26 +410,12 @@ void Dlg_Main::Interface_CountResults()
     if (RunControl.Status_Processing)
         return;
     const int page = requireControl(PagePanel_Input()).currentIndex();
-    if (page == 1) {
-        RunControl.Good_Count = m_singleCounts.good;
-        RunControl.Bad_Count = m_singleCounts.bad;
-        RunControl.Error_Count = m_singleCounts.unable;
-        RunControl.Status_Verified_Count = m_singleCounts.verified;
-        return;
-    }
-    const listdisplay::ResultCounts counts = listdisplay::countResults(queueList());
-    RunControl.Good_Count = counts.good;
-    RunControl.Bad_Count = counts.bad;
-    RunControl.Error_Count = counts.unable;
-    RunControl.Status_Verified_Count = counts.verified;
+    RunControl.setResultCounts(page == 1 ? m_singleCounts : listdisplay::countResults(queueList()));
 }
 
 void Dlg_Main::Interface_KeepSingleCounts()
 {
-    m_singleCounts.good = RunControl.Good_Count;
-    m_singleCounts.bad = RunControl.Bad_Count;
-    m_singleCounts.unable = RunControl.Error_Count;
-    m_singleCounts.verified = RunControl.Status_Verified_Count;
+    m_singleCounts = RunControl.resultCounts();
 }
 
 void Dlg_Main::Interface_PageChanged()

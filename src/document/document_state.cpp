@@ -5,11 +5,6 @@
 #include "document/entry_pictures.h"
 #include "model/list_sorter.h"
 #include "loading/load_file.h"
-#include "lookup/lookup_handler.h"
-#include "lookup/lookup_slot.h"
-#include "platform/process_activity.h"
-#include "smtp/verifier.h"
-#include "smtp/verifier_handler.h"
 
 #include <QWidget>
 
@@ -42,27 +37,13 @@ void DocumentState::Workers_Stop()
         loader->stop();
     if (VCardImport)
         VCardImport->stop();
-    for (const std::unique_ptr<cLookUp> &slot : RunControl.Lookup) {
-        if (slot)
-            slot->requestStop();
-    }
+    RunControl.requestSlotsStop();
     // The destructors join the threads and drop what is still queued.
     LoadFile.reset();
     EarlierLoadFiles.clear();
     VCardImport.reset();
     VCardWaiting.clear();
-    RunControl.Lookup.clear();
-    RunControl.Lookup.resize(1);
+    RunControl.releaseSlots();
     m_listSorter->abandon();
     m_listSorter->waitForThreads();
-    // A verifier's socket is closed when the verifier goes.
-    RunControl.MailVerifier.clear();
-    RunControl.MailVerifier.resize(1);
-    if (RunControl.LookUpHandler)
-        RunControl.LookUpHandler->InterfaceHandlerTimer_Close();
-    if (RunControl.VerifierHandler)
-        RunControl.VerifierHandler->queue().InterfaceHandlerTimer_Close();
-    RunControl.LookUpHandler.reset();
-    RunControl.VerifierHandler.reset();
-    RunControl.gProcess_Activity.reset();
 }

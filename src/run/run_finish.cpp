@@ -131,11 +131,7 @@ void VerificationRun::Verify_CountEndShare()
     // The page shown may have changed meanwhile: the typed address's page
     // shows its own figures.
     if (shownPage() == 0) {
-        const listdisplay::ResultCounts &counts = endCount.counts();
-        Good_Count = counts.good;
-        Bad_Count = counts.bad;
-        Error_Count = counts.unable;
-        Status_Verified_Count = counts.verified;
+        setResultCounts(endCount.counts());
     } else {
         Q_EMIT countResultsAsked();
     }

@@ -32,14 +32,8 @@ void VerificationRun::Verify_Reset_Full()
         Q_EMIT documentChanged();
     }
     List_MirrorToArray(-1, -1);
-    Status_Verified_Count = 0;
-    Status_Lookup_Count = 0;
-    Status_CurrentEntry = 0;
-    Good_Count = 0;
-    Bad_Count = 0;
-    Error_Count = 0;
+    forgetCounts();
     MainRetries = 0;
-    Address_Checked.clear();
     Q_EMIT fullResetDone();
 }
 
@@ -151,4 +145,25 @@ void VerificationRun::Verify_ResetErrorsLater()
         else
             Verify_ResetErrorsLater();
     });
+}
+
+void VerificationRun::setResultCounts(const listdisplay::ResultCounts &counts)
+{
+    Good_Count = counts.good;
+    Bad_Count = counts.bad;
+    Error_Count = counts.unable;
+    Status_Verified_Count = counts.verified;
+}
+
+listdisplay::ResultCounts VerificationRun::resultCounts() const
+{
+    return listdisplay::ResultCounts{Good_Count, Bad_Count, Error_Count, Status_Verified_Count};
+}
+
+void VerificationRun::forgetCounts()
+{
+    setResultCounts({});
+    Status_Lookup_Count = 0;
+    Status_CurrentEntry = 0;
+    Address_Checked.clear();
 }

@@ -25,6 +25,40 @@ VerificationRun::VerificationRun(QObject *parent) : QObject(parent)
 
 VerificationRun::~VerificationRun() = default;
 
+// ---- The slots and the schedulers -----------------------------------------------------
+
+void VerificationRun::makeSchedulers(cVerifierInterface *verifierBridge, cLookupInterface *lookupBridge)
+{
+    Status_Processing = false;
+    VerifierHandler = std::make_unique<cVerifierHandler>(verifierBridge);
+    LookUpHandler = std::make_unique<cLookUpHandler>(lookupBridge);
+}
+
+void VerificationRun::requestSlotsStop()
+{
+    for (const std::unique_ptr<cLookUp> &slot : Lookup) {
+        if (slot)
+            slot->requestStop();
+    }
+}
+
+void VerificationRun::releaseSlots()
+{
+    // The destructors join the threads and drop what is still queued; a
+    // verifier's socket is closed when the verifier goes.
+    Lookup.clear();
+    Lookup.resize(1);
+    MailVerifier.clear();
+    MailVerifier.resize(1);
+    if (LookUpHandler)
+        LookUpHandler->InterfaceHandlerTimer_Close();
+    if (VerifierHandler)
+        VerifierHandler->queue().InterfaceHandlerTimer_Close();
+    LookUpHandler.reset();
+    VerifierHandler.reset();
+    gProcess_Activity.reset();
+}
+
 // ---- The mirror -------------------------------------------------------------------
 
 void VerificationRun::List_MirrorToArray(qint64 row, qint64 column)

@@ -107,6 +107,15 @@ public:
     // The schedulers, made when the window opens (Interface_Init).
     std::unique_ptr<cVerifierHandler> VerifierHandler;
     std::unique_ptr<cLookUpHandler> LookUpHandler;
+    // Makes both schedulers for the window's bridges, with no run going.
+    void makeSchedulers(cVerifierInterface *verifierBridge, cLookupInterface *lookupBridge);
+    // Closing, in two steps so that every thread of the window winds down
+    // together: first the lookup slots are asked to stop; then every slot
+    // and both schedulers go (the lookups' threads joined, the verifiers'
+    // connections closed, the schedulers' deliveries ended) and the run's
+    // activity ends. The slot arrays keep element 0 only, without object.
+    void requestSlotsStop();
+    void releaseSlots();
     // The row of Main::DNSServers the DNS-server rotation takes next.
     qint64 DNSServerIndex = 1;
     // The next DNS server of a lookup: the enabled rows of the servers'
@@ -239,6 +248,14 @@ public:
     // The distinct addresses already counted in the current run
     // (Entry_Verified): their keys (AddressBase::keyOf).
     AddressKeys Address_Checked;
+    // The result counters as one set of figures: those counted from the
+    // rows of a list or kept for the typed address (valid, bad, unable to
+    // test, and the rows with a final result), and what they show now.
+    void setResultCounts(const listdisplay::ResultCounts &counts);
+    listdisplay::ResultCounts resultCounts() const;
+    // The list the counters were about goes: its figures, the addresses
+    // counted, the lookups and the row being verified are forgotten.
+    void forgetCounts();
     // False the first time an address (letter case ignored) is asked in a
     // run, which records it; true afterwards.
     bool Entry_Verified(const QString &address);
