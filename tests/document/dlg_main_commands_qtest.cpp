@@ -7,7 +7,7 @@
 // the counters each input page keeps, and the counters after Delete, Reset
 // and an import.
 
-#include "run/run_test_support.h"
+#include "document/run_test_support.h"
 #include "support/leaks_ignored.h"
 
 #include "app/gui/menu.h"

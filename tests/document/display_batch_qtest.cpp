@@ -4,7 +4,7 @@
 // details pane, selection, scrolling, console, menus and commands, while the
 // batch draws its pictures and runs the menu pass only once.
 
-#include "run_test_support.h"
+#include "document/run_test_support.h"
 
 #include "app/gui/menu.h"
 #include "run/connection_log.h"

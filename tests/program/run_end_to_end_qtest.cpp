@@ -6,7 +6,7 @@
 // domains without MX, a dead exchanger, time-outs with retries), Stop in the
 // middle of a run, and a run of fifty rows whose window is kept as a picture.
 
-#include "run_test_support.h"
+#include "document/run_test_support.h"
 
 #include "app/gui/menu.h"
 #include "docfile/file_dialogs.h"

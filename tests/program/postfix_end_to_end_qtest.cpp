@@ -5,7 +5,7 @@
 // address in its map valid, any other address of its domains bad. Skipped
 // with the reason where Postfix cannot be run (not root, not installed).
 
-#include "run_test_support.h"
+#include "document/run_test_support.h"
 
 #include "support/dnsmasq_fixture.h"
 #include "support/private_postfix.h"

@@ -6,7 +6,7 @@
 // asked about go back to the queue and are tested on new connections,
 // without spending their retries, and every verdict is the server's truth.
 
-#include "run_test_support.h"
+#include "document/run_test_support.h"
 
 #include "support/dnsmasq_fixture.h"
 

@@ -1,8 +1,10 @@
 #pragma once
 
-// Shared pieces of the run-control tests. Each *_qtest.cpp of this folder is
-// its own process whose application object is a real Main (the shell test
-// main), so a run reads the settings, logs and menus it reads in the program.
+// Shared pieces of the tests that run verifications in a real document
+// window (what the window shows of a run here, the end-to-end runs in
+// tests/program). Each *_qtest.cpp that includes it is its own process
+// whose application object is a real Main (the shell test main), so a run
+// reads the settings, logs and menus it reads in the program.
 // The document windows are real Dlg_Main windows (a subclass that records
 // the status line and can give its lookup slots another DNS kit).
 

@@ -7,7 +7,7 @@
 // at all. Each run ends, every row gets a sound result, what the window
 // keeps stays bounded, and the saved document reads back the same.
 
-#include "run_test_support.h"
+#include "document/run_test_support.h"
 
 #include "model/document_format.h"
 

@@ -4,7 +4,7 @@
 // watchdog, the end and the stop of a run, the resets, the removal of rows,
 // the connection log and the start of a run.
 
-#include "run_test_support.h"
+#include "document/run_test_support.h"
 
 #include "app/gui/menu.h"
 #include "run/connection_log.h"
