@@ -478,6 +478,9 @@ public:
         if (const auto &import = documentCommands().importVCardFile)
             import(*this, file);
     }
+    // The window's own loading, which those commands hand their addresses
+    // to (dlg_main_imports.cpp). vCard text already read: queued as an
+    // import (refused, with a beep, while the list takes no additions).
     virtual void List_ImportVCFData(const QString &text, const QString &file);
     // Loads text into the list like an address file, through a private
     // temporary file that goes once every loader has finished. False when
@@ -486,9 +489,9 @@ public:
     // Stops and lets go every loader at once; what they have not delivered
     // is dropped (the list they were loading into is being replaced).
     void Loading_StopAll();
-    // The vCard import (dlg_main_imports.cpp): an import asked for waits
-    // while an earlier one works; each reads its cards on a thread of its
-    // own and reports to the window's handlers.
+    // The vCard import: an import asked for waits while an earlier one
+    // works; each reads its cards on a thread of its own and reports to the
+    // window's handlers.
     void VCard_Queue(cImportVCF::Input input);
 
     // ---- What the window's state refuses (dlg_main_busy.cpp) ---------------------------------
