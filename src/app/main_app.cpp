@@ -664,9 +664,42 @@ void Main::Interface_ListWindows(QMenu *windowMenu)
     }
 }
 
+// Closes the windows as closing all windows does, in the order the system
+// lists them, until one refuses; but a document window that prints comes
+// after all the others, so that a quit cancelled at another window's
+// question leaves its print going, and the progress window of a print goes
+// with its print.
 void Main::Quit()
 {
-    closeAllWindows();
+    QWidget *lastModal = nullptr;
+    while (QWidget *modal = activeModalWidget()) {
+        if (modal == lastModal || !modal->isVisible())
+            break;
+        lastModal = modal;
+        if (!modal->close())
+            return;
+    }
+    QList<QPointer<QWidget>> closed;
+    const auto nextToClose = [&closed](bool printing) -> QWidget * {
+        for (QWidget *window : topLevelWidgets()) {
+            if (!window->isVisible() || window->windowType() == Qt::Desktop
+                || window->testAttribute(Qt::WA_DontShowOnScreen) || closed.contains(window))
+                continue;
+            if (const auto *progress = qobject_cast<Dlg_Progress *>(window); progress && progress->isOwn())
+                continue;
+            const auto *document = qobject_cast<DocumentWindow *>(window);
+            if ((document && document->isPrinting()) == printing)
+                return window;
+        }
+        return nullptr;
+    };
+    for (const bool printing : {false, true}) {
+        while (QWidget *window = nextToClose(printing)) {
+            closed.append(window);
+            if (!window->close())
+                return;
+        }
+    }
     for (QWidget *window : topLevelWidgets()) {
         if (qobject_cast<DocumentWindow *>(window) && window->isVisible())
             return;

@@ -757,6 +757,14 @@ public:
         if (const auto &print = documentCommands().printList)
             print(*this);
     }
+    // A print of the list under way. The print command marks its start and
+    // end; meanwhile the window is never deleted under the print: closing it
+    // asks the print to stop (Print_StopRequested), and the closed window is
+    // deleted once the print has ended.
+    void Print_Started();
+    void Print_Ended();
+    bool isPrinting() const override { return m_printing; }
+    bool Print_StopRequested() const { return m_printStopRequested; }
 
     Menu *menuBarOfWindow() const { return m_menu; }
 
@@ -1054,4 +1062,7 @@ private:
     AnchorLayout *m_anchors = nullptr;
     QList<QPair<QString, QPointer<QObject>>> m_objects;
     bool m_closed = false;
+    bool m_printing = false;
+    bool m_printStopRequested = false;
+    bool m_deleteOnCloseAfterPrint = false;
 };

@@ -34,7 +34,8 @@ struct DocumentCommands {
     std::function<bool(Dlg_Main &window)> paste;
     std::function<void(Dlg_Main &window, const QString &file)> importVCardFile;
     // File > Print: the page set-up when none is stored, the print dialog,
-    // then the list page by page under the progress window (List_Print).
+    // then the list page by page under a progress window of its own
+    // (List_Print).
     std::function<void(Dlg_Main &window)> printList;
     // Edit > Find and Find Again: the find dialog, then the first row that
     // holds the text; the next such row after the selected one (List_Find,

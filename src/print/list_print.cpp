@@ -9,8 +9,10 @@
 #include <QFontMetricsF>
 #include <QPageSetupDialog>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSaveFile>
 
 #include <algorithm>
 
@@ -188,42 +190,77 @@ int drawPages(QPainter &painter, const QList<PagePlan> &plan, const PrintJob &jo
     return drawn;
 }
 
-int print(QPrinter &printer, const PrintJob &job, const QList<int> &columns, const PageDone &pageDone)
+PrintResult print(QPrinter &printer, const PrintJob &job, const QList<int> &columns, const PageDone &pageDone)
 {
+    PrintResult result;
     const bool range = printer.printRange() == QPrinter::PageRange && printer.toPage() > 0;
     const int first = range ? std::max(printer.fromPage(), 1) : 1;
     const int last = range ? printer.toPage() : kNoLastPage;
     const PageSetup setup = pageSetupOf(printer.pageLayout());
     const QList<PagePlan> plan = planPages(job.rowCount, setup, last);
     if (plan.isEmpty() || plan.last().number < first)
-        return 0;
+        return result;
+    int pages = 0;
+    for (const PagePlan &page : plan)
+        pages += page.number >= first && page.number <= last ? 1 : 0;
+
+    // Draws the pages on the device, in points from the paper's top-left
+    // corner: origin is the top-left corner of the device's drawing area on
+    // the paper, in its pixels.
+    const auto drawOn = [&](QPainter &painter, int resolution, QPointF origin, const std::function<bool()> &newPage) {
+        const QRectF paper = printer.pageLayout().fullRectPixels(resolution);
+        painter.translate(paper.left() - origin.x(), paper.top() - origin.y());
+        painter.scale(resolution / 72.0, resolution / 72.0);
+        result.pages = drawPages(painter, plan, job, setup, columns, first, last, newPage, [&](int printed) {
+            result.cancelled = pageDone && !pageDone(printed, pages);
+            return !result.cancelled;
+        });
+    };
+    const auto fail = [&result](const QString &reason) {
+        result.failed = true;
+        result.failure = reason;
+        return result;
+    };
+
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        QSaveFile file(printer.outputFileName());
+        if (!file.open(QIODevice::WriteOnly))
+            return fail(file.errorString());
+        {
+            QPdfWriter pdf(&file);
+            pdf.setResolution(printer.resolution());
+            pdf.setTitle(printer.docName());
+            pdf.setCreator(printer.creator());
+            QPageLayout layout = printer.pageLayout();
+            layout.setMode(QPageLayout::FullPageMode);
+            pdf.setPageLayout(layout);
+            QPainter painter;
+            if (!painter.begin(&pdf))
+                return fail(file.errorString());
+            drawOn(painter, pdf.resolution(), QPointF(), [&pdf] { return pdf.newPage(); });
+            painter.end();
+        }
+        if (result.cancelled) {
+            file.cancelWriting();
+            return result;
+        }
+        // Flushed first: commit() misses a failure of its last flush.
+        if (!file.flush() || !file.commit())
+            return fail(file.errorString());
+        return result;
+    }
 
     printer.setFullPage(true);
     QPainter painter;
     if (!painter.begin(&printer))
-        return 0;
-    // Draw in points from the paper's top-left corner.
-    const QRectF paper = printer.pageLayout().fullRectPixels(printer.resolution());
-    const QRect origin = printer.pageRect(QPrinter::DevicePixel).toRect();
-    painter.translate(paper.left() - origin.left(), paper.top() - origin.top());
-    painter.scale(printer.resolution() / 72.0, printer.resolution() / 72.0);
-    int pages = 0;
-    for (const PagePlan &page : plan)
-        pages += page.number >= first && page.number <= last ? 1 : 0;
-    bool cancelled = false;
-    const int drawn = drawPages(
-        painter, plan, job, setup, columns, first, last, [&] { return printer.newPage(); },
-        [&](int printed) {
-            cancelled = pageDone && !pageDone(printed, pages);
-            return !cancelled;
-        });
-    // A cancelled job is thrown away where the printer can (a PDF file
-    // keeps the pages drawn so far).
-    if (cancelled)
+        return fail(QString());
+    drawOn(painter, printer.resolution(), printer.pageRect(QPrinter::DevicePixel).toRect().topLeft(),
+           [&printer] { return printer.newPage(); });
+    if (result.cancelled)
         printer.abort();
     if (painter.isActive())
         painter.end();
-    return drawn;
+    return result;
 }
 
 void setDialogs(Dialogs replacement)

@@ -104,12 +104,23 @@ int drawPages(QPainter &painter, const QList<PagePlan> &plan, const PrintJob &jo
 // prints in all; false cancels the job.
 using PageDone = std::function<bool(int printed, int pages)>;
 
+// How a print job ended.
+struct PrintResult {
+    int pages = 0;          // the pages printed
+    bool cancelled = false; // pageDone answered false
+    bool failed = false;    // the output could not be started or written
+    QString failure;        // the system's reason, where it gives one
+};
+
 // Prints the job on the printer (its page layout, output and range as set):
 // the pages from the range's first to its last page. Nothing is started
 // when no page lies in the range. pageDone, when given, follows every page;
-// once it answers false no further page is drawn and the printer's job is
-// aborted. Returns the number of pages printed.
-int print(QPrinter &printer, const PrintJob &job, const QList<int> &columns, const PageDone &pageDone = {});
+// once it answers false no further page is drawn and the job is thrown away:
+// the printer's job is aborted, and a PDF file, written beside its place
+// under a temporary name, replaces the file of that name only once complete,
+// so that a cancelled or failed job leaves no part of itself and the earlier
+// file as it was.
+PrintResult print(QPrinter &printer, const PrintJob &job, const QList<int> &columns, const PageDone &pageDone = {});
 
 // The dialogs of printing, replaceable (tests); each returns whether the
 // user confirmed. Empty functions give the system's dialogs.

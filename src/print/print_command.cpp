@@ -16,9 +16,11 @@
 
 #include "app/gui/progress_window.h"
 #include "texts/catalogue.h"
+#include "texts/gui/reDevuvod_gui.h"
 
 #include <QApplication>
 #include <QDate>
+#include <QDir>
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
@@ -38,16 +40,22 @@ QString pageProgressText(int printed, int pages)
 
 namespace listprint {
 
-void printList(Dlg_Main &window)
+void printList(Dlg_Main &target)
 {
+    // One print of a window at a time.
+    if (target.isPrinting())
+        return;
+    // The window may be closed, or even deleted, between the pages of its
+    // print: nothing here touches it once it is gone.
+    const QPointer<Dlg_Main> window = &target;
     catchAndLog(QStringLiteral("[Dlg_Main] List_Print (method)"), CatchKinds::Common, [&] {
         MainSettings &main = requireSettings();
-        cListBox *list = window.LB_Queue();
+        cListBox *list = window->LB_Queue();
         if (!list)
             throw NilObjectException(QStringLiteral("The window has no address list."));
 
         listprint::PrintJob job;
-        job.windowTitle = window.windowTitle();
+        job.windowTitle = window->windowTitle();
         job.dateText = QLocale().toString(QDate::currentDate(), QLocale::LongFormat);
 
         QPrinter printer(QPrinter::HighResolution);
@@ -62,41 +70,60 @@ void printList(Dlg_Main &window)
         }
         const listprint::PageSetup before = listprint::pageSetupOf(printer.pageLayout());
         const QList<int> columns = listprint::columnEdges(before.left, before.width);
-        const QueueListModel &entries = window.queueList();
-        const int pages = int(listprint::planPages(entries.count(), before).size());
-        if (!listprint::showPrintDialog(printer, pages))
+        const int pages = window ? int(listprint::planPages(window->queueList().count(), before).size()) : 0;
+        if (!listprint::showPrintDialog(printer, pages) || !window || window->isPrinting())
             return;
 
         job.headings = listprint::printedHeadings([list](int column) { return list->HeaderAt(column); });
-        job.rowCount = entries.count();
-        job.cells = [&entries](qint64 row) {
+        job.rowCount = window->queueList().count();
+        job.cells = [window](qint64 row) {
             // A row that went meanwhile prints empty.
-            if (row >= entries.count())
+            if (!window || row >= window->queueList().count())
                 return listprint::emptyRowCells();
-            return listprint::rowCells(entries.entry(row));
+            return listprint::rowCells(window->queueList().entry(row));
         };
 
-        // A long list prints page by page under the progress window, whose
-        // Cancel ends the job. Meanwhile the window takes no input (a run
-        // in it goes on).
-        QPointer<Dlg_Progress> progress = Dlg_Progress::instance();
-        progress->Show();
-        progress->ShowCancelButton(true);
-        progress->ProgressBar1()->setMaximumValue(100);
-        progress->UpdateStatus(pageProgressText(0, pages), pages, 0);
-        window.setEnabled(false);
-        const auto ended = qScopeGuard([&window, progress] {
-            window.setEnabled(true);
-            if (progress)
-                progress->Close();
-        });
-        listprint::print(printer, job, columns, [&progress](int printed, int total) {
-            if (!progress)
-                return false;
-            progress->UpdateStatus(pageProgressText(printed, total), total, printed);
-            QApplication::processEvents();
-            return progress && !progress->isCancelled();
-        });
+        // A long list prints page by page under a progress window of the
+        // print's own (a print in another window, or the shared progress
+        // window's callers, never end it), whose Cancel ends the job.
+        // Meanwhile the window takes no input (a run in it goes on); closing
+        // it ends the job too.
+        listprint::PrintResult result;
+        {
+            QPointer<Dlg_Progress> progress = Dlg_Progress::createOwn();
+            progress->Show();
+            progress->ShowCancelButton(true);
+            progress->ProgressBar1()->setMaximumValue(100);
+            progress->UpdateStatus(pageProgressText(0, pages), pages, 0);
+            window->setEnabled(false);
+            window->Print_Started();
+            const auto ended = qScopeGuard([window, progress] {
+                if (progress)
+                    progress->Close();
+                if (window) {
+                    window->setEnabled(true);
+                    window->Print_Ended();
+                }
+            });
+            result = listprint::print(printer, job, columns, [&progress, window](int printed, int total) {
+                if (!progress || !window)
+                    return false;
+                progress->UpdateStatus(pageProgressText(printed, total), total, printed);
+                QApplication::processEvents();
+                return progress && window && !window->Print_StopRequested() && !progress->isCancelled();
+            });
+        }
+        if (!result.failed)
+            return;
+        // Nothing printed, or a file not written: said, never silent.
+        const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+        QString explanation = toFile ? QDir::toNativeSeparators(printer.outputFileName()) : printer.printerName();
+        if (!result.failure.isEmpty())
+            explanation += u'\n' + result.failure;
+        reDevuvod::Interface_ShowAlert(
+            reDevuvod::kAlertStop, GenericStrings::kError(),
+            toFile ? GenericErrors::kGenericError_CreatingFileShort() : GenericErrors::kError_Unexpected(),
+            explanation, kStandardButtons::kOkBtn(), QString(), QString(), false, false, window.data(), true);
     });
 }
 

@@ -21,9 +21,12 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -89,6 +92,24 @@ int count(const QString &text, const QString &word)
     return int(text.count(word));
 }
 
+// The progress windows on screen.
+QList<Dlg_Progress *> progressWindows()
+{
+    QList<Dlg_Progress *> shown;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *progress = qobject_cast<Dlg_Progress *>(window); progress && progress->isVisible())
+            shown.append(progress);
+    }
+    return shown;
+}
+
+// The files of a folder whose names begin with the name of the file.
+QStringList filesBeside(const QString &file)
+{
+    const QFileInfo info(file);
+    return info.dir().entryList({info.fileName() + u'*'}, QDir::Files);
+}
+
 } // namespace
 
 class PrintTest : public QObject {
@@ -126,6 +147,26 @@ class PrintTest : public QObject {
         pdf = m_dir.filePath(name);
         QFile::remove(pdf);
         window->List_Print();
+    }
+
+    // Runs action once, from within a print, when a progress window shows
+    // the status (such as "Page 2/13"). Stops watching with the returned
+    // timer's deletion.
+    std::unique_ptr<QTimer> atStatus(const QString &status, std::function<void()> action)
+    {
+        auto watch = std::make_unique<QTimer>();
+        watch->setInterval(0);
+        connect(watch.get(), &QTimer::timeout, this, [timer = watch.get(), status, action] {
+            for (Dlg_Progress *progress : progressWindows()) {
+                if (progress->ST_Status()->text() == status) {
+                    timer->stop();
+                    action();
+                    return;
+                }
+            }
+        });
+        watch->start();
+        return watch;
     }
 
 private Q_SLOTS:
@@ -394,9 +435,10 @@ private Q_SLOTS:
         QTimer watch;
         watch.setInterval(0);
         connect(&watch, &QTimer::timeout, this, [&] {
-            Dlg_Progress *progress = Dlg_Progress::existing();
-            if (!progress || !progress->isVisible())
+            const QList<Dlg_Progress *> shown = progressWindows();
+            if (shown.size() != 1)
                 return;
+            Dlg_Progress *progress = shown.first();
             const QString text = progress->ST_Status()->text();
             if (seen.isEmpty() || seen.last() != text)
                 seen << text;
@@ -413,16 +455,171 @@ private Q_SLOTS:
         QVERIFY(windowHeld);
         QVERIFY(cancelShown);
         QVERIFY(window->isEnabled());
-        QCOMPARE(Dlg_Progress::existing(), nullptr);
+        QVERIFY(progressWindows().isEmpty());
         if (cancelAfter == 0) {
             QCOMPARE(seen.last(), QStringLiteral("Page 13/13"));
             QCOMPARE(pdfPages(pdf), 13);
         } else {
             QCOMPARE(seen.last(), QStringLiteral("Page %1/13").arg(cancelAfter));
-            // Nothing after the page that was being printed.
-            QVERIFY2(pdfPages(pdf) <= cancelAfter, qPrintable(QString::number(pdfPages(pdf))));
-            QVERIFY(!pdfText(pdf).contains(QStringLiteral("Page %1").arg(cancelAfter + 1)));
+            // No file of the pages printed before Cancel, and nothing left
+            // beside the file.
+            QVERIFY(!QFile::exists(pdf));
+            QCOMPARE(filesBeside(pdf), QStringList());
         }
+    }
+
+    // The file a cancelled or failed print was to replace stays as it was.
+    void aCancelledPrintKeepsTheFileItWasToReplace()
+    {
+        fill(3);
+        printToPdf(QStringLiteral("kept.pdf"));
+        QCOMPARE(pdfPages(pdf), 1);
+        const QString before = pdfText(pdf);
+        fill(600);
+        const auto cancel = atStatus(QStringLiteral("Page 2/13"), [] { progressWindows().first()->PB_Cancel()->click(); });
+        window->List_Print();
+        QCOMPARE(pdfPages(pdf), 1);
+        QCOMPARE(pdfText(pdf), before);
+        QCOMPARE(filesBeside(pdf), QStringList{QStringLiteral("kept.pdf")});
+    }
+
+    // A PDF file that cannot be written is reported, naming the file.
+    void aPdfThatCannotBeWrittenIsReported()
+    {
+        fill(3);
+        shelltest::alerts().clear();
+        printToPdf(QStringLiteral("no such folder/list.pdf"));
+        QCOMPARE(shelltest::alerts().size(), 1);
+        QCOMPARE(shelltest::alerts().first().message, GenericErrors::kGenericError_CreatingFileShort());
+        QVERIFY(shelltest::alerts().first().explanation.contains(QDir::toNativeSeparators(pdf)));
+        QVERIFY(window->isEnabled());
+        QVERIFY(progressWindows().isEmpty());
+    }
+
+    // A window closed or deleted while it prints: the print stops at that
+    // page and touches the window no more; the window goes once the print
+    // has ended, and its unfinished file is not left behind. A closing
+    // question answered Cancel keeps the window and its print going.
+    void aWindowClosedOrDeletedWhilePrinting_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("unsaved");
+        QTest::addColumn<int>("answer"); // to the closing question
+        QTest::addColumn<bool>("kept");
+        const int dontSave = reDevuvod::kAlertAlternate;
+        QTest::newRow("closed, no changes") << "close" << false << dontSave << false;
+        QTest::newRow("closed, Don't Save") << "close" << true << dontSave << false;
+        QTest::newRow("closed, Cancel") << "close" << true << int(reDevuvod::kAlertCancel) << true;
+        QTest::newRow("deleted") << "delete" << false << dontSave << false;
+    }
+
+    void aWindowClosedOrDeletedWhilePrinting()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, unsaved);
+        QFETCH(int, answer);
+        QFETCH(bool, kept);
+        fill(600);
+        window->show();
+        if (unsaved)
+            window->Document_HasChanged(true);
+        int questions = 0;
+        reDevuvod::setAlertPresenter([&](const reDevuvod::AlertRequest &request) {
+            questions += shelltest::isClosingQuestion(request) ? 1 : 0;
+            return answer;
+        });
+        const auto restore = qScopeGuard([] { shelltest::answerAlertsSilently(); });
+        const auto act = atStatus(QStringLiteral("Page 2/13"), [&] {
+            if (how == u"delete")
+                delete window.data();
+            else
+                window->close();
+        });
+        printToPdf(QStringLiteral("closing.pdf"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(questions, unsaved ? 1 : 0);
+        QVERIFY(progressWindows().isEmpty());
+        if (kept) {
+            QVERIFY(window && window->isVisible() && window->isEnabled());
+            QCOMPARE(pdfPages(pdf), 13);
+            return;
+        }
+        QVERIFY(!window);
+        QVERIFY(!QFile::exists(pdf));
+        QCOMPARE(filesBeside(pdf), QStringList());
+    }
+
+    // Quitting while a window prints: the printing window is asked last, so
+    // that a Cancel at another window's question leaves the print going to
+    // its end; a quit that goes through stops the print and closes both.
+    // Each case runs a few times with new windows: the system lists its
+    // windows in an order of its own.
+    void quittingWhileAWindowPrints_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Cancel") << int(reDevuvod::kAlertCancel);
+        QTest::newRow("Don't Save") << int(reDevuvod::kAlertAlternate);
+    }
+
+    void quittingWhileAWindowPrints()
+    {
+        QFETCH(int, answer);
+        reDevuvod::setAlertPresenter([&](const reDevuvod::AlertRequest &) { return answer; });
+        const auto restore = qScopeGuard([] { shelltest::answerAlertsSilently(); });
+        for (int round = 0; round < 4; ++round) {
+            if (!window)
+                window = new Dlg_Main;
+            window->queueList().clear();
+            fill(600);
+            QPointer<Dlg_Main> other = new Dlg_Main;
+            other->show();
+            other->Document_HasChanged(true);
+            window->show();
+            const auto quit = atStatus(QStringLiteral("Page 2/13"), [] { App()->Quit(); });
+            printToPdf(QStringLiteral("quit-%1.pdf").arg(round));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(progressWindows().isEmpty());
+            if (answer == reDevuvod::kAlertCancel) {
+                QVERIFY(window && window->isVisible());
+                QVERIFY(other && other->isVisible());
+                QCOMPARE(pdfPages(pdf), 13);
+            } else {
+                QVERIFY(!window && !other);
+                QVERIFY(!QFile::exists(pdf));
+            }
+            delete other.data();
+        }
+    }
+
+    // Two windows print at once: each has its own progress, and the end of
+    // one leaves the other going to its last page.
+    void twoWindowsPrintAtOnce()
+    {
+        fill(600);
+        QPointer<Dlg_Main> other = new Dlg_Main;
+        for (int i = 0; i < 200; ++i) {
+            QueueEntry entry = QueueEntry::makeNew(QString(), QStringLiteral("other%1@example.test").arg(i),
+                                                   QStringLiteral("Testland"), QStringLiteral("example.test"));
+            other->queueList().appendEntry(entry);
+        }
+        other->Interface_UI_To_Params();
+        const QString first = m_dir.filePath(QStringLiteral("first.pdf"));
+        const QString second = m_dir.filePath(QStringLiteral("second.pdf"));
+        QFile::remove(second);
+        int shownAtOnce = 0;
+        const auto printOther = atStatus(QStringLiteral("Page 2/13"), [&] {
+            pdf = second;
+            const auto count = atStatus(QStringLiteral("Page 2/5"), [&] { shownAtOnce = int(progressWindows().size()); });
+            other->List_Print();
+            pdf = first;
+        });
+        printToPdf(QStringLiteral("first.pdf"));
+        QCOMPARE(shownAtOnce, 2);
+        QCOMPARE(pdfPages(second), 5);
+        QCOMPARE(pdfPages(first), 13);
+        QCOMPARE(count(pdfText(first), QStringLiteral("@example.test")), 600);
+        QVERIFY(progressWindows().isEmpty());
+        delete other.data();
     }
 
     void thePrintItemPrints()

@@ -38,6 +38,8 @@ public:
     // The document file of the window; empty for an untitled document.
     virtual QString documentFile() const = 0;
     virtual void setDocumentFile(const QString &file) = 0;
+    // Whether the window is printing its list now: closing it stops the print.
+    virtual bool isPrinting() const { return false; }
 };
 
 // A guarded pointer to a document window (null once the window is gone). W is

@@ -79,6 +79,14 @@ Dlg_Progress *Dlg_Progress::existing()
     return gOpenWindow;
 }
 
+Dlg_Progress *Dlg_Progress::createOwn()
+{
+    auto *window = new Dlg_Progress;
+    window->m_own = true;
+    window->show();
+    return window;
+}
+
 Dlg_Progress::Dlg_Progress()
     : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint)
 {

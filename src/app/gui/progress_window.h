@@ -6,8 +6,10 @@
 // shows it, writes the status text, sets the bar's maximum and value, lets
 // the event loop run between steps, polls isCancelled() and closes it.
 //
-// There is at most one progress window: callers reach it through
-// Dlg_Progress::instance(). Main thread only.
+// There is one shared progress window: callers reach it through
+// Dlg_Progress::instance(). A job that may run beside others (a print) has a
+// window of its own instead (Dlg_Progress::createOwn()), which the shared
+// window's callers never see or close. Main thread only.
 
 #include <QProgressBar>
 #include <QWidget>
@@ -49,6 +51,12 @@ public:
     static Dlg_Progress *instance();
     // The progress window that is open, or nullptr (never makes one).
     static Dlg_Progress *existing();
+    // A new progress window of the caller's own, shown at once: instance()
+    // and existing() never give it. Its caller closes it (Close()) when its
+    // job ends.
+    static Dlg_Progress *createOwn();
+    // Whether the window is one of a caller's own (createOwn()).
+    bool isOwn() const { return m_own; }
 
     cProgressBar *ProgressBar1() const { return m_bar; }
     // The status line; it shows its text as plain text.
@@ -90,4 +98,5 @@ private:
     QLabel *m_status = nullptr;
     QPushButton *m_cancel = nullptr;
     bool m_cancelled = false;
+    bool m_own = false;
 };
