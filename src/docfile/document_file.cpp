@@ -539,6 +539,20 @@ void fileSaveAs(Dlg_Main &window)
     });
 }
 
+// The closing question is about this window: it comes to the front first,
+// from behind other windows or minimized (quitting asks every window in
+// turn, whichever is in front).
+namespace {
+void bringToFront(Dlg_Main &window)
+{
+    if (window.isMinimized())
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+} // namespace
+
 // The question before a window with unsaved changes closes. A run goes on
 // until the window really closes: Cancel, or a Save that finds no file or
 // a read-only one, leaves it untouched; otherwise it is stopped before the
@@ -559,6 +573,7 @@ bool cancelClosing(Dlg_Main &window)
         stopTheRun();
         return false;
     }
+    bringToFront(window);
     const int answer = reDevuvod::Interface_ShowAlert(
         reDevuvod::kAlertQuestion, GenericStrings::kCaution(), kGenericAlerts::kAlert_SaveChangesBeforeClosing(),
         kGenericAlerts::kAlert_SaveChangesBeforeClosing_Explanation(), kStandardButtons::kSaveBtn(),

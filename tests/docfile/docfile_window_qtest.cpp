@@ -190,6 +190,7 @@ private Q_SLOTS:
     void failedSaveKeepsThePreviousDocument();
     void closingQuestionAnswers();
     void quittingAsksEveryWindowAndStopsARunFirst();
+    void quittingAsksAboutAWindowWithItInFront();
     void countsOfAStoppedRunSurviveTheFile();
     void anAddressTwiceInADocumentCountsOnce();
     void aLongDocumentOpensABatchAtATimeWhileTheEventLoopRuns();
@@ -526,6 +527,43 @@ void DocfileWindowTest::quittingAsksEveryWindowAndStopsARunFirst()
     QVERIFY(second && second->isVisible() && second->RunControl.Status_Processing);
     first->RunControl.Status_Processing = false;
     second->RunControl.Status_Processing = false;
+}
+
+// Quitting asks about each changed window with that window in front, also
+// when it lay behind another window or was minimized; the questions and
+// their answers stay those of quitting.
+void DocfileWindowTest::quittingAsksAboutAWindowWithItInFront()
+{
+    QPointer<Dlg_Main> behind = newDocument();
+    QPointer<Dlg_Main> minimized = newDocument();
+    QPointer<Dlg_Main> front = newDocument();
+    fill(behind, 1, false, QString());
+    fill(minimized, 1, false, QString());
+    minimized->showMinimized();
+    front->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), front.data());
+    QStringList inFront;
+    reDevuvod::setAlertPresenter([&](const reDevuvod::AlertRequest &request) {
+        if (!shelltest::isClosingQuestion(request))
+            return int(reDevuvod::kAlertAction);
+        // What the window system does meanwhile arrives while the alert waits
+        // for its answer.
+        QCoreApplication::processEvents();
+        const QWidget *active = QApplication::activeWindow();
+        QString seen = active == behind.data()      ? QStringLiteral("behind")
+                       : active == minimized.data() ? QStringLiteral("minimized")
+                       : active == front.data()     ? QStringLiteral("front")
+                                                    : QStringLiteral("none");
+        if (active && active->isMinimized())
+            seen += QStringLiteral(" (still minimized)");
+        inFront.append(seen);
+        return int(reDevuvod::kAlertAlternate);
+    });
+    App()->Quit();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    inFront.sort();
+    QCOMPARE(inFront, QStringList({QStringLiteral("behind"), QStringLiteral("minimized")}));
+    QVERIFY(!behind && !minimized && !front);
 }
 
 // A stopped run's list counts the same once saved and opened again: a row
