@@ -12,7 +12,7 @@ packages=(
   libc6-dev
   bind9-dnsutils dnsmasq-base
   fonts-dejavu-core
-  xvfb xauth
+  xvfb xauth openbox
   openssl libnss3-tools
   clang libclang-rt-14-dev
   poppler-utils

@@ -43,7 +43,9 @@ void Ask_For_Review(QWidget *window);
 // truncated toward zero from parent's extent / 2 + parent's edge - dialog's
 // extent / 2, in the windows' client-area geometry), then shows it:
 // application-modal, returning when it has closed (or been hidden), or not
-// modal, returning at once. A null dialog is a NilObjectException.
+// modal, returning at once. When the window manager frames the parent only
+// after that (a window just shown), the dialog is centred again on the
+// client area the parent then has. A null dialog is a NilObjectException.
 void Show_Dialog(QWidget *dialog, QWidget *parent, bool modal);
 
 } // namespace moReview

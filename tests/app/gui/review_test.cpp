@@ -3,11 +3,15 @@
 #include "app/core/failures.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -22,6 +26,19 @@ protected:
         moReview::setReviewFormProvider({});
     }
 };
+
+// Lets the event loop run until done() holds or the time is up; whether it holds.
+bool waitFor(const std::function<bool()> &done, int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < milliseconds) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return done();
+}
 
 // Closes the window as soon as the event loop runs.
 void closeSoon(QWidget *window)
@@ -67,6 +84,40 @@ TEST_F(ReviewPrompt, CentresOnTheParentTruncatingTowardZero)
     moReview::Show_Dialog(&dialog, &parent, false);
     EXPECT_EQ(dialog.geometry().top(), -245); // -245.5
     EXPECT_EQ(dialog.geometry().left(), 190);
+}
+
+// A window manager frames a new window after it has been shown: until then
+// a window placed by its frame's corner, as new document windows are,
+// reports its client area at that corner. The form stays centred on the
+// client area the parent ends up with. (Offscreen the frame is there at
+// once; the test that runs this under a window manager sees it arrive.)
+TEST_F(ReviewPrompt, StaysCentredWhenTheParentsFrameArrivesLater)
+{
+    QWidget parent;
+    parent.move(2, 2);
+    parent.resize(700, 917);
+    parent.show();
+    QDialog form;
+    form.resize(420, 391);
+    moReview::Show_Dialog(&form, &parent, false);
+    ASSERT_TRUE(waitFor([&] { return parent.geometry().topLeft() != parent.frameGeometry().topLeft(); }, 10000))
+        << "the parent never got a frame";
+    waitFor([] { return false; }, 300); // the frame's moves settle
+    const QRect client = parent.geometry();
+    const QPoint centred(int(std::trunc(client.width() / 2.0 + client.left() - 420 / 2.0)),
+                         int(std::trunc(client.height() / 2.0 + client.top() - 391 / 2.0)));
+    EXPECT_EQ(form.geometry().topLeft(), centred)
+        << "form at " << form.x() << "," << form.y() << ", centred " << centred.x() << "," << centred.y()
+        << ", parent's client area at " << client.x() << "," << client.y();
+    EXPECT_EQ(form.size(), QSize(420, 391));
+
+    // Moving the whole parent later (frame and all) leaves the form where it is.
+    const QPoint before = form.geometry().topLeft();
+    parent.move(parent.pos() + QPoint(50, 40));
+    waitFor([&] { return parent.geometry().topLeft() != client.topLeft(); }, 5000);
+    waitFor([] { return false; }, 300);
+    EXPECT_NE(parent.geometry().topLeft(), client.topLeft());
+    EXPECT_EQ(form.geometry().topLeft(), before);
 }
 
 TEST_F(ReviewPrompt, WithoutParentThePositionStays)
