@@ -1,8 +1,11 @@
 // The program's alert on a real QMessageBox: icons, plain texts, which
-// buttons exist, and the result of each way the box can end.
+// buttons exist, the result of each way the box can end, and long texts
+// wrapped within a box of a readable width.
 #include "texts/gui/reDevuvod_gui.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMessageBox>
@@ -78,6 +81,8 @@ private Q_SLOTS:
     void textsArePlainText();
     void parentWindowIsNotUsed();
     void ampersandMarksTheMnemonic();
+    void longTextsWrapWithinAReadableWidth_data();
+    void longTextsWrapWithinAReadableWidth();
 };
 
 void AlertBoxTest::eachButtonGivesItsResult_data()
@@ -232,6 +237,95 @@ void AlertBoxTest::ampersandMarksTheMnemonic()
     });
     saveQuestion();
     QCOMPARE(shortcut, QKeySequence(Qt::ALT | Qt::Key_D));
+}
+
+// The rows of the label's picture that hold ink (text), and the rightmost
+// column with ink; -1 when there is none.
+struct Ink {
+    int top = -1;
+    int bottom = -1;
+    int right = -1;
+};
+
+Ink inkOf(QLabel *label)
+{
+    const QImage picture = label->grab().toImage();
+    const QColor background = label->palette().color(label->backgroundRole());
+    Ink ink;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qAbs(qGray(picture.pixel(x, y)) - qGray(background.rgb())) < 64)
+                continue;
+            if (ink.top < 0)
+                ink.top = y;
+            ink.bottom = y;
+            ink.right = qMax(ink.right, x);
+        }
+    }
+    return ink;
+}
+
+void AlertBoxTest::longTextsWrapWithinAReadableWidth_data()
+{
+    QString words;
+    while (words.size() < 1100)
+        words += QStringLiteral("very good and quick checks of many addresses, ");
+    words.truncate(1100);
+    const QString unbroken = QString(1100, u'x');
+    const QString mixed = QStringLiteral("See ") + QString(600, u'w') + u' ' + words.left(496);
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("review");
+    QTest::newRow("words") << QStringLiteral("Great") << words;
+    QTest::newRow("one word") << QStringLiteral("Great") << unbroken;
+    QTest::newRow("a long word among words") << QStringLiteral("Great") << mixed;
+    QTest::newRow("long title too") << QString(300, u'T') << unbroken;
+}
+
+// The Thank You alert with a long review (its explanation) and title (its
+// message): the box keeps a readable width and shows each text whole, across
+// lines, inside its label.
+void AlertBoxTest::longTextsWrapWithinAReadableWidth()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, review);
+    const QString message = QStringLiteral("\u2605\u2605\u2605\u2605\u2605 - ") + title;
+    int boxWidth = 0;
+    QRect boxRect;
+    QStringList faults;
+    int shownTexts = 0;
+    whenBoxShows([&](QMessageBox *box) {
+        boxWidth = box->width();
+        boxRect = box->rect();
+        const auto labels = box->findChildren<QLabel *>();
+        for (QLabel *label : labels) {
+            if (!label->isVisible() || (label->text() != message && label->text() != review))
+                continue;
+            ++shownTexts;
+            const QString which = label->text() == review ? QStringLiteral("review") : QStringLiteral("message");
+            const QRect inBox(label->mapTo(box, QPoint(0, 0)), label->size());
+            if (!boxRect.contains(inBox))
+                faults << which + QStringLiteral(": the label reaches past the box");
+            const Ink ink = inkOf(label);
+            if (ink.top < 0) {
+                faults << which + QStringLiteral(": nothing drawn");
+                continue;
+            }
+            if (ink.right >= label->width() - 1)
+                faults << which + QStringLiteral(": cut off at the right edge");
+            // The text's length over the label's width gives its lines at the least.
+            const QFontMetrics metrics(label->font());
+            const int lines = int(metrics.horizontalAdvance(label->text()) / label->contentsRect().width());
+            if (lines > 1 && ink.bottom - ink.top < (lines - 1) * metrics.height())
+                faults << which + QStringLiteral(": %1 pixels of lines for %2 lines").arg(ink.bottom - ink.top).arg(lines);
+        }
+        box->accept();
+    });
+    reDevuvod::Interface_ShowAlert(0, QStringLiteral("Thank You!"), message, review, QStringLiteral("OK"), QString(),
+                                   QString(), false, false, nullptr, false);
+    QCOMPARE(shownTexts, 2);
+    if (boxWidth > 600)
+        faults << QStringLiteral("the box is %1 pixels wide").arg(boxWidth);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
 }
 
 QTEST_MAIN(AlertBoxTest)
