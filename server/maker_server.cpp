@@ -24,7 +24,9 @@
 #include <QUrlQuery>
 
 #include <cctype>
+#include <functional>
 #include <limits>
+#include <utility>
 
 #include <unistd.h>
 
@@ -225,6 +227,11 @@ class RequestScanner {
 public:
     enum class Verdict { Fine, BadRequest, LineTooLong, HeadTooLarge, BodyTooLarge, LengthRequired };
 
+    // What a request whose head has been read asks of its answer.
+    struct Head {
+        bool headOnly = false; // HEAD: the answer is a head without a body
+    };
+
     // Takes the next bytes of the connection. On a verdict other than Fine
     // the connection is to be refused; bodyLeft() then says how much of the
     // announced body has not come yet.
@@ -247,6 +254,8 @@ public:
                 if (c == '\v' || c == '\n' || c == '\r' || c == ' ' || c == '\t')
                     continue;
                 m_state = State::RequestLine;
+                ++m_begun;
+                m_head = Head();
                 m_headBytes = 0;
                 m_fields = 0;
                 m_length = -1;
@@ -273,6 +282,10 @@ public:
 
     qint64 announcedLength() const { return m_length; }
     qint64 bodyLeft() const { return m_bodyLeft; }
+    // Requests of which a byte has come.
+    qint64 begun() const { return m_begun; }
+    // The heads read whole since the last call, in order.
+    QList<Head> takeHeads() { return std::exchange(m_heads, {}); }
     // The path of the request being read (its target without the query).
     QByteArray path() const { return m_path; }
 
@@ -287,6 +300,7 @@ private:
             const qsizetype query = target.indexOf('?');
             m_path = query < 0 ? target : target.left(query);
         }
+        m_head.headOnly = words.value(0) == "HEAD";
         m_state = State::Headers;
         return Verdict::Fine;
     }
@@ -304,6 +318,7 @@ private:
                 return Verdict::BodyTooLarge;
             }
             m_state = m_bodyLeft > 0 ? State::Body : State::Between;
+            m_heads.append(m_head);
             return Verdict::Fine;
         }
         if (++m_fields > Limits::kHeaderFields)
@@ -346,6 +361,87 @@ private:
     qint64 m_length = -1;
     qint64 m_bodyLeft = 0;
     bool m_transferCoded = false;
+    qint64 m_begun = 0;
+    Head m_head;
+    QList<Head> m_heads;
+};
+
+// Follows the answers of one connection as their bytes are handed to its
+// socket: where each answer ends.
+class AnswerScanner {
+public:
+    // Takes bytes sent, up to the end of the answer they belong to, and says
+    // how many it took and whether that answer is now whole. headOnly: the
+    // answer is to a HEAD request.
+    qsizetype feed(const char *data, qsizetype size, bool headOnly, bool *whole)
+    {
+        *whole = false;
+        qsizetype i = 0;
+        while (i < size) {
+            if (m_state == State::Unframed)
+                return size;
+            if (m_state == State::Body) {
+                const qsizetype take = qsizetype(qMin<qint64>(m_bodyLeft, size - i));
+                m_bodyLeft -= take;
+                i += take;
+                if (m_bodyLeft == 0) {
+                    m_state = State::StatusLine;
+                    *whole = true;
+                    return i;
+                }
+                continue;
+            }
+            const char c = data[i++];
+            if (c != '\n') {
+                if (m_line.size() < kLine)
+                    m_line.append(c);
+                continue;
+            }
+            if (m_line.endsWith('\r'))
+                m_line.chop(1);
+            const QByteArray line = std::exchange(m_line, {});
+            if (m_state == State::StatusLine) {
+                // "HTTP/1.1 200 OK"
+                m_status = line.mid(9, 3).toInt();
+                m_length = -1;
+                m_chunked = false;
+                m_state = State::Headers;
+            } else if (!line.isEmpty()) {
+                const qsizetype colon = line.indexOf(':');
+                const QByteArray name = line.left(qMax<qsizetype>(colon, 0)).trimmed().toLower();
+                const QByteArray value = line.mid(colon + 1).trimmed();
+                if (name == "content-length")
+                    m_length = value.toLongLong();
+                else if (name == "transfer-encoding")
+                    m_chunked = true;
+            } else if (m_status >= 100 && m_status < 200 && m_status != 101) {
+                // An interim answer; the final one follows.
+                m_state = State::StatusLine;
+            } else if (headOnly || m_status == 204 || m_status == 304 || (m_length == 0 && !m_chunked)) {
+                m_state = State::StatusLine;
+                *whole = true;
+                return i;
+            } else if (m_length > 0 && !m_chunked) {
+                m_state = State::Body;
+                m_bodyLeft = m_length;
+            } else {
+                // Its end is the connection's end.
+                m_state = State::Unframed;
+            }
+        }
+        return i;
+    }
+
+private:
+    enum class State { StatusLine, Headers, Body, Unframed };
+    static constexpr qsizetype kLine = 8 * 1024;
+
+    State m_state = State::StatusLine;
+    QByteArray m_line;
+    int m_status = 0;
+    qint64 m_length = -1;
+    qint64 m_bodyLeft = 0;
+    bool m_chunked = false;
 };
 
 QByteArray refusalStatus(RequestScanner::Verdict verdict)
@@ -376,6 +472,23 @@ constexpr int kLingerMs = 2000;
 // and body a request may have, and a little more.
 constexpr qint64 kReadBuffer = Limits::kRequestHead + Limits::kRequestBody + 16 * 1024;
 
+// A connection's socket, which shows its connection every byte handed to it
+// to send, by the HTTP server or by the listener itself.
+class ServerSocket : public QSslSocket {
+public:
+    using QSslSocket::QSslSocket;
+    std::function<void(const char *data, qint64 size)> sent;
+
+protected:
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        const qint64 written = QSslSocket::writeData(data, size);
+        if (written > 0 && sent)
+            sent(data, written);
+        return written;
+    }
+};
+
 QHostAddress plainAddress(const QHostAddress &address)
 {
     bool isV4 = false;
@@ -389,9 +502,11 @@ QHostAddress plainAddress(const QHostAddress &address)
 // child of its socket.
 class CappedSslServer::Connection : public QObject {
 public:
-    Connection(CappedSslServer *server, QSslSocket *socket, const QHostAddress &peer)
+    Connection(CappedSslServer *server, ServerSocket *socket, const QHostAddress &peer)
         : QObject(socket), m_server(server), m_socket(socket), m_peer(peer)
     {
+        // (The connection lives as long as its socket.)
+        socket->sent = [this](const char *data, qint64 size) { sent(data, size); };
         m_lastActive.start();
         // A client that holds a connection without using it gives it up; a
         // slow download keeps it as long as its bytes go out.
@@ -423,6 +538,14 @@ public:
     QHostAddress peer() const { return m_peer; }
     qint64 quietMs() const { return m_lastActive.elapsed(); }
     void detach() { m_server = nullptr; }
+
+    // Whether a request is in progress: some of it has come and its answer
+    // is not all out yet. Such a connection is never ended to make room.
+    bool busy() const
+    {
+        return m_scanner.begun() > m_answered
+               || (m_handedOver && m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite() > 0);
+    }
 
 private:
     void active()
@@ -473,8 +596,30 @@ private:
         const qsizetype skip = unread.size() - qsizetype(fresh);
         const RequestScanner::Verdict verdict =
             m_scanner.feed(unread.constData() + qMax<qsizetype>(skip, 0), qMin<qsizetype>(unread.size(), fresh));
+        m_waiting += m_scanner.takeHeads();
         if (verdict != RequestScanner::Verdict::Fine)
             refuse(verdict);
+    }
+
+    void sent(const char *data, qint64 size)
+    {
+        while (size > 0) {
+            bool whole = false;
+            const qsizetype taken =
+                m_answers.feed(data, qsizetype(size), !m_waiting.isEmpty() && m_waiting.first().headOnly, &whole);
+            data += taken;
+            size -= taken;
+            if (whole)
+                answered();
+        }
+    }
+
+    // An answer has been handed to the socket whole.
+    void answered()
+    {
+        ++m_answered;
+        if (!m_waiting.isEmpty())
+            m_waiting.removeFirst();
     }
 
     // Answers the request with the refusal and ends the connection: the HTTP
@@ -510,12 +655,15 @@ private:
     }
 
     CappedSslServer *m_server;
-    QSslSocket *m_socket;
+    ServerSocket *m_socket;
     QHostAddress m_peer;
     QElapsedTimer m_lastActive;
     QTimer m_idle;
     QTimer m_handshake;
     RequestScanner m_scanner;
+    AnswerScanner m_answers;
+    QList<RequestScanner::Head> m_waiting; // requests read whole and not answered yet, in order
+    qint64 m_answered = 0;
     qint64 m_unreadSeen = 0; // bytes the scanner has seen that the HTTP server has not read yet
     qint64 m_received = 0;
     qint64 m_drainLeft = 0;
@@ -551,7 +699,7 @@ void CappedSslServer::setRefusalBody(std::function<QByteArray(const QByteArray &
 
 void CappedSslServer::incomingConnection(qintptr descriptor)
 {
-    auto *socket = new QSslSocket(this);
+    auto *socket = new ServerSocket(this);
     // What a connection holds unread is bounded: a client that sends faster
     // than the server reads waits on its own side (the system's buffers), so
     // that many connections sending at once cannot fill the server's memory.
@@ -575,13 +723,18 @@ void CappedSslServer::incomingConnection(qintptr descriptor)
 }
 
 // Ends the connection that has been quiet the longest of the client's own
-// when it has its share already, then of all when the listener is full.
+// when it has its share already, then of all when the listener is full; of
+// those without a request in progress only, so that no answer is cut off (a
+// review stored while its sender is told it failed). When every one has a
+// request in progress, the newcomer is the one turned away.
 bool CappedSslServer::makeRoomFor(const QHostAddress &peer)
 {
     const auto quietest = [this](const QHostAddress *only) {
         Connection *found = nullptr;
         for (Connection *connection : std::as_const(m_connections)) {
-            if ((!only || connection->peer() == *only) && (!found || connection->quietMs() > found->quietMs()))
+            if ((only && connection->peer() != *only) || connection->busy())
+                continue;
+            if (!found || connection->quietMs() > found->quietMs())
                 found = connection;
         }
         return found;

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -111,6 +112,24 @@ protected:
         const QByteArray body = reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
         reply->deleteLater();
         return body;
+    }
+
+    // How many reviews of the product are stored (-1 without an answer).
+    int storedReviews()
+    {
+        QNetworkRequest request{
+            QUrl(m_server.baseUrl() + QStringLiteral("/store/get_rating_and_review_data.php?sku=7"))};
+        request.setTransferTimeout(10000);
+        QNetworkReply *reply = m_network.get(request);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        if (!reply->isFinished())
+            loop.exec();
+        const QList<QByteArray> summary = reply->readAll().split(';');
+        reply->deleteLater();
+        bool ok = false;
+        const int count = summary.value(1).toInt(&ok);
+        return summary.size() == 2 && ok ? count : -1;
     }
 
     testenv::MakerWebServerFixture m_server;
@@ -250,4 +269,64 @@ TEST_F(ConnectionFloodTest, ConnectionsHoldingBodiesAreCappedAndKeepTheServerSma
         nowKb = memoryKb(pid, "VmRSS");
         return nowKb < 64 * 1024;
     }, 20000)) << "resident memory " << nowKb << " kB after a peak of " << peakKb << " kB";
+}
+
+TEST_F(ConnectionFloodTest, ReviewsSentAtOnceFromOneAddressAreStoredJustWhenTheirSendersAreToldSo)
+{
+    // Users behind one shared address post their reviews at the same moment,
+    // each on a connection of its own: more connections than the address's
+    // share, in three waves. Some may be turned away, but a review is stored
+    // exactly when its sender is told so.
+    constexpr int kSenders = 150;
+    struct Sender {
+        QByteArray received;
+        bool ended = false;
+        std::unique_ptr<QSslSocket> socket; // goes first, while its signals can still land
+    };
+    const auto request = [](int n) {
+        const QByteArray boundary = "----ReviewFromOneAddress";
+        const QList<QPair<QByteArray, QByteArray>> fields = {
+            {"sku", "7"},        {"score", "4"},    {"title", "Review " + QByteArray::number(n)},
+            {"review", "Fine."}, {"language", "US"}, {"name", ""}, {"email", ""}, {"source", "Corvane"},
+            {"public", "1"}};
+        QByteArray body;
+        for (const auto &field : fields)
+            body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + field.first + "\"\r\n\r\n"
+                    + field.second + "\r\n";
+        body += "--" + boundary + "--\r\n";
+        return "POST /store/add_rating_and_review.php HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; "
+               "boundary="
+               + boundary + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    };
+    int toldStored = 0;
+    for (int wave = 0; wave < 3; ++wave) {
+        SCOPED_TRACE(wave);
+        std::vector<std::unique_ptr<Sender>> senders;
+        for (int i = 0; i < kSenders; ++i) {
+            auto sender = std::make_unique<Sender>();
+            Sender *s = sender.get();
+            s->socket = std::make_unique<QSslSocket>();
+            QSslSocket *socket = s->socket.get();
+            const QByteArray bytes = request(wave * kSenders + i);
+            QObject::connect(socket, &QSslSocket::encrypted, socket, [socket, bytes] { socket->write(bytes); });
+            QObject::connect(socket, &QIODevice::readyRead, socket, [s, socket] {
+                s->received += socket->readAll();
+                s->ended = s->ended || testenv::isWholeHttpAnswer(s->received);
+            });
+            QObject::connect(socket, &QAbstractSocket::disconnected, socket, [s] { s->ended = true; });
+            QObject::connect(socket, &QAbstractSocket::errorOccurred, socket, [s] { s->ended = true; });
+            socket->bind(source(70));
+            socket->connectToHostEncrypted(m_base.host(), quint16(m_base.port()));
+            senders.push_back(std::move(sender));
+        }
+        EXPECT_TRUE(waitUntil([&] {
+            return std::all_of(senders.cbegin(), senders.cend(), [](const auto &s) { return s->ended; });
+        }, 60000)) << "every sender has an answer or a closed connection";
+        int told = 0;
+        for (const auto &s : senders)
+            told += s->received.startsWith("HTTP/1.1 200") && s->received.endsWith("\r\n\r\n1");
+        EXPECT_GT(told, 0) << "some senders of the wave were served";
+        toldStored += told;
+        EXPECT_EQ(storedReviews(), toldStored) << "reviews stored, against the senders told that theirs was";
+    }
 }

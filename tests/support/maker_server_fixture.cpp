@@ -68,6 +68,19 @@ QString authorityFolder()
 
 } // namespace
 
+bool isWholeHttpAnswer(const QByteArray &bytes)
+{
+    const qsizetype end = bytes.indexOf("\r\n\r\n");
+    if (end < 0)
+        return false;
+    qint64 length = 0;
+    for (const QByteArray &line : bytes.left(end).split('\n')) {
+        if (line.toLower().startsWith("content-length:"))
+            length = line.mid(15).trimmed().toLongLong();
+    }
+    return bytes.size() - (end + 4) >= length;
+}
+
 MakerWebServerFixture::MakerWebServerFixture() = default;
 
 MakerWebServerFixture::~MakerWebServerFixture()

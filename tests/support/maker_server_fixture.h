@@ -17,6 +17,10 @@
 
 namespace testenv {
 
+// Whether the bytes hold a whole HTTP answer: its head, then the body of its
+// Content-Length.
+bool isWholeHttpAnswer(const QByteArray &bytes);
+
 class MakerWebServerFixture {
 public:
     MakerWebServerFixture();
