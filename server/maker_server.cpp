@@ -229,7 +229,8 @@ public:
 
     // What a request whose head has been read asks of its answer.
     struct Head {
-        bool headOnly = false; // HEAD: the answer is a head without a body
+        bool headOnly = false;   // HEAD: the answer is a head without a body
+        bool closeAfter = false; // the connection is to end once the answer is out
     };
 
     // Takes the next bytes of the connection. On a verdict other than Fine
@@ -256,6 +257,8 @@ public:
                 m_state = State::RequestLine;
                 ++m_begun;
                 m_head = Head();
+                m_http10 = false;
+                m_keepAlive = false;
                 m_headBytes = 0;
                 m_fields = 0;
                 m_length = -1;
@@ -301,6 +304,7 @@ private:
             m_path = query < 0 ? target : target.left(query);
         }
         m_head.headOnly = words.value(0) == "HEAD";
+        m_http10 = words.value(2) == "HTTP/1.0";
         m_state = State::Headers;
         return Verdict::Fine;
     }
@@ -318,6 +322,9 @@ private:
                 return Verdict::BodyTooLarge;
             }
             m_state = m_bodyLeft > 0 ? State::Body : State::Between;
+            // An HTTP/1.0 connection ends after each answer unless the
+            // client asks to keep it.
+            m_head.closeAfter = m_head.closeAfter || (m_http10 && !m_keepAlive);
             m_heads.append(m_head);
             return Verdict::Fine;
         }
@@ -349,6 +356,12 @@ private:
             m_length = length;
         } else if (name == "transfer-encoding") {
             m_transferCoded = true;
+        } else if (name == "connection") {
+            for (const QByteArray &option : value.split(',')) {
+                const QByteArray word = option.trimmed().toLower();
+                m_head.closeAfter = m_head.closeAfter || word == "close";
+                m_keepAlive = m_keepAlive || word == "keep-alive";
+            }
         }
         return Verdict::Fine;
     }
@@ -363,6 +376,8 @@ private:
     bool m_transferCoded = false;
     qint64 m_begun = 0;
     Head m_head;
+    bool m_http10 = false;
+    bool m_keepAlive = false;
     QList<Head> m_heads;
 };
 
@@ -618,8 +633,14 @@ private:
     void answered()
     {
         ++m_answered;
-        if (!m_waiting.isEmpty())
-            m_waiting.removeFirst();
+        const bool close = !m_waiting.isEmpty() && m_waiting.takeFirst().closeAfter;
+        if (close && !m_closing) {
+            // Once the HTTP server is done with its write; the socket sends
+            // all it holds before the connection ends.
+            m_closing = true;
+            QMetaObject::invokeMethod(m_socket, [socket = m_socket] { socket->disconnectFromHost(); },
+                                      Qt::QueuedConnection);
+        }
     }
 
     // Answers the request with the refusal and ends the connection: the HTTP
@@ -664,6 +685,7 @@ private:
     AnswerScanner m_answers;
     QList<RequestScanner::Head> m_waiting; // requests read whole and not answered yet, in order
     qint64 m_answered = 0;
+    bool m_closing = false;
     qint64 m_unreadSeen = 0; // bytes the scanner has seen that the HTTP server has not read yet
     qint64 m_received = 0;
     qint64 m_drainLeft = 0;

@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QSslSocket>
 #include <QTimer>
+#include <QUrl>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -81,6 +82,53 @@ QList<QPair<QByteArray, QByteArray>> withField(QList<QPair<QByteArray, QByteArra
             field.second = value;
     }
     return fields;
+}
+
+// A TLS connection of the test's own to the server; null, with a failure,
+// when the handshake does not complete.
+std::unique_ptr<QSslSocket> connectTo(const QString &baseUrl)
+{
+    auto socket = std::make_unique<QSslSocket>();
+    const QUrl base(baseUrl);
+    socket->connectToHostEncrypted(base.host(), quint16(base.port()));
+    if (!socket->waitForEncrypted(10000)) {
+        ADD_FAILURE() << "no TLS connection: " << socket->errorString().toStdString();
+        return nullptr;
+    }
+    return socket;
+}
+
+// What came back on a connection: the bytes read until a whole answer had
+// come (or, with untilEnd, until the server ended the connection), within
+// the time.
+struct Received {
+    QByteArray bytes;
+    bool ended = false; // the server ended the connection
+};
+
+Received receive(QSslSocket &socket, bool untilEnd, int ms)
+{
+    Received received;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        received.bytes += socket.readAll();
+        if (socket.state() != QAbstractSocket::ConnectedState) {
+            received.ended = true;
+            break;
+        }
+        if (!untilEnd && testenv::isWholeHttpAnswer(received.bytes))
+            break;
+        socket.waitForReadyRead(20);
+    }
+    received.bytes += socket.readAll();
+    return received;
+}
+
+QByteArray bodyOf(const QByteArray &answer)
+{
+    const qsizetype end = answer.indexOf("\r\n\r\n");
+    return end < 0 ? QByteArray() : answer.mid(end + 4);
 }
 
 class MakerServerTest : public ::testing::Test {
@@ -509,3 +557,61 @@ TEST_F(MakerServerTest, OthersAreServedWhileANewDownloadFileIsHashed)
     ASSERT_TRUE(big.open(QIODevice::ReadOnly) && expected.addData(&big));
     EXPECT_TRUE(firstAnswer.toLower().contains("x-checksum-sha256: " + expected.result().toHex()));
 }
+
+TEST_F(MakerServerTest, AConnectionIsClosedAfterTheAnswerWhenTheRequestAsksForIt)
+{
+    // The server's idle time-out is a minute: a connection that ends within
+    // seconds was closed for its request, each once the whole answer is out,
+    // also where the answer comes later (the download address after the
+    // file's digest) or a piece at a time (the file).
+    const QByteArray file = "/downloads/7/" + m_server.downloadFileName().toUtf8();
+    const QByteArray version = "/pads/getversion.php?sku=7&os=linux";
+    const QByteArray address = "/pads/download.php?sku=7&lang=US&os=linux";
+    struct Case {
+        const char *name;
+        QByteArray request;
+        QByteArray body; // the answer's body, whole
+    };
+    const QList<Case> cases = {
+        {"Connection: close", "GET " + version + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", "3.9.0"},
+        {"close among other options, in capitals",
+         "GET " + version + " HTTP/1.1\r\nHost: x\r\nConnection: X-Other , CLOSE\r\n\r\n", "3.9.0"},
+        {"HTTP/1.0", "GET " + version + " HTTP/1.0\r\nHost: x\r\n\r\n", "3.9.0"},
+        {"the download address", "GET " + address + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n",
+         m_server.baseUrl().toUtf8() + file},
+        {"the file, over HTTP/1.0", "GET " + file + " HTTP/1.0\r\n\r\n", m_server.downloadBytes()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QSslSocket> socket = connectTo(m_server.baseUrl());
+        ASSERT_TRUE(socket);
+        socket->write(c.request);
+        const Received received = receive(*socket, true, 3000);
+        EXPECT_TRUE(received.ended) << "the connection ends after the answer";
+        EXPECT_TRUE(received.bytes.startsWith("HTTP/1.1 200")) << received.bytes.left(60).constData();
+        EXPECT_TRUE(testenv::isWholeHttpAnswer(received.bytes));
+        EXPECT_TRUE(bodyOf(received.bytes) == c.body) << "the whole answer, nothing cut short";
+    }
+}
+
+TEST_F(MakerServerTest, AConnectionKeptAliveServesTheNextRequest)
+{
+    const QByteArray version = "GET /pads/getversion.php?sku=7&os=linux ";
+    const QList<QPair<const char *, QByteArray>> cases = {
+        {"HTTP/1.1", version + "HTTP/1.1\r\nHost: x\r\n\r\n"},
+        {"HTTP/1.1, keep-alive", version + "HTTP/1.1\r\nHost: x\r\nConnection: keep-alive\r\n\r\n"},
+        {"HTTP/1.0, keep-alive", version + "HTTP/1.0\r\nHost: x\r\nConnection: Keep-Alive\r\n\r\n"},
+    };
+    for (const auto &[name, request] : cases) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<QSslSocket> socket = connectTo(m_server.baseUrl());
+        ASSERT_TRUE(socket);
+        for (int i = 0; i < 2; ++i) {
+            socket->write(request);
+            const Received received = receive(*socket, false, 5000);
+            EXPECT_FALSE(received.ended) << "request " << i;
+            EXPECT_EQ(bodyOf(received.bytes), "3.9.0") << "request " << i;
+        }
+    }
+}
+
