@@ -13,7 +13,7 @@ packages=(
   bind9-dnsutils dnsmasq-base
   fonts-dejavu-core
   xvfb xauth openbox
-  openssl libnss3-tools
+  openssl libssl-dev libnss3-tools
   clang libclang-rt-14-dev
   poppler-utils
 )

@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <openssl/ssl.h>
+
 #include <cctype>
 #include <functional>
 #include <limits>
@@ -504,6 +506,38 @@ protected:
     }
 };
 
+// The application protocols (ALPN) the listener offers, in the handshake's
+// form, to the TLS context that a socket is making on this thread right now.
+thread_local const QByteArray *t_offeredProtocols = nullptr;
+
+// Picks the first of ours that the client offers; none when it offers none of
+// them, so that the handshake goes on without one. (Qt's own choice would name
+// one of ours anyway, and a client that offered only others, "h2" say, would
+// end the handshake.)
+int pickProtocol(SSL *, const unsigned char **out, unsigned char *outLength, const unsigned char *offered,
+                 unsigned int offeredLength, void *ours)
+{
+    const auto *protocols = static_cast<const QByteArray *>(ours);
+    unsigned char *picked = nullptr;
+    unsigned char pickedLength = 0;
+    if (SSL_select_next_proto(&picked, &pickedLength, reinterpret_cast<const unsigned char *>(protocols->constData()),
+                              unsigned(protocols->size()), offered, offeredLength)
+        != OPENSSL_NPN_NEGOTIATED)
+        return SSL_TLSEXT_ERR_NOACK;
+    *out = picked;
+    *outLength = pickedLength;
+    return SSL_TLSEXT_ERR_OK;
+}
+
+// Called by OpenSSL for every TLS context made in the process: one that a
+// listener's socket makes gets the listener's choice of protocol.
+void tlsContextMade(void *context, void *, CRYPTO_EX_DATA *, int, long, void *)
+{
+    if (t_offeredProtocols)
+        SSL_CTX_set_alpn_select_cb(static_cast<SSL_CTX *>(context), pickProtocol,
+                                   const_cast<QByteArray *>(t_offeredProtocols));
+}
+
 QHostAddress plainAddress(const QHostAddress &address)
 {
     bool isV4 = false;
@@ -696,6 +730,15 @@ private:
 CappedSslServer::CappedSslServer(const QSslConfiguration &tls, int idleTimeoutMs, QObject *parent)
     : QTcpServer(parent), m_tls(tls), m_idleTimeoutMs(idleTimeoutMs)
 {
+    // The application protocols are offered by the listener's own choice
+    // (pickProtocol), not Qt's.
+    for (const QByteArray &protocol : tls.allowedNextProtocols()) {
+        if (!protocol.isEmpty() && protocol.size() <= 255)
+            m_protocols += char(protocol.size()) + protocol;
+    }
+    m_tls.setAllowedNextProtocols({});
+    static const int watchingContexts = SSL_CTX_get_ex_new_index(0, nullptr, tlsContextMade, nullptr, nullptr);
+    Q_UNUSED(watchingContexts)
     // Out of descriptors, the listener stops accepting; it tries again a
     // moment later rather than never.
     connect(this, &QTcpServer::acceptError, this, [this] {
@@ -741,7 +784,10 @@ void CappedSslServer::incomingConnection(qintptr descriptor)
     m_connections.append(connection);
     ++m_perAddress[peer];
     socket->setSslConfiguration(m_tls);
+    // The socket makes its TLS context here.
+    t_offeredProtocols = m_protocols.isEmpty() ? nullptr : &m_protocols;
     socket->startServerEncryption();
+    t_offeredProtocols = nullptr;
 }
 
 // Ends the connection that has been quiet the longest of the client's own

@@ -112,6 +112,7 @@ private:
     void forget(Connection *connection);
 
     QSslConfiguration m_tls;
+    QByteArray m_protocols; // the application protocols offered, in the handshake's form
     int m_idleTimeoutMs;
     std::function<QByteArray(const QByteArray &)> m_refusalBody;
     QList<Connection *> m_connections;

@@ -84,11 +84,15 @@ QList<QPair<QByteArray, QByteArray>> withField(QList<QPair<QByteArray, QByteArra
     return fields;
 }
 
-// A TLS connection of the test's own to the server; null, with a failure,
-// when the handshake does not complete.
-std::unique_ptr<QSslSocket> connectTo(const QString &baseUrl)
+// A TLS connection of the test's own to the server, offering the
+// application protocols given in the handshake (none: no offer); null, with a
+// failure, when the handshake does not complete.
+std::unique_ptr<QSslSocket> connectTo(const QString &baseUrl, const QList<QByteArray> &protocols = {})
 {
     auto socket = std::make_unique<QSslSocket>();
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setAllowedNextProtocols(protocols);
+    socket->setSslConfiguration(tls);
     const QUrl base(baseUrl);
     socket->connectToHostEncrypted(base.host(), quint16(base.port()));
     if (!socket->waitForEncrypted(10000)) {
@@ -615,3 +619,24 @@ TEST_F(MakerServerTest, AConnectionKeptAliveServesTheNextRequest)
     }
 }
 
+TEST_F(MakerServerTest, AClientOfferingOtherApplicationProtocolsIsServedOverHttp11)
+{
+    // What the client offers in the handshake, and what the server picks.
+    const QList<QPair<QList<QByteArray>, QByteArray>> cases = {
+        {{"h2"}, ""},
+        {{"http/1.0"}, ""},
+        {{"h2", "http/1.1"}, "http/1.1"},
+        {{}, ""},
+    };
+    for (const auto &[offered, picked] : cases) {
+        SCOPED_TRACE(offered.join(',').constData());
+        std::unique_ptr<QSslSocket> socket = connectTo(m_server.baseUrl(), offered);
+        if (!socket)
+            continue;
+        EXPECT_EQ(socket->sslConfiguration().nextNegotiatedProtocol(), picked);
+        socket->write("GET /pads/getversion.php?sku=7&os=linux HTTP/1.1\r\nHost: x\r\n\r\n");
+        const Received received = receive(*socket, false, 5000);
+        EXPECT_TRUE(received.bytes.startsWith("HTTP/1.1 200")) << received.bytes.left(60).constData();
+        EXPECT_EQ(bodyOf(received.bytes), "3.9.0");
+    }
+}
