@@ -246,8 +246,10 @@ public:
                 const qsizetype take = qsizetype(qMin<qint64>(m_bodyLeft, size - i));
                 m_bodyLeft -= take;
                 i += take;
-                if (m_bodyLeft == 0)
+                if (m_bodyLeft == 0) {
                     m_state = State::Between;
+                    ++m_wholeRequests;
+                }
                 continue;
             }
             const char c = data[i++];
@@ -257,7 +259,6 @@ public:
                 if (c == '\v' || c == '\n' || c == '\r' || c == ' ' || c == '\t')
                     continue;
                 m_state = State::RequestLine;
-                ++m_begun;
                 m_head = Head();
                 m_http10 = false;
                 m_keepAlive = false;
@@ -287,8 +288,8 @@ public:
 
     qint64 announcedLength() const { return m_length; }
     qint64 bodyLeft() const { return m_bodyLeft; }
-    // Requests of which a byte has come.
-    qint64 begun() const { return m_begun; }
+    // Requests that have come whole, head and body.
+    qint64 wholeRequests() const { return m_wholeRequests; }
     // The heads read whole since the last call, in order.
     QList<Head> takeHeads() { return std::exchange(m_heads, {}); }
     // The path of the request being read (its target without the query).
@@ -324,6 +325,8 @@ private:
                 return Verdict::BodyTooLarge;
             }
             m_state = m_bodyLeft > 0 ? State::Body : State::Between;
+            if (m_bodyLeft == 0)
+                ++m_wholeRequests;
             // An HTTP/1.0 connection ends after each answer unless the
             // client asks to keep it.
             m_head.closeAfter = m_head.closeAfter || (m_http10 && !m_keepAlive);
@@ -376,7 +379,7 @@ private:
     qint64 m_length = -1;
     qint64 m_bodyLeft = 0;
     bool m_transferCoded = false;
-    qint64 m_begun = 0;
+    qint64 m_wholeRequests = 0;
     Head m_head;
     bool m_http10 = false;
     bool m_keepAlive = false;
@@ -588,11 +591,13 @@ public:
     qint64 quietMs() const { return m_lastActive.elapsed(); }
     void detach() { m_server = nullptr; }
 
-    // Whether a request is in progress: some of it has come and its answer
-    // is not all out yet. Such a connection is never ended to make room.
+    // Whether a request is in progress: it has come whole (the server acts
+    // on it, a review is stored) and its answer is not all out yet. Such a
+    // connection is never ended to make room. One whose request is still
+    // coming may be: nothing has been done for it yet.
     bool busy() const
     {
-        return m_scanner.begun() > m_answered
+        return m_scanner.wholeRequests() > m_answered
                || (m_handedOver && m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite() > 0);
     }
 

@@ -78,9 +78,9 @@ struct Limits {
 // the HTTP server once it is encrypted. Keeps at most Limits::kConnections
 // connections open, and Limits::kConnectionsPerAddress of one client address:
 // a newcomer over a cap replaces the connection that has been quiet the
-// longest of those without a request in progress (some of a request come,
-// its answer not all sent), and is turned away when every one has a request
-// in progress. Reads each request's head ahead of the HTTP server and
+// longest of those without a request in progress (a request come whole, its
+// answer not all sent), and is turned away when every one has a request in
+// progress. Reads each request's head ahead of the HTTP server and
 // refuses at once, with an answer and a closed connection, a request whose
 // head is too large or malformed, or whose announced body is over
 // Limits::kRequestBody.
