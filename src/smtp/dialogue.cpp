@@ -319,9 +319,15 @@ bool cVerifier::takeNextRow()
 void cVerifier::sendFirstCommandForAddress()
 {
     const MainSettings &prefs = settings();
+    // Without RSET the next address is tested as the session tests its
+    // addresses: VRFY while VRFY is the method and still answers, otherwise
+    // RCPT TO. With neither method chosen (TryVRFY and TryRCPT both 0, which
+    // only a file edited by hand holds) the session began with MAIL FROM, as
+    // every address does after RSET: its further addresses are tested with
+    // RCPT TO too.
     if (prefs.Prefs_TryRSET == 1)
         sendCommand(Command::Rset);
-    else if (VRFYSupported || prefs.Prefs_TryRCPT == 0)
+    else if (VRFYSupported || (prefs.Prefs_TryRCPT == 0 && prefs.Prefs_TryVRFY == 1))
         sendCommand(Command::Vrfy);
     else
         sendCommand(Command::RcptTo); // joins the mail transaction of the previous address

@@ -232,6 +232,46 @@ TEST_F(Dialogue, NoRsetWhenOff)
                            QStringLiteral("RCPT TO:<c@example.test>"), QStringLiteral("QUIT")}));
 }
 
+// Settings with neither method chosen (a hand-edited file: the preferences
+// window never stores both off) test the first address of a session with
+// MAIL FROM and RCPT TO, and every further one the same way: no address of
+// the session is tested with VRFY.
+TEST_F(Dialogue, NeitherMethodChosenTestsEveryAddressOfASessionByRcpt)
+{
+    const QString mail = QStringLiteral("MAIL FROM:<probe@sender.test>");
+    const QString a = QStringLiteral("RCPT TO:<a@example.test>");
+    const QString b = QStringLiteral("RCPT TO:<b@example.test>");
+    const QString c = QStringLiteral("RCPT TO:<c@example.test>");
+    const struct {
+        qint64 rset;
+        QStringList commands;
+    } cases[] = {
+        {0, {QStringLiteral("HELO [127.0.0.1]"), mail, a, b, c, QStringLiteral("QUIT")}},
+        {1, {QStringLiteral("HELO [127.0.0.1]"), mail, a, QStringLiteral("RSET"), mail, b, QStringLiteral("RSET"),
+             mail, c, QStringLiteral("QUIT")}},
+    };
+    for (const auto &test : cases) {
+        prefs.Prefs_TryVRFY = 0;
+        prefs.Prefs_TryRCPT = 0;
+        prefs.Prefs_TryRSET = test.rset;
+        FakeWindow session{2};
+        FakeSmtpServer server;
+        START_SERVER(server, unsigned(test.rset));
+        for (const char *address : {"a@example.test", "b@example.test", "c@example.test"})
+            session.addRow(QString::fromLatin1(address), server.host);
+        session.startBatch(1, 0);
+        ASSERT_TRUE(spinUntil([&] { return session.settled(1); }, 30000));
+        waitForQuits(server);
+
+        EXPECT_EQ(server.commands, test.commands) << "TryRSET " << test.rset;
+        EXPECT_EQ(server.connections, 1);
+        const QStringList reported = session.eventsNamed(QStringLiteral("VerifyResult"));
+        ASSERT_EQ(reported.size(), 3);
+        for (qsizetype row = 0; row < reported.size(); ++row)
+            EXPECT_EQ(reported[row], result(row, kValidText, 500, QStringLiteral("250 2.1.5 Recipient OK")));
+    }
+}
+
 TEST_F(Dialogue, ABatchEndsAtTheGroupSizeAnotherDomainOrARowWithAResult)
 {
     prefs.Prefs_Group = 2;
