@@ -9,6 +9,7 @@
 #include "app/gui/required.h"
 #include "document/toolbar_main.h"
 #include "lookup/lookup_slot.h"
+#include "texts/catalogue.h"
 #include "texts/gui/email_field.h"
 #include "texts/gui/notifier.h"
 #include "widgets/desktop_canvas.h"
@@ -119,6 +120,10 @@ void Dlg_Main::connectRunLife()
         Interface_UpdateResults(false);
         Chart_UpdateLinear();
         Chart_Update();
+        // The line that asked for a Reset has had it: it holds no text any
+        // more. Whatever else the line says stays.
+        if (gCurrentStatusString.compare(kStatus::kStatus_EveryAddressHasAResult(), Qt::CaseInsensitive) == 0)
+            Interface_UpdateStatus(QString(), false);
     });
 
     // The end and the stop.

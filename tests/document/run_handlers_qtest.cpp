@@ -1015,6 +1015,30 @@ private Q_SLOTS:
         QTRY_VERIFY(!window->RunControl.Status_Processing);
     }
 
+    // Reset does what the line that a refused Start shows asks for: the line
+    // then holds no text. Any other text of the line stays through a Reset.
+    void resetTakesBackTheLineThatAsksForIt()
+    {
+        addAddresses(*window, kThree);
+        for (int row = 0; row < 3; ++row) {
+            window->Entry_Update(row, EntryCell::kResultCode, QStringLiteral("2"));
+            window->Entry_Update(row, EntryCell::kProgress, QStringLiteral("Valid"));
+        }
+        window->ToolbarMain()->RunButton->trigger();
+        QCOMPARE(window->ST_Status()->text(), QStringLiteral("Every address already has a result. Use Reset to test again."));
+        QVERIFY(window->ToolbarMain()->ResetButton->isEnabled());
+        window->ToolbarMain()->ResetButton->trigger();
+        QCOMPARE(list().cell(0, EntryCell::kResultCode), QString());
+        QCOMPARE(window->ST_Status()->text(), QString());
+        QCOMPARE(window->gCurrentStatusString, QString());
+
+        for (const QString &text : {QStringLiteral("Operation cancelled by user!"), QStringLiteral("Idle...")}) {
+            window->Interface_UpdateStatus(text, false);
+            window->ToolbarMain()->ResetButton->trigger();
+            QCOMPARE(window->ST_Status()->text(), text);
+        }
+    }
+
     // A long list is sorted by domain on the sorter's threads while the
     // window stays live; the run is set up once the rows are in order, just
     // as a short list's run is set up after its sort.
