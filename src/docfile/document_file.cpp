@@ -389,8 +389,9 @@ bool openDocument(Dlg_Main &window)
                 return;
             lines->read(reader.takeLines());
             for (const QueueEntry &entry : entries) {
-                // Every row with a result counts as looked up.
-                if (entry.picture() != EntryPicture::Icon_Recipient_Generic)
+                // Every row with a result code counts as looked up (a
+                // cancelled row too, whose picture is the untested one).
+                if (!entry.cellText(EntryCell::kResultCode).isEmpty())
                     lookups += 1;
                 // Later imports must find these addresses already there.
                 if (!window.gAddressBase.add(entry.cellText(EntryCell::kAddress)))

@@ -359,7 +359,10 @@ bool checkEntryWith(QueueEntry &entry, ExchangerChecks *checks)
             entry.setCell(EntryCell::kLookupDone, QString());
         }
     }
-    entry.setPicture(entryPictureForResultCode(leadingInteger(code)));
+    // A row that a stopped run marked cancelled holds code 3 but no result:
+    // it opens untested, as the stop left it.
+    entry.setPicture(isCancelledEntry(entry) ? EntryPicture::Icon_Recipient_Generic
+                                             : entryPictureForResultCode(leadingInteger(code)));
     return true;
 }
 

@@ -192,7 +192,7 @@ qint64 *counterOf(const QueueEntry &entry, ResultCounts &counts, const QString &
         return &counts.good;
     if (code == u"-1" || code == u"-2")
         return &counts.bad;
-    if (code == u"3" && entry.cellText(EntryCell::kProgress).compare(cancelled, Qt::CaseInsensitive) != 0)
+    if (code == u"3" && !isCancelledEntry(entry, cancelled))
         return &counts.unable;
     return nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "app/core/failures.h"
 #include "model/repeated_texts.h"
+#include "texts/catalogue.h"
 
 #include <QHashFunctions>
 
@@ -91,6 +92,17 @@ EntryPicture entryPictureForResultCode(qint64 code)
     default:
         return EntryPicture::Icon_Recipient_Generic;
     }
+}
+
+bool isCancelledEntry(const QueueEntry &entry, const QString &cancelled)
+{
+    return entry.cellText(EntryCell::kResultCode) == u"3"
+        && entry.cellText(EntryCell::kProgress).compare(cancelled, Qt::CaseInsensitive) == 0;
+}
+
+bool isCancelledEntry(const QueueEntry &entry)
+{
+    return entry.cellText(EntryCell::kResultCode) == u"3" && isCancelledEntry(entry, kStatus::kStatus_Cancelled());
 }
 
 namespace {

@@ -78,7 +78,8 @@ enum class EntryPicture : quint8 {
 
 // The picture that stands for a result code (cell 15) read back from a
 // document: -2 and -1 Icon_KO_Thick, 1 and 2 Icon_OK_Thick, 3 IconAlert,
-// anything else Icon_Recipient_Generic.
+// anything else Icon_Recipient_Generic. A cancelled entry (isCancelledEntry,
+// code 3) is read back with Icon_Recipient_Generic instead.
 EntryPicture entryPictureForResultCode(qint64 code);
 
 // The texts a run writes into an entry (cells 4, 5, 8, 10, 11, 12, 13 and
@@ -246,3 +247,12 @@ private:
 // entry itself): the list puts a million entries in a new
 // order that way (QueueListModel::entriesInOrder).
 Q_DECLARE_TYPEINFO(QueueEntry, Q_RELOCATABLE_TYPE);
+
+// Whether a stopped run marked the entry cancelled: result code "3" with the
+// progress text "Cancelled" (cancelled: that text in the interface language,
+// letter case ignored). Such an entry has no result: no counter counts it and
+// it shows the untested picture, in the list and once read back from a
+// document.
+bool isCancelledEntry(const QueueEntry &entry, const QString &cancelled);
+// The same with the catalogue's text, asked for only for an entry with code "3".
+bool isCancelledEntry(const QueueEntry &entry);

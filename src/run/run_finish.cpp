@@ -223,9 +223,10 @@ void VerificationRun::Verify_Cancel()
 }
 
 // Marks a share of the rows without a lookup outcome or with an open
-// progress "Cancelled"; once every row is marked, the workers stop and the
-// rows still open are closed as the run's end closes them, in shares too
-// (a share goes on with that pass while its limits allow); then the end.
+// progress "Cancelled" (an open row also takes the untested picture); once
+// every row is marked, the workers stop and the rows still open are closed
+// as the run's end closes them, in shares too (a share goes on with that
+// pass while its limits allow); then the end.
 void VerificationRun::Verify_CancelShare()
 {
     if (!cancelAtWork)
@@ -257,6 +258,11 @@ void VerificationRun::Verify_CancelShare()
             if (runsupport::isOpen(entry.cell(EntryCell::kProgress))) {
                 entry.setCell(EntryCell::kProgress, cancelled);
                 entry.setCell(EntryCell::kResultCode, unableCode);
+                // A cancelled row has no result and is counted nowhere: it
+                // shows the untested picture, not that of a retry or a
+                // connection error it was in, as it does once its document
+                // is opened again.
+                entry.setPicture(EntryPicture::Icon_Recipient_Generic);
                 changed = true;
             }
             return changed;

@@ -192,6 +192,7 @@ private Q_SLOTS:
     void quittingAsksEveryWindowAndStopsARunFirst();
     void quittingAsksAboutAWindowWithItInFront();
     void countsOfAStoppedRunSurviveTheFile();
+    void rowsAStopMarkedLookTheSameOnceSavedAndOpened();
     void anAddressTwiceInADocumentCountsOnce();
     void aLongDocumentOpensABatchAtATimeWhileTheEventLoopRuns();
     void aFileThatIsNoDocumentLeavesNoRows();
@@ -611,6 +612,86 @@ void DocfileWindowTest::countsOfAStoppedRunSurviveTheFile()
     QCOMPARE(opened->CV_BadAddresses()->FormattedCount(), counted[1]);
     QCOMPARE(opened->CV_UnableToTestAddresses()->FormattedCount(), counted[2]);
     QCOMPARE(opened->LB_Results()->item(2, 2)->text(), window->LB_Results()->item(2, 2)->text());
+}
+
+// The rows of a list run that the user stopped, with a result, waiting, in
+// a connection or in a retry, look and count the same once the document is
+// saved and opened again: the same texts and pictures, the same counters.
+void DocfileWindowTest::rowsAStopMarkedLookTheSameOnceSavedAndOpened()
+{
+    Answers answers;
+    Dlg_Main *window = newDocument();
+    window->PagePanel_Input()->setCurrentIndex(0);
+    const struct {
+        const char *address, *progress, *code;
+        EntryPicture picture;
+    } rows[] = {
+        {"ok@a.test", "Valid", "2", EntryPicture::Icon_OK_Thick},
+        {"down@b.test", "Unable to test", "3", EntryPicture::IconAlert},
+        {"waiting@c.test", "", "", EntryPicture::Icon_Recipient_Generic},
+        {"connecting@c.test", "Connecting...", "", EntryPicture::Icon_Recipient_Generic},
+        {"retried@c.test", "Retry [1]", "", EntryPicture::Icon_Refresh},
+        {"failing@c.test", "Retry [2]", "", EntryPicture::IconAlert},
+    };
+    for (const auto &row : rows) {
+        const QString address = QString::fromLatin1(row.address);
+        QueueEntry entry = QueueEntry::makeNew(QString(), address, QStringLiteral("--"), address.section(u'@', 1));
+        if (!address.startsWith(QLatin1String("waiting"))) {
+            entry.setCell(EntryCell::kLookupOutcome, QStringLiteral("Found"));
+            entry.setCell(EntryCell::kLookupDone, QStringLiteral("Done"));
+        }
+        entry.setCell(EntryCell::kProgress, QString::fromLatin1(row.progress));
+        entry.setCell(EntryCell::kResultCode, QString::fromLatin1(row.code));
+        entry.setPicture(row.picture);
+        window->gAddressBase.add(address);
+        window->queueList().appendEntry(std::move(entry));
+    }
+    window->Interface_UI_To_Params();
+    window->RunControl.List_MirrorToArray(-1, -1);
+    window->RunControl.page = 0;
+    window->RunControl.Status_Processing = true;
+    window->RunControl.Status_Verified_Count = 2;
+    window->RunControl.Good_Count = 1;
+    window->RunControl.Error_Count = 1;
+    window->RunControl.Verify_Cancel();
+    QTRY_VERIFY(!window->Verify_Stopping() && !window->Verify_CountingEnd());
+    QCOMPARE(window->queueList().cell(4, EntryCell::kProgress), QStringLiteral("Cancelled"));
+
+    const auto look = [](const Dlg_Main *shown) {
+        QStringList texts;
+        const QueueListModel &list = shown->queueList();
+        for (qint64 row = 0; row < list.count(); ++row) {
+            texts << list.cell(row, EntryCell::kAddress) + u'|' + list.cell(row, EntryCell::kLookupOutcome) + u'|'
+                         + list.cell(row, EntryCell::kProgress) + u'|' + list.cell(row, EntryCell::kResultCode) + u'|'
+                         + QString::number(int(list.picture(row)));
+        }
+        Dlg_Main *window = const_cast<Dlg_Main *>(shown);
+        const VerificationRun &run = window->RunControl;
+        texts << QStringLiteral("counts %1 %2 %3 %4")
+                     .arg(run.Good_Count)
+                     .arg(run.Bad_Count)
+                     .arg(run.Error_Count)
+                     .arg(run.Status_Verified_Count);
+        texts << QStringLiteral("badges %1 %2 %3")
+                     .arg(window->CV_GoodAddresses()->FormattedCount(), window->CV_BadAddresses()->FormattedCount(),
+                          window->CV_UnableToTestAddresses()->FormattedCount());
+        for (int line = 0; line < 3; ++line)
+            texts << window->LB_Results()->item(line, 1)->text() + u' ' + window->LB_Results()->item(line, 2)->text();
+        return texts;
+    };
+    const QStringList stopped = look(window);
+    QCOMPARE(stopped.mid(6), QStringList({"counts 1 0 1 2", "badges 1 0 1", "1 50.00%", "0 0.00%", "1 50.00%"}));
+
+    const QString path = documentPath(QStringLiteral("stopped rows.cvq"));
+    QFile::remove(path);
+    SaveDialog dialog;
+    dialog.answer = path;
+    window->menuHandlers().run(QStringLiteral("FileSave"));
+    QCOMPARE(dialog.shown, 1);
+    window->VerifyDocumentFile.clear();
+    Dlg_Main *opened = openDocument(path);
+    QVERIFY(opened && opened != window);
+    QCOMPARE(look(opened), stopped);
 }
 
 // A document edited by hand may hold an address twice (letter case

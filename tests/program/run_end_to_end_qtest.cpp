@@ -776,6 +776,68 @@ private Q_SLOTS:
         checkCountersFollowTheList();
     }
 
+    // A stop while connections are in the middle of their dialogues (rows
+    // waiting for their retry after a silent server, rows on a slow server
+    // between two commands) leaves no row showing a test in progress: a row
+    // the stop marks shows the untested picture, every other row the picture
+    // of its result, and the reports that still come in change that for none.
+    void aStopLeavesNoRowShowingATestInProgress()
+    {
+        app().Prefs_VerifierTimeOut = 300;
+        app().Prefs_VerifierRetries = 5;
+        app().Prefs_MaxConnections = 6; // every domain has its connection at once
+        QStringList addresses;
+        for (int i = 1; i <= 3; ++i)
+            addresses << QStringLiteral("wait%1@silent.test").arg(i);
+        for (int domain = 1; domain <= 3; ++domain) {
+            for (int i = 1; i <= 3; ++i)
+                addresses << QStringLiteral("user%1@lag%2.test").arg(i).arg(domain);
+        }
+        addAddresses(*window, addresses);
+        const QueueListModel &list = window->queueList();
+        const auto rowsWith = [&](EntryPicture picture) {
+            qint64 rows = 0;
+            for (qint64 row = 0; row < list.count(); ++row)
+                rows += list.picture(row) == picture ? 1 : 0;
+            return rows;
+        };
+        window->ToolbarMain()->RunButton->trigger();
+        // A retry notice came (that row shows it is being tried again) while
+        // the slow server is in a dialogue.
+        QVERIFY(spinUntil([&] { return rowsWith(EntryPicture::Icon_Refresh) > 0 && m_slow.openNow > 0; }, 60000));
+        QVERIFY(window->RunControl.Status_Processing);
+        window->ToolbarMain()->StopButton->trigger();
+        QVERIFY(spinUntil([&] { return !window->Verify_Stopping() && !window->Verify_CountingEnd(); }, 30000));
+
+        const auto checkPictures = [&] {
+            qint64 cancelled = 0;
+            for (qint64 row = 0; row < list.count(); ++row) {
+                const QString progress = list.cell(row, EntryCell::kProgress);
+                const QString where = list.cell(row, EntryCell::kAddress) + u' ' + progress;
+                const EntryPicture picture = list.picture(row);
+                QVERIFY2(picture != EntryPicture::Icon_Refresh, qPrintable(where));
+                if (progress == QStringLiteral("Cancelled")) {
+                    ++cancelled;
+                    QVERIFY2(picture == EntryPicture::Icon_Recipient_Generic, qPrintable(where));
+                } else {
+                    QVERIFY2(picture == entryPictureForResultCode(list.cell(row, EntryCell::kResultCode).toLongLong()),
+                             qPrintable(where));
+                }
+            }
+            QVERIFY(cancelled > 0);
+        };
+        checkPictures();
+        if (QTest::currentTestFailed())
+            return;
+        // What the servers and the slots still had on their way.
+        QVERIFY(spinUntil([&] { return m_slow.openNow == 0 && m_silent.openNow == 0; }, 60000));
+        spinFor(500);
+        checkPictures();
+        if (QTest::currentTestFailed())
+            return;
+        checkCountersFollowTheList();
+    }
+
     // A lookup still on its way when the user stops the run never answers
     // onto the list that replaces the stopped one, nor onto rows sorted
     // since: the end of the run stops it.

@@ -133,7 +133,7 @@ TEST(RunLifeTest, TheEndClosesOpenRows)
 TEST(RunLifeTest, AStopMarksTheUnfinishedRowsAndEndsTheRun)
 {
     RunWithList t;
-    t.addRows({"ann@x.test", "bob@X.TEST", "cat@y.test"});
+    t.addRows({"ann@x.test", "bob@X.TEST", "cat@y.test", "dan@y.test", "eve@y.test"});
     t.run.page = 0;
     t.run.Status_Processing = true;
     t.run.Entry_Update(1, EntryCell::kLookupOutcome, QStringLiteral("Found"));
@@ -142,8 +142,22 @@ TEST(RunLifeTest, AStopMarksTheUnfinishedRowsAndEndsTheRun)
     t.run.Entry_Update(2, EntryCell::kLookupOutcome, QStringLiteral("Found"));
     t.run.Entry_Update(2, EntryCell::kProgress, QStringLiteral("Valid"));
     t.run.Entry_Update(2, EntryCell::kResultCode, QStringLiteral("2"));
+    t.list.setPicture(2, EntryPicture::Icon_OK_Thick);
+    // Rows in a retry: after a retry notice, and after a connection error.
+    for (const auto &[row, picture] : {std::pair{3, EntryPicture::Icon_Refresh}, {4, EntryPicture::IconAlert}}) {
+        t.run.Entry_Update(row, EntryCell::kLookupOutcome, QStringLiteral("Found"));
+        t.run.Entry_Update(row, EntryCell::kProgress, QStringLiteral("Retry [1]"));
+        t.list.setPicture(row, picture);
+    }
     t.run.Timer1()->start(60000);
     t.run.Verify_Cancel();
+    // A row the stop marks shows what it is, untested: no picture of a test
+    // still going on, nor of a result it does not count.
+    for (const int row : {0, 1, 3, 4}) {
+        EXPECT_EQ(t.list.cell(row, EntryCell::kProgress), QStringLiteral("Cancelled")) << row;
+        EXPECT_EQ(t.list.picture(row), EntryPicture::Icon_Recipient_Generic) << row;
+    }
+    EXPECT_EQ(t.list.picture(2), EntryPicture::Icon_OK_Thick);
     EXPECT_EQ(t.list.cell(0, EntryCell::kLookupOutcome), QStringLiteral("Cancelled"));
     EXPECT_EQ(t.list.cell(0, EntryCell::kProgress), QStringLiteral("Cancelled"));
     EXPECT_EQ(t.list.cell(0, EntryCell::kLookupDone), QStringLiteral("Done"));
