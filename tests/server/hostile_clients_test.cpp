@@ -30,21 +30,6 @@ struct RawAnswer {
     bool closed = false; // the server ended the connection
 };
 
-// Whether the bytes hold a whole reply: the headers, then the body of its
-// Content-Length.
-bool isWholeReply(const QByteArray &bytes)
-{
-    const qsizetype end = bytes.indexOf("\r\n\r\n");
-    if (end < 0)
-        return false;
-    qint64 length = 0;
-    for (const QByteArray &line : bytes.left(end).split('\n')) {
-        if (line.toLower().startsWith("content-length:"))
-            length = line.mid(15).trimmed().toLongLong();
-    }
-    return bytes.size() - (end + 4) >= length;
-}
-
 RawAnswer answerOf(const QByteArray &bytes, bool closed)
 {
     RawAnswer answer;
@@ -112,7 +97,7 @@ protected:
             }
             socket->waitForReadyRead(50);
             received += socket->readAll();
-            if (isWholeReply(received))
+            if (testenv::isWholeHttpAnswer(received))
                 break;
         }
         received += socket->readAll();
@@ -318,7 +303,7 @@ TEST_F(HostileClientsTest, SlowAndSilentClientsDoNotHoldUpOthers)
     QByteArray received;
     QElapsedTimer clock;
     clock.start();
-    while (!isWholeReply(received) && clock.elapsed() < 20000 && drip->state() == QAbstractSocket::ConnectedState) {
+    while (!testenv::isWholeHttpAnswer(received) && clock.elapsed() < 20000 && drip->state() == QAbstractSocket::ConnectedState) {
         drip->waitForReadyRead(50);
         received += drip->readAll();
     }
