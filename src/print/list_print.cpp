@@ -190,6 +190,11 @@ int drawPages(QPainter &painter, const QList<PagePlan> &plan, const PrintJob &jo
     return drawn;
 }
 
+bool printsToPdfFile(const QPrinter &printer)
+{
+    return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+}
+
 PrintResult print(QPrinter &printer, const PrintJob &job, const QList<int> &columns, const PageDone &pageDone)
 {
     PrintResult result;
@@ -222,7 +227,7 @@ PrintResult print(QPrinter &printer, const PrintJob &job, const QList<int> &colu
         return result;
     };
 
-    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+    if (printsToPdfFile(printer)) {
         QSaveFile file(printer.outputFileName());
         if (!file.open(QIODevice::WriteOnly))
             return fail(file.errorString());

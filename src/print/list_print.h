@@ -112,6 +112,9 @@ struct PrintResult {
     QString failure;        // the system's reason, where it gives one
 };
 
+// Whether the printer's output is a PDF file rather than a printer.
+bool printsToPdfFile(const QPrinter &printer);
+
 // Prints the job on the printer (its page layout, output and range as set):
 // the pages from the range's first to its last page. Nothing is started
 // when no page lies in the range. pageDone, when given, follows every page;

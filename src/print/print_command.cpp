@@ -116,7 +116,7 @@ void printList(Dlg_Main &target)
         if (!result.failed)
             return;
         // Nothing printed, or a file not written: said, never silent.
-        const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+        const bool toFile = listprint::printsToPdfFile(printer);
         QString explanation = toFile ? QDir::toNativeSeparators(printer.outputFileName()) : printer.printerName();
         if (!result.failure.isEmpty())
             explanation += u'\n' + result.failure;
