@@ -6,6 +6,7 @@
 // a run or a save is under way.
 
 #include "app/shell_test_support.h"
+#include "docfile/docfile_test_support.h"
 
 #include "model/document_format.h"
 #include "docfile/document_open.h"
@@ -35,6 +36,13 @@
 
 namespace {
 
+using docfiletest::Answers;
+using docfiletest::contentOf;
+using docfiletest::fill;
+using docfiletest::isIdle;
+using docfiletest::openDocument;
+using docfiletest::SaveDialog;
+
 // A window that records the run being stopped.
 class RecordingWindow : public Dlg_Main {
 public:
@@ -61,83 +69,10 @@ Dlg_Main *newDocument()
     return App()->VerifyDlg.data();
 }
 
-Dlg_Main *openDocument(const QString &path)
-{
-    App()->VerifyDlg = nullptr;
-    App()->Document_Create(path, false);
-    return App()->VerifyDlg.data();
-}
-
-QueueEntry entryFor(int i, bool multiLine)
-{
-    const QString address = QStringLiteral("user%1@d%2.example").arg(i).arg(i % 7);
-    QueueEntry entry = QueueEntry::makeNew(QString::fromLatin1(address.toUtf8().toBase64()), address,
-                                           QStringLiteral("--"), QStringLiteral("d%1.example").arg(i % 7));
-    static const char *const codes[] = {"2", "1", "-1", "-2", "3", ""};
-    entry.setCell(EntryCell::kRowNumber, QString::number(i + 1));
-    entry.setCell(EntryCell::kResultCode, QString::fromLatin1(codes[i % 6]));
-    entry.setCell(EntryCell::kLookupOutcome, QStringLiteral("Found"));
-    entry.setCell(EntryCell::kProgress, QStringLiteral("Address is Valid"));
-    entry.setCell(EntryCell::kLookupDone, QStringLiteral("Done"));
-    entry.setCell(EntryCell::kExchangers, QStringLiteral("mx.d%1.example").arg(i % 7));
-    entry.setCell(17, QStringLiteral("spare %1").arg(i));
-    entry.setTag(EntryCell::kDetail, QStringLiteral("OyA8PD4gRGlH"));
-    entry.setTag(EntryCell::kVerifierStatus,
-                 multiLine ? QStringLiteral("250-mx greets you\r\n250-PIPELINING\r\n250 2.1.5 Ok\tdone")
-                           : QStringLiteral("250 2.1.5 Ok"));
-    entry.setTag(4, QStringLiteral("tag of four"));
-    return entry;
-}
-
-void fill(Dlg_Main *window, int rows, bool multiLine, const QString &log)
-{
-    std::vector<QueueEntry> entries;
-    for (int i = 0; i < rows; ++i) {
-        entries.push_back(entryFor(i, multiLine));
-        window->gAddressBase.add(entries.back().cell(EntryCell::kAddress));
-    }
-    window->queueList().appendEntries(std::move(entries));
-    window->ED_Log()->setPlainText(log);
-    window->Document_HasChanged(true);
-}
-
 QString documentPath(const QString &name)
 {
     return shelltest::documentsFolder(QStringLiteral("docfile")) + u'/' + name;
 }
-
-// Save dialogs answer with the given path (empty: cancelled) and count.
-struct SaveDialog {
-    QString answer;
-    int shown = 0;
-    QString proposed;
-    SaveDialog()
-    {
-        docfile::setSaveFileChooser([this](QWidget *, const QString &, const QString &name) {
-            ++shown;
-            proposed = name;
-            return answer;
-        });
-    }
-    ~SaveDialog()
-    {
-        docfile::setSaveFileChooser([](QWidget *, const QString &, const QString &) { return QString(); });
-    }
-};
-
-// Alerts answered from a list (then "action"), recorded.
-struct Answers {
-    QList<int> answers;
-    Answers()
-    {
-        reDevuvod::setAlertPresenter([this](const reDevuvod::AlertRequest &request) {
-            shelltest::alerts().append(request);
-            return answers.isEmpty() ? int(reDevuvod::kAlertAction) : answers.takeFirst();
-        });
-        shelltest::alerts().clear();
-    }
-    ~Answers() { shelltest::answerAlertsSilently(); }
-};
 
 // Writes beyond the given size fail (EFBIG) while the object lives.
 struct FileSizeLimit {
@@ -152,12 +87,6 @@ struct FileSizeLimit {
     }
     ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &before); }
 };
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void compareDocuments(const Dlg_Main *saved, const Dlg_Main *opened)
 {

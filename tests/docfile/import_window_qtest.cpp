@@ -6,6 +6,7 @@
 // and closing the window in the middle of one.
 
 #include "app/shell_test_support.h"
+#include "docfile/docfile_test_support.h"
 
 #include "docfile/file_dialogs.h"
 #include "widgets/list_box.h"
@@ -28,16 +29,12 @@
 
 namespace {
 
+using docfiletest::isIdle;
+
 Dlg_Main *newDocument()
 {
     App()->Document_Create(QString(), true);
     return App()->VerifyDlg.data();
-}
-
-bool isIdle(const Dlg_Main *window)
-{
-    return !window->Loading_isRunning() && !window->Status_LoadingDocument && !window->LoadFile
-        && window->EarlierLoadFiles.empty();
 }
 
 QStringList addresses(const Dlg_Main *window)
