@@ -78,6 +78,7 @@ void selectFile(Dlg_Main &window)
             return;
         }
         window.FileToProcess = chosen;
+        window.ListFiles = QStringList{chosen};
         window.setWindowTitle(QFileInfo(chosen).fileName());
         if (main)
             main->Interface_RefreshMenus();
@@ -130,6 +131,7 @@ void dropObject(Dlg_Main &window, const QMimeData *item)
                 window.FileToProcess = kept;
                 return;
             }
+            window.ListFiles.append(window.FileToProcess);
             window.File_Open();
             requireControl(window.PagePanel_Input()).setCurrentIndex(0);
             return;

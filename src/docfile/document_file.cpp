@@ -50,6 +50,7 @@
 #include <QSaveFile>
 #include <QStackedWidget>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -173,9 +174,18 @@ namespace docfile {
 QString defaultFileName(const Dlg_Main &window)
 {
     const QString part = beforeDocumentExtension(window.windowTitle());
-    if (part.trimmed().isEmpty())
-        return GenericStrings::kUntitled() + kDocumentExtension;
-    return (part + kDocumentExtension).trimmed();
+    QString name = part.trimmed().isEmpty() ? GenericStrings::kUntitled() + kDocumentExtension
+                                            : (part + kDocumentExtension).trimmed();
+    // Never the name of an address file the list came from (a list named
+    // like a document, "list.cvq"): the extension goes after that name.
+    const auto isListName = [&window](const QString &candidate) {
+        return std::any_of(window.ListFiles.cbegin(), window.ListFiles.cend(), [&candidate](const QString &file) {
+            return QFileInfo(file).fileName().compare(candidate, Qt::CaseInsensitive) == 0;
+        });
+    };
+    while (isListName(name))
+        name += kDocumentExtension;
+    return name;
 }
 
 void saveDocument(Dlg_Main &window)
@@ -583,7 +593,8 @@ bool cancelClosing(Dlg_Main &window)
     case reDevuvod::kAlertAction: {
         if (window.VerifyDocumentFile.isEmpty()) {
             gFileTypes::_Initialize();
-            window.VerifyDocumentFile = docfile::chooseSaveFile(&window, Version::kAppDocTypeDisplayName(), window.windowTitle());
+            window.VerifyDocumentFile = docfile::chooseSaveFile(&window, Version::kAppDocTypeDisplayName(),
+                                                                window.Document_DefaultFileName());
         }
         if (window.VerifyDocumentFile.isEmpty())
             break;

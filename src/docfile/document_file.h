@@ -23,8 +23,10 @@ void saveDocument(Dlg_Main &window);
 // document of ours is reported by an alert and false returned: the window
 // stays hidden.
 bool openDocument(Dlg_Main &window);
-// The file name Save and Save As propose: the title up to its first ".cvq",
-// trimmed, with ".cvq" (untitled.cvq for a blank title).
+// The file name Save, Save As and the closing question's Save propose: the
+// title up to its first ".cvq", trimmed, with ".cvq" (untitled.cvq for a
+// blank title); never the name of a file the list came from (ListFiles):
+// ".cvq" is added until it differs.
 QString defaultFileName(const Dlg_Main &window);
 // File > Save: the save dialog when the document has no file yet, then the
 // document written (its file's tags kept). File > Save As: always the

@@ -464,8 +464,9 @@ public:
         if (const auto &save = documentCommands().saveDocument)
             save(*this);
     }
-    // The file name Save and Save As propose: the title up to its first
-    // ".cvq", trimmed, with ".cvq" (untitled.cvq for a blank title).
+    // The file name Save, Save As and the closing question's Save propose:
+    // the title up to its first ".cvq", trimmed, with ".cvq" (untitled.cvq
+    // for a blank title), never the name of one of ListFiles.
     QString Document_DefaultFileName() const
     {
         const auto &name = documentCommands().defaultFileName;

@@ -26,6 +26,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <memory>
@@ -53,6 +54,10 @@ public:
     QString Undo_Buffer;
     // The address file of the current import (path).
     QString FileToProcess;
+    // The address files the list came from (Import..., which replaces the
+    // list and these, and dropped files; paths): Save never proposes one of
+    // them for the document.
+    QStringList ListFiles;
     // The file of the last results export (path).
     QString ResultFile;
     // True while the window is the active window.

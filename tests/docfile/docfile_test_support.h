@@ -19,10 +19,12 @@
 
 namespace docfiletest {
 
-// Save dialogs answer with the given path (empty: cancelled); they count
-// and keep the name proposed last.
+// Save dialogs answer with the given path (empty: cancelled), or, with a
+// folder given, with the proposed name in that folder (what Return does in
+// the dialog); they count and keep the name proposed last.
 struct SaveDialog {
     QString answer;
+    QString folder;
     int shown = 0;
     QString proposed;
     SaveDialog()
@@ -30,7 +32,7 @@ struct SaveDialog {
         docfile::setSaveFileChooser([this](QWidget *, const QString &, const QString &name) {
             ++shown;
             proposed = name;
-            return answer;
+            return folder.isEmpty() ? answer : QDir(folder).filePath(name);
         });
     }
     ~SaveDialog()

@@ -2,8 +2,9 @@
 // round trips through Save and opening (every cell, tag and log line, the
 // counters, the mode and the known addresses), Save and Save As with their
 // dialogs, titles, alerts and tags, failed saves that leave the previous
-// document whole, the closing question and quitting, and the refusals while
-// a run or a save is under way.
+// document whole, the closing question (and the name its Save proposes for
+// a window named after an address list) and quitting, and the refusals
+// while a run or a save is under way.
 
 #include "app/shell_test_support.h"
 #include "docfile/docfile_test_support.h"
@@ -27,6 +28,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <cerrno>
 #include <csignal>
@@ -118,6 +120,8 @@ private Q_SLOTS:
     void saveAsCancelledLeavesNoFile();
     void failedSaveKeepsThePreviousDocument();
     void closingQuestionAnswers();
+    void closingQuestionsSaveOfAListProposesADocument_data();
+    void closingQuestionsSaveOfAListProposesADocument();
     void quittingAsksEveryWindowAndStopsARunFirst();
     void quittingAsksAboutAWindowWithItInFront();
     void countsOfAStoppedRunSurviveTheFile();
@@ -382,11 +386,12 @@ void DocfileWindowTest::closingQuestionAnswers()
     QCOMPARE(question.cancelCaption, QStringLiteral("Cancel"));
     QCOMPARE(question.alternateCaption, QStringLiteral("&Don't Save"));
 
-    // Save with the dialog cancelled: stays, changed; the bare title was offered.
+    // Save with the dialog cancelled: stays, changed; the document name of
+    // File > Save was offered.
     answers.answers = {int(reDevuvod::kAlertAction)};
     window->close();
     QVERIFY(window && window->isVisible() && window->isWindowModified());
-    QCOMPARE(dialog.proposed, window->windowTitle());
+    QCOMPARE(dialog.proposed, window->Document_DefaultFileName());
 
     // Save with a file: written, closed, titled with the full name on the way.
     const QString path = documentPath(QStringLiteral("closing.cvq"));
@@ -409,6 +414,59 @@ void DocfileWindowTest::closingQuestionAnswers()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!window);
     QCOMPARE(contentOf(path), kept);
+}
+
+void DocfileWindowTest::closingQuestionsSaveOfAListProposesADocument_data()
+{
+    QTest::addColumn<bool>("dropped");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("proposed");
+    QTest::newRow("imported list.txt") << false << QStringLiteral("list.txt") << QStringLiteral("list.txt.cvq");
+    QTest::newRow("imported list.cvq") << false << QStringLiteral("list.cvq") << QStringLiteral("list.cvq.cvq");
+    QTest::newRow("dropped list.txt") << true << QStringLiteral("list.txt") << QStringLiteral("list.cvq");
+    QTest::newRow("dropped list.txt.cvq") << true << QStringLiteral("list.txt.cvq")
+                                          << QStringLiteral("list.txt.cvq.cvq");
+}
+
+// A window named after the address list it was loaded from: File > Save and
+// the closing question's Save propose the same document name, never the
+// list's own; accepted as proposed, the document goes beside the list and
+// the list stays as it was.
+void DocfileWindowTest::closingQuestionsSaveOfAListProposesADocument()
+{
+    QFETCH(bool, dropped);
+    QFETCH(QString, list);
+    QFETCH(QString, proposed);
+    Answers answers;
+    SaveDialog dialog;
+    const QString folder = shelltest::documentsFolder(QStringLiteral("lists"));
+    QDir(folder).removeRecursively();
+    const QByteArray addresses = "ann@example.com\nbob@example.org\n";
+    const QString listPath = shelltest::writeFile(folder + u'/' + list, addresses);
+    QPointer<Dlg_Main> window = newDocument();
+    if (dropped) {
+        QMimeData drop;
+        drop.setUrls({QUrl::fromLocalFile(listPath)});
+        window->Event_DropObject(&drop, Qt::CopyAction);
+    } else {
+        docfile::setOpenFileChooser([&](QWidget *, const QString &) { return listPath; });
+        window->File_Select();
+        docfile::setOpenFileChooser({});
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(window), 30000);
+    QCOMPARE(window->queueList().count(), 2);
+
+    window->menuHandlers().run(QStringLiteral("FileSave")); // the dialog cancelled
+    QCOMPARE(dialog.proposed, proposed);
+    dialog.proposed.clear();
+    dialog.folder = folder;
+    answers.answers = {int(reDevuvod::kAlertAction)};
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!window);
+    QCOMPARE(dialog.proposed, proposed);
+    QCOMPARE(contentOf(listPath), addresses);
+    QCOMPARE(docfile::readDocument(QString::fromUtf8(contentOf(folder + u'/' + proposed))).entries.size(), size_t(2));
 }
 
 void DocfileWindowTest::quittingAsksEveryWindowAndStopsARunFirst()
