@@ -14,6 +14,7 @@
 
 #include "app/core/failures.h"
 #include "app/gui/shell_services.h"
+#include "docfile/document_file.h"
 #include "docfile/file_dialogs.h"
 #include "docfile/file_types.h"
 #include "model/vcard_import.h"
@@ -70,14 +71,21 @@ void selectFile(Dlg_Main &window)
         }
         const QString kept = window.FileToProcess;
         const QString chosen = docfile::chooseOpenFile(&window, gFileTypes::All());
-        // The dialog lets the event loop run: the state may have changed.
-        if (chosen.isEmpty() || window.List_RefusesChange(Dlg_Main::ListChange::Replace)) {
+        // The dialog and the question let the event loop run: the state may
+        // have changed. A file whose import the user turned down at the
+        // question replaces nothing.
+        if (chosen.isEmpty() || window.List_RefusesChange(Dlg_Main::ListChange::Replace)
+            || docfile::refusesToLoseChanges(window) || window.List_RefusesChange(Dlg_Main::ListChange::Replace)) {
             window.FileToProcess = kept;
             if (main)
                 main->Interface_RefreshMenus();
             return;
         }
         window.FileToProcess = chosen;
+        // The list makes the window a new document named after it: the
+        // document it may have shown stays as it is on disk, and Save asks
+        // where the new one goes.
+        window.VerifyDocumentFile.clear();
         window.ListFiles = QStringList{chosen};
         window.setWindowTitle(QFileInfo(chosen).fileName());
         if (main)
@@ -118,7 +126,10 @@ void dropObject(Dlg_Main &window, const QMimeData *item)
         }
         if (!files.isEmpty()) {
             const QFileInfo first(files.constFirst().toLocalFile());
-            window.setWindowTitle(first.completeBaseName());
+            // The rows join the window's document, whose name stays; an
+            // untitled window is named after the file.
+            if (window.VerifyDocumentFile.isEmpty())
+                window.setWindowTitle(first.completeBaseName());
             if (first.fileName().endsWith(QStringLiteral(".vcf"), Qt::CaseInsensitive)) {
                 for (const QUrl &file : std::as_const(files))
                     window.File_ImportVCF(file.toLocalFile());

@@ -15,11 +15,15 @@ namespace docfile {
 
 // Import...: the open dialog; the chosen file replaces the list (a load
 // under way is stopped first, the counters go with the old list) and is
-// loaded (File_Open). Cancelled, nothing changes.
+// loaded (File_Open): the window becomes a new document named after it,
+// without a file until it is saved. Cancelled, nothing changes; nor when
+// unsaved changes would be lost and the closing question turns the import
+// down (Cancel, or a Save that did not write).
 void selectFile(Dlg_Main &window);
 // A drop on the window: files (.vcf files each imported as vCards, else the
 // first file loaded), text (vCard text imported, other text loaded as an
-// address file) or contact cards.
+// address file) or contact cards. The rows join the list; a dropped file
+// names an untitled window only.
 void dropObject(Dlg_Main &window, const QMimeData *item);
 // Edit > Paste with the list focused and text on the clipboard: the text
 // is loaded like an address file; true then (also when refused), false when

@@ -52,6 +52,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 
 namespace {
 
@@ -562,6 +563,41 @@ void bringToFront(Dlg_Main &window)
     window.raise();
     window.activateWindow();
 }
+
+// The question before unsaved changes could be lost (the window closes, or
+// an import replaces its rows): Save, Cancel or Don't Save.
+int askToSaveChanges(Dlg_Main &window)
+{
+    bringToFront(window);
+    return reDevuvod::Interface_ShowAlert(
+        reDevuvod::kAlertQuestion, GenericStrings::kCaution(), kGenericAlerts::kAlert_SaveChangesBeforeClosing(),
+        kGenericAlerts::kAlert_SaveChangesBeforeClosing_Explanation(), kStandardButtons::kSaveBtn(),
+        kStandardButtons::kCancelBtn(), u'&' + kStandardButtons::kDoNotSaveBtn(), true, true, &window, false);
+}
+
+// The question's Save: the save dialog when the document has no file yet
+// (proposing the name File > Save proposes), then, unless that finds no
+// file or a read-only one, beforeWriting and the document written, its
+// file's tags kept.
+void saveAtTheQuestion(Dlg_Main &window, const std::function<void()> &beforeWriting)
+{
+    if (window.VerifyDocumentFile.isEmpty()) {
+        gFileTypes::_Initialize();
+        window.VerifyDocumentFile = docfile::chooseSaveFile(&window, Version::kAppDocTypeDisplayName(),
+                                                            window.Document_DefaultFileName());
+    }
+    if (window.VerifyDocumentFile.isEmpty())
+        return;
+    const QString path = window.VerifyDocumentFile;
+    if (refusesReadOnly(path))
+        return;
+    window.setWindowTitle(QFileInfo(path).fileName());
+    beforeWriting();
+    const std::optional<QStringList> tags = platform::fileTags(path);
+    window.Document_Save();
+    if (tags && !tags->isEmpty() && QFileInfo::exists(path))
+        platform::setFileTags(path, *tags);
+}
 } // namespace
 
 // The question before a window with unsaved changes closes. A run goes on
@@ -584,31 +620,10 @@ bool cancelClosing(Dlg_Main &window)
         stopTheRun();
         return false;
     }
-    bringToFront(window);
-    const int answer = reDevuvod::Interface_ShowAlert(
-        reDevuvod::kAlertQuestion, GenericStrings::kCaution(), kGenericAlerts::kAlert_SaveChangesBeforeClosing(),
-        kGenericAlerts::kAlert_SaveChangesBeforeClosing_Explanation(), kStandardButtons::kSaveBtn(),
-        kStandardButtons::kCancelBtn(), u'&' + kStandardButtons::kDoNotSaveBtn(), true, true, &window, false);
-    switch (answer) {
-    case reDevuvod::kAlertAction: {
-        if (window.VerifyDocumentFile.isEmpty()) {
-            gFileTypes::_Initialize();
-            window.VerifyDocumentFile = docfile::chooseSaveFile(&window, Version::kAppDocTypeDisplayName(),
-                                                                window.Document_DefaultFileName());
-        }
-        if (window.VerifyDocumentFile.isEmpty())
-            break;
-        const QString path = window.VerifyDocumentFile;
-        if (refusesReadOnly(path))
-            break;
-        window.setWindowTitle(QFileInfo(path).fileName());
-        stopTheRun();
-        const std::optional<QStringList> tags = platform::fileTags(path);
-        window.Document_Save();
-        if (tags && !tags->isEmpty() && QFileInfo::exists(path))
-            platform::setFileTags(path, *tags);
+    switch (askToSaveChanges(window)) {
+    case reDevuvod::kAlertAction:
+        saveAtTheQuestion(window, stopTheRun);
         break;
-    }
     case reDevuvod::kAlertAlternate:
         stopTheRun();
         window.Document_HasChanged(false);
@@ -618,6 +633,21 @@ bool cancelClosing(Dlg_Main &window)
         break;
     }
     return window.isWindowModified();
+}
+
+bool refusesToLoseChanges(Dlg_Main &window)
+{
+    if (!window.isWindowModified())
+        return false;
+    switch (askToSaveChanges(window)) {
+    case reDevuvod::kAlertAction:
+        saveAtTheQuestion(window, [] {});
+        return window.isWindowModified();
+    case reDevuvod::kAlertAlternate:
+        return false;
+    default:
+        return true;
+    }
 }
 
 } // namespace docfile

@@ -37,5 +37,10 @@ void fileSaveAs(Dlg_Main &window);
 // Before the window closes: whether it refuses to close now. A window with
 // unsaved changes asks Save, Cancel or Don't Save; see document_file.cpp.
 bool cancelClosing(Dlg_Main &window);
+// Before Import... replaces the window's rows: whether unsaved changes stand
+// in the way. A window with unsaved changes asks the closing question: Save
+// writes the document first (true when it was not written), Don't Save
+// gives way, Cancel refuses.
+bool refusesToLoseChanges(Dlg_Main &window);
 
 } // namespace docfile

@@ -1,14 +1,16 @@
 // Addresses coming into a real document window from outside: a vCard file
 // (UTF-8 and UTF-16), vCard text, a dropped address file, dropped text and
 // pasted text through private temporary files, several texts at once,
-// Import... replacing a list that is still loading, and an oversized vCard;
-// a vCard import that keeps the window live, several imports in their order,
-// and closing the window in the middle of one.
+// Import... replacing a list that is still loading, Import... and a drop in
+// a saved document's window, Import... over unsaved rows, and an oversized
+// vCard; a vCard import that keeps the window live, several imports in
+// their order, and closing the window in the middle of one.
 
 #include "app/shell_test_support.h"
 #include "docfile/docfile_test_support.h"
 
 #include "docfile/file_dialogs.h"
+#include "model/document_format.h"
 #include "widgets/list_box.h"
 #include "model/vcard_import.h"
 #include "model/vcard_reader.h"
@@ -29,7 +31,11 @@
 
 namespace {
 
+using docfiletest::Answers;
+using docfiletest::contentOf;
+using docfiletest::fill;
 using docfiletest::isIdle;
+using docfiletest::SaveDialog;
 
 Dlg_Main *newDocument()
 {
@@ -83,6 +89,14 @@ QByteArray vCards(int count, const QString &prefix, QList<QPair<QString, QString
     return bytes;
 }
 
+// The rows of the document file at path.
+size_t documentRows(const QString &path)
+{
+    return docfile::readDocument(QString::fromUtf8(contentOf(path))).entries.size();
+}
+
+const QByteArray kThreeAddresses = "new1@dups.example\nnew2@dups.example\nnew3@dups.example\n";
+
 const char kCards[] = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:M\xC3\xBCller;J\xC3\xBCrgen;;;\r\nORG:Acme;Lab\r\n"
                       "EMAIL;TYPE=INTERNET:jm@acme.example\r\nEMAIL;TYPE=HOME:jm@acme.example\r\n"
                       "item2.EMAIL;type=pref:j.m@home.example\r\nEND:VCARD\r\n"
@@ -100,6 +114,9 @@ private Q_SLOTS:
     void pastedTextOnlyWithTheListFocused();
     void severalTextsAtOnceAreAllLoaded();
     void importReplacesAListStillLoading();
+    void anImportOrADropIntoASavedDocumentThenSave();
+    void anImportOverUnsavedRowsAsksFirst_data();
+    void anImportOverUnsavedRowsAsksFirst();
     void oversizedVCardIsRefused();
     void aVCardImportKeepsTheWindowLive();
     void vCardImportsFollowOneAnother();
@@ -251,6 +268,136 @@ void ImportWindowTest::importReplacesAListStillLoading()
     window->File_Select();
     QCOMPARE(window->queueList().count(), 2);
     QCOMPARE(window->FileToProcess, smallFile);
+}
+
+// The window's title and the file Save writes agree. Import... in a saved
+// document's window makes it a new, unsaved document named after the list
+// (no question: nothing was changed), which Save asks a place for; a drop
+// adds its rows to the document, whose title stays, and Save writes it.
+void ImportWindowTest::anImportOrADropIntoASavedDocumentThenSave()
+{
+    Answers answers;
+    SaveDialog dialog;
+    const QString document = fixture(QStringLiteral("results.cvq"), QByteArray());
+    Dlg_Main *saved = newDocument();
+    fill(saved, 22, false, QStringLiteral("log"));
+    dialog.answer = document;
+    saved->menuHandlers().run(QStringLiteral("FileSave"));
+    saved->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QByteArray before = contentOf(document);
+    QCOMPARE(documentRows(document), size_t(22));
+    const QString list = fixture(QStringLiteral("dups.txt"), kThreeAddresses);
+    dialog.answer.clear();
+
+    QPointer<Dlg_Main> window = docfiletest::openDocument(document);
+    QVERIFY(window);
+    const QString title = window->windowTitle();
+    shelltest::alerts().clear();
+    docfile::setOpenFileChooser([&](QWidget *, const QString &) { return list; });
+    window->File_Select();
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(window), 30000);
+    QVERIFY(shelltest::alerts().isEmpty());
+    QCOMPARE(addresses(window), (QStringList{"new1@dups.example", "new2@dups.example", "new3@dups.example"}));
+    QCOMPARE(window->windowTitle(), QStringLiteral("dups.txt"));
+    QVERIFY(window->VerifyDocumentFile.isEmpty());
+    QVERIFY(window->isWindowModified());
+    window->menuHandlers().run(QStringLiteral("FileSave")); // the dialog cancelled
+    QCOMPARE(dialog.shown, 2);
+    QCOMPARE(dialog.proposed, QStringLiteral("dups.txt.cvq"));
+    answers.answers = {int(reDevuvod::kAlertAction)}; // the closing question's Save, the dialog cancelled
+    window->close();
+    QCOMPARE(dialog.shown, 3);
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(contentOf(document), before);
+    answers.answers = {int(reDevuvod::kAlertAlternate)};
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    window = docfiletest::openDocument(document);
+    QVERIFY(window);
+    QMimeData drop;
+    drop.setUrls({QUrl::fromLocalFile(list)});
+    window->Event_DropObject(&drop, Qt::CopyAction);
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(window), 30000);
+    QCOMPARE(window->queueList().count(), 25);
+    QCOMPARE(window->windowTitle(), title);
+    QCOMPARE(window->VerifyDocumentFile, document);
+    window->menuHandlers().run(QStringLiteral("FileSave"));
+    QCOMPARE(dialog.shown, 3); // the document's own file, no dialog
+    QVERIFY(!window->isWindowModified());
+    QCOMPARE(window->windowTitle(), title);
+    QCOMPARE(documentRows(document), size_t(25));
+}
+
+void ImportWindowTest::anImportOverUnsavedRowsAsksFirst_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("hasFile");
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<int>("rowsOnDisk"); // -1: no document written
+    QTest::newRow("Cancel") << int(reDevuvod::kAlertCancel) << true << false << 3;
+    QTest::newRow("Don't Save") << int(reDevuvod::kAlertAlternate) << true << true << 3;
+    QTest::newRow("Save") << int(reDevuvod::kAlertAction) << true << true << 4;
+    QTest::newRow("Save, the dialog cancelled") << int(reDevuvod::kAlertAction) << false << false << -1;
+}
+
+// Rows with unsaved changes are not replaced without the closing question:
+// Save writes them first and the import goes on only once they are
+// written, Don't Save goes on, Cancel leaves everything as it was.
+void ImportWindowTest::anImportOverUnsavedRowsAsksFirst()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, hasFile);
+    QFETCH(bool, replaced);
+    QFETCH(int, rowsOnDisk);
+    Answers answers;
+    SaveDialog dialog;
+    const QString document = fixture(QStringLiteral("unsaved.cvq"), QByteArray());
+    QFile::remove(document);
+    const QString list = fixture(QStringLiteral("dups.txt"), kThreeAddresses);
+    Dlg_Main *window = newDocument();
+    fill(window, 3, false, QStringLiteral("log"));
+    if (hasFile) {
+        dialog.answer = document;
+        window->menuHandlers().run(QStringLiteral("FileSave"));
+        dialog.answer.clear();
+    }
+    window->Entry_Add(QStringLiteral("extra@example.com"), QString(), QStringLiteral("--"), true);
+    QVERIFY(window->isWindowModified());
+    const QStringList rows = addresses(window);
+    const QString title = window->windowTitle();
+    const QString file = window->VerifyDocumentFile;
+    const QString toProcess = window->FileToProcess;
+    shelltest::alerts().clear();
+    answers.answers = {answer};
+    docfile::setOpenFileChooser([&](QWidget *, const QString &) { return list; });
+    window->File_Select();
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(window), 30000);
+
+    QVERIFY(!shelltest::alerts().isEmpty());
+    const reDevuvod::AlertRequest question = shelltest::alerts().first();
+    QVERIFY(shelltest::isClosingQuestion(question));
+    QCOMPARE(question.explanation, QStringLiteral("If you don\u2019t save, your changes will be lost."));
+    QCOMPARE(question.actionCaption, QStringLiteral("Save"));
+    QCOMPARE(question.cancelCaption, QStringLiteral("Cancel"));
+    QCOMPARE(question.alternateCaption, QStringLiteral("&Don't Save"));
+    if (replaced) {
+        QCOMPARE(addresses(window), (QStringList{"new1@dups.example", "new2@dups.example", "new3@dups.example"}));
+        QCOMPARE(window->windowTitle(), QStringLiteral("dups.txt"));
+        QVERIFY(window->VerifyDocumentFile.isEmpty());
+    } else {
+        QCOMPARE(addresses(window), rows);
+        QCOMPARE(window->windowTitle(), title);
+        QCOMPARE(window->VerifyDocumentFile, file);
+        QCOMPARE(window->FileToProcess, toProcess);
+        QVERIFY(!window->LoadFile);
+    }
+    QVERIFY(window->isWindowModified());
+    if (rowsOnDisk < 0)
+        QVERIFY(!QFile::exists(document));
+    else
+        QCOMPARE(documentRows(document), size_t(rowsOnDisk));
 }
 
 void ImportWindowTest::oversizedVCardIsRefused()
