@@ -55,6 +55,25 @@ void refusedBeep()
     platform::beep();
 }
 
+// Whether the address file chosen for Import... cannot be read; the alert
+// says so then. Anything that is neither a file nor a folder (a pipe, which
+// would hold the window until something writes to it) is left to the
+// loader.
+bool refusesUnreadable(Dlg_Main &window, const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile() && !info.isDir())
+        return false;
+    QFile file(path);
+    char first = 0;
+    if (file.open(QIODevice::ReadOnly) && file.read(&first, 1) >= 0)
+        return false;
+    reDevuvod::Interface_ShowAlert(reDevuvod::kAlertStop, GenericStrings::kError(), GenericErrors::kError_Unexpected(),
+                                   GenericErrors::kGenericError_FileNotFoundUndefined() + u'\n' + file.errorString(),
+                                   kStandardButtons::kOkBtn(), QString(), QString(), false, false, &window, true);
+    return true;
+}
+
 } // namespace
 
 namespace docfile {
@@ -72,10 +91,11 @@ void selectFile(Dlg_Main &window)
         const QString kept = window.FileToProcess;
         const QString chosen = docfile::chooseOpenFile(&window, gFileTypes::All());
         // The dialog and the question let the event loop run: the state may
-        // have changed. A file whose import the user turned down at the
-        // question replaces nothing.
+        // have changed. A file that cannot be read replaces nothing, nor
+        // does one whose import the user turned down at the question.
         if (chosen.isEmpty() || window.List_RefusesChange(Dlg_Main::ListChange::Replace)
-            || docfile::refusesToLoseChanges(window) || window.List_RefusesChange(Dlg_Main::ListChange::Replace)) {
+            || refusesUnreadable(window, chosen) || docfile::refusesToLoseChanges(window)
+            || window.List_RefusesChange(Dlg_Main::ListChange::Replace)) {
             window.FileToProcess = kept;
             if (main)
                 main->Interface_RefreshMenus();

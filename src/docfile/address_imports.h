@@ -17,8 +17,9 @@ namespace docfile {
 // under way is stopped first, the counters go with the old list) and is
 // loaded (File_Open): the window becomes a new document named after it,
 // without a file until it is saved. Cancelled, nothing changes; nor when
-// unsaved changes would be lost and the closing question turns the import
-// down (Cancel, or a Save that did not write).
+// the file cannot be read (an alert says so), nor when unsaved changes
+// would be lost and the closing question turns the import down (Cancel, or
+// a Save that did not write).
 void selectFile(Dlg_Main &window);
 // A drop on the window: files (.vcf files each imported as vCards, else the
 // first file loaded), text (vCard text imported, other text loaded as an

@@ -2,9 +2,10 @@
 // (UTF-8 and UTF-16), vCard text, a dropped address file, dropped text and
 // pasted text through private temporary files, several texts at once,
 // Import... replacing a list that is still loading, Import... and a drop in
-// a saved document's window, Import... over unsaved rows, and an oversized
-// vCard; a vCard import that keeps the window live, several imports in
-// their order, and closing the window in the middle of one.
+// a saved document's window, Import... over unsaved rows and of a file that
+// cannot be read, and an oversized vCard; a vCard import that keeps the
+// window live, several imports in their order, and closing the window in
+// the middle of one.
 
 #include "app/shell_test_support.h"
 #include "docfile/docfile_test_support.h"
@@ -117,6 +118,8 @@ private Q_SLOTS:
     void anImportOrADropIntoASavedDocumentThenSave();
     void anImportOverUnsavedRowsAsksFirst_data();
     void anImportOverUnsavedRowsAsksFirst();
+    void anUnreadableListIsToldAndTheListStays_data();
+    void anUnreadableListIsToldAndTheListStays();
     void oversizedVCardIsRefused();
     void aVCardImportKeepsTheWindowLive();
     void vCardImportsFollowOneAnother();
@@ -398,6 +401,51 @@ void ImportWindowTest::anImportOverUnsavedRowsAsksFirst()
         QVERIFY(!QFile::exists(document));
     else
         QCOMPARE(documentRows(document), size_t(rowsOnDisk));
+}
+
+void ImportWindowTest::anUnreadableListIsToldAndTheListStays_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::newRow("a folder") << true;
+    QTest::newRow("removed after the dialog") << false;
+}
+
+// A list whose reading fails at once: the user is told, and the list, the
+// title and the document stay as they were (no question first: nothing
+// would be replaced).
+void ImportWindowTest::anUnreadableListIsToldAndTheListStays()
+{
+    QFETCH(bool, folder);
+    Answers answers;
+    const QString list = fixture(QStringLiteral("unreadable.txt"), kThreeAddresses);
+    if (folder) {
+        QFile::remove(list);
+        QVERIFY(QDir().mkpath(list));
+    }
+    Dlg_Main *window = newDocument();
+    fill(window, 3, false, QStringLiteral("log"));
+    const QStringList rows = addresses(window);
+    const QString title = window->windowTitle();
+    const QString status = window->ST_Status()->text();
+    const QString toProcess = window->FileToProcess;
+    shelltest::alerts().clear();
+    // The file goes once it has been chosen (a folder stays).
+    docfile::setOpenFileChooser([&](QWidget *, const QString &) {
+        QFile::remove(list);
+        return list;
+    });
+    window->File_Select();
+    QTRY_VERIFY_WITH_TIMEOUT(isIdle(window), 30000);
+    QDir(list).removeRecursively();
+
+    QCOMPARE(shelltest::alerts().size(), 1);
+    QCOMPARE(shelltest::alerts().first().icon, int(reDevuvod::kAlertStop));
+    QVERIFY(shelltest::alerts().first().explanation.startsWith(QStringLiteral("Selected file cannot be found.")));
+    QCOMPARE(addresses(window), rows);
+    QCOMPARE(window->windowTitle(), title);
+    QCOMPARE(window->ST_Status()->text(), status);
+    QVERIFY(window->isWindowModified());
+    QCOMPARE(window->FileToProcess, toProcess);
 }
 
 void ImportWindowTest::oversizedVCardIsRefused()
