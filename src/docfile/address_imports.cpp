@@ -69,7 +69,7 @@ bool refusesUnreadable(Dlg_Main &window, const QString &path)
     if (file.open(QIODevice::ReadOnly) && file.read(&first, 1) >= 0)
         return false;
     reDevuvod::Interface_ShowAlert(reDevuvod::kAlertStop, GenericStrings::kError(), GenericErrors::kError_Unexpected(),
-                                   GenericErrors::kGenericError_FileNotFoundUndefined() + u'\n' + file.errorString(),
+                                   GenericErrors::kError_FileCannotBeRead() + u'\n' + file.errorString(),
                                    kStandardButtons::kOkBtn(), QString(), QString(), false, false, &window, true);
     return true;
 }

@@ -440,7 +440,7 @@ void ImportWindowTest::anUnreadableListIsToldAndTheListStays()
 
     QCOMPARE(shelltest::alerts().size(), 1);
     QCOMPARE(shelltest::alerts().first().icon, int(reDevuvod::kAlertStop));
-    QVERIFY(shelltest::alerts().first().explanation.startsWith(QStringLiteral("Selected file cannot be found.")));
+    QVERIFY(shelltest::alerts().first().explanation.startsWith(QStringLiteral("The file could not be read.")));
     QCOMPARE(addresses(window), rows);
     QCOMPARE(window->windowTitle(), title);
     QCOMPARE(window->ST_Status()->text(), status);
