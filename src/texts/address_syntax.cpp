@@ -50,9 +50,11 @@ bool isForbidden(char32_t c, AddressPart part)
     return c == kSymbolForSpace;
 }
 
-bool isControl(char32_t c)
+// The control characters (C0, DEL, C1), and the replacement character,
+// which stands for bytes that were no text.
+bool isControlOrReplacement(char32_t c)
 {
-    return c < 0x20 || c == 0x7F;
+    return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == QChar::ReplacementCharacter;
 }
 
 // Calls pred on each character (code point) of s in order, a surrogate pair
@@ -319,8 +321,9 @@ bool ValidMailAddress(const QString &address)
     if (characterCount(topLevel) < 2 || holdsForbidden(topLevel, TopLevelDomain))
         return false;
 
-    // Addresses end up on SMTP command lines: no control character anywhere.
-    return !anyCharacter(s, isControl);
+    // Addresses end up on SMTP command lines: no control character anywhere,
+    // nor a replacement character, which no one can have written.
+    return !anyCharacter(s, isControlOrReplacement);
 }
 
 QString ExtractMailFromText(const QString &line)

@@ -21,8 +21,9 @@ namespace ZovaVizozirAda_v1_Lite {
 // either end; a "." in the part after it; no "@." and no "." at the end; no
 // character of the local part, the domain or the top-level domain (the part
 // after the last ".", at least 2 characters) in the set forbidden there; and
-// no control character (U+0000-U+001F, U+007F) anywhere. The text is not
-// trimmed: blanks are ordinary characters. No limits on lengths or labels.
+// no control character (U+0000-U+001F, U+007F-U+009F) nor the replacement
+// character U+FFFD anywhere. The text is not trimmed: blanks are ordinary
+// characters. No limits on lengths or labels.
 bool ValidMailAddress(const QString &address);
 
 // The first blank-delimited word around an "@" that contains a "." in the

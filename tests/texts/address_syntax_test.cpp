@@ -122,10 +122,14 @@ TEST(ValidMailAddress, EveryForbiddenCharacterIsRefusedInItsPart)
     EXPECT_FALSE(ValidMailAddress(u"john@example.co-m"_s));
 }
 
-TEST(ValidMailAddress, ControlCharactersAreRefusedAnywhere)
+// The control characters (C0, DEL and C1) and the replacement character,
+// which stands for bytes that were no text.
+TEST(ValidMailAddress, ControlAndReplacementCharactersAreRefusedAnywhere)
 {
-    std::u32string controls = U"\u007F";
+    std::u32string controls = U"\u007F\uFFFD";
     for (char32_t c = 0; c < 0x20; ++c)
+        controls += c;
+    for (char32_t c = 0x80; c < 0xA0; ++c)
         controls += c;
     for (char32_t c : controls) {
         EXPECT_FALSE(ValidMailAddress(withChar("jo", c, "hn@example.com"))) << uint32_t(c);
