@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 
 namespace {
 
@@ -73,7 +74,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(countedWhole == whole.size());
     FUZZ_CHECK(countedSmall == small.size());
     FUZZ_CHECK(whole == small);
-    FUZZ_CHECK(whole == referenceLines(reDevuvod::decodeByByteOrderMark(content)));
+    // The lines read in blocks are those of the whole text, decoded in the
+    // encoding chosen for the whole file.
+    FUZZ_CHECK(whole == referenceLines(reDevuvod::decodeTextFile(content)));
+
+    // The UTF-8 test that chooses it agrees with Qt's decoder.
+    reDevuvod::Utf8Check utf8;
+    utf8.add(QByteArrayView(content).first(content.size() / 2));
+    utf8.add(QByteArrayView(content).sliced(content.size() / 2));
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString decoded = decoder.decode(content); // the decoding is done when taken
+    FUZZ_CHECK(utf8.valid() == !decoder.hasError());
 
     const auto guessed = reDevuvod::File_GessUnicodeEncoding(path);
     FUZZ_CHECK(guessed.has_value());

@@ -1,7 +1,6 @@
 #include "loading/text_file_lines.h"
 
 #include "app/core/failures.h"
-#include "texts/charsets.h"
 
 #include <QFileInfo>
 
@@ -29,10 +28,14 @@ TextFileLines::TextFileLines(const QString &path, qsizetype blockBytes)
     if (!m_file.open(QIODevice::ReadOnly))
         throwReadFailure(m_file, m_file.errorString(), errno);
 
-    const QByteArray leading = readBlock(4);
+    const QByteArray leading = readBlock(reDevuvod::kUnmarkedUtf16SampleBytes);
     if (const auto mark = reDevuvod::byteOrderMarkOf(leading)) {
         m_encoding = mark->encoding;
         m_markLength = mark->length;
+    } else if (const auto utf16 = reDevuvod::unmarkedUtf16Of(leading)) {
+        m_encoding = *utf16;
+    } else {
+        m_encodingSettled = false;
     }
     switch (m_encoding.converterEncoding().value_or(QStringConverter::Utf8)) {
     case QStringConverter::Utf16LE:
@@ -53,6 +56,27 @@ TextFileLines::TextFileLines(const QString &path, qsizetype blockBytes)
         m_unit = {1, false};
         break;
     }
+}
+
+reDevuvod::TextEncoding TextFileLines::encoding()
+{
+    settleEncoding();
+    return m_encoding;
+}
+
+void TextFileLines::settleEncoding(const reDevuvod::Utf8Check *checked)
+{
+    if (m_encodingSettled)
+        return;
+    reDevuvod::Utf8Check read;
+    if (!checked) {
+        rewind();
+        for (QByteArray block = readBlock(m_blockBytes); !block.isEmpty(); block = readBlock(m_blockBytes))
+            read.add(block);
+        checked = &read;
+    }
+    m_encoding = checked->valid() ? reDevuvod::TextEncoding(QStringConverter::Utf8) : reDevuvod::eightBitEncoding();
+    m_encodingSettled = true;
 }
 
 void TextFileLines::rewind()
@@ -87,6 +111,7 @@ qint64 TextFileLines::countLines(const std::function<bool()> &stop)
     qint64 contentBytes = 0;
     bool afterCR = false;
     QByteArray carry; // a code unit cut by the end of a block
+    reDevuvod::Utf8Check utf8; // the whole file, when its encoding is open
     for (;;) {
         const QByteArray block = readBlock(m_blockBytes);
         if (block.isEmpty())
@@ -94,6 +119,8 @@ qint64 TextFileLines::countLines(const std::function<bool()> &stop)
         if (stop && stop())
             return -1;
         contentBytes += block.size();
+        if (!m_encodingSettled)
+            utf8.add(block);
         const QByteArray bytes = carry + block;
         const qsizetype whole = bytes.size() - bytes.size() % m_unit.width;
         for (qsizetype at = 0; at < whole; at += m_unit.width) {
@@ -104,6 +131,7 @@ qint64 TextFileLines::countLines(const std::function<bool()> &stop)
         }
         carry = bytes.sliced(whole);
     }
+    settleEncoding(&utf8);
     return contentBytes == 0 ? 0 : lineEnds + 1;
 }
 
@@ -125,6 +153,7 @@ qsizetype TextFileLines::cutAfterLastLineEnd(const QByteArray &bytes) const
 
 void TextFileLines::forEachLine(const std::function<bool(const QString &)> &onLine)
 {
+    settleEncoding();
     rewind();
     qint64 contentBytes = 0;
     QByteArray pending;

@@ -80,29 +80,6 @@ VCardData VCardData::fromText(const QString &text)
     return VCardData(normalised(plain.toUtf8(), false), false);
 }
 
-bool VCardData::looksLikeUtf16(const QByteArray &bytes, bool &littleEndian)
-{
-    const qsizetype sample = std::min<qsizetype>(bytes.size(), 64 * 1024) & ~qsizetype(1);
-    if (sample < 2)
-        return false;
-    qsizetype evenNul = 0;
-    qsizetype oddNul = 0;
-    for (qsizetype i = 0; i < sample; ++i) {
-        if (bytes[i] == '\0')
-            ++((i % 2 == 0) ? evenNul : oddNul);
-    }
-    const qsizetype units = sample / 2;
-    if (oddNul * 10 >= units * 3 && evenNul * 10 <= oddNul) {
-        littleEndian = true;
-        return true;
-    }
-    if (evenNul * 10 >= units * 3 && oddNul * 10 <= evenNul) {
-        littleEndian = false;
-        return true;
-    }
-    return false;
-}
-
 VCardData VCardData::fromFileBytes(const QByteArray &bytes)
 {
     const auto decodedText = [](const QString &text) { return fromText(text); };
@@ -112,9 +89,8 @@ VCardData VCardData::fromFileBytes(const QByteArray &bytes)
             return VCardData(normalised(body, true), true);
         return decodedText(mark->encoding.decode(body));
     }
-    bool littleEndian = true;
-    if (looksLikeUtf16(bytes, littleEndian)) {
-        QStringDecoder decoder(littleEndian ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+    if (const std::optional<reDevuvod::TextEncoding> utf16 = reDevuvod::unmarkedUtf16Of(bytes)) {
+        QStringDecoder decoder(*utf16->converterEncoding());
         return decodedText(decoder.decode(bytes));
     }
     return VCardData(normalised(bytes, true), true);

@@ -61,11 +61,6 @@ public:
     // address.
     static QString sourceRecord(const CardFields &card, const QString &address);
 
-    // Whether the bytes look like UTF-16 without a byte-order mark: NUL
-    // bytes at one parity of position and hardly any at the other. Sets
-    // littleEndian when they stand at the odd positions.
-    static bool looksLikeUtf16(const QByteArray &bytes, bool &littleEndian);
-
 private:
     VCardData(QByteArray bytes, bool charsetApplies);
     void findCards();

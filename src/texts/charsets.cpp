@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace reDevuvod {
@@ -128,11 +129,85 @@ std::optional<TextEncoding> File_GessUnicodeEncoding(const QString &filePath)
     return TextEncoding::systemDefault();
 }
 
-QString decodeByByteOrderMark(QByteArrayView bytes)
+std::optional<TextEncoding> unmarkedUtf16Of(QByteArrayView leadingBytes)
+{
+    const qsizetype sample = std::min(leadingBytes.size(), kUnmarkedUtf16SampleBytes) & ~qsizetype(1);
+    if (sample < 2)
+        return std::nullopt;
+    qsizetype evenNul = 0;
+    qsizetype oddNul = 0;
+    for (qsizetype i = 0; i < sample; ++i) {
+        if (leadingBytes[i] == '\0')
+            ++((i % 2 == 0) ? evenNul : oddNul);
+    }
+    const qsizetype units = sample / 2;
+    if (oddNul * 10 >= units * 3 && evenNul * 10 <= oddNul)
+        return TextEncoding(QStringConverter::Utf16LE);
+    if (evenNul * 10 >= units * 3 && oddNul * 10 <= evenNul)
+        return TextEncoding(QStringConverter::Utf16BE);
+    return std::nullopt;
+}
+
+void Utf8Check::add(QByteArrayView bytes)
+{
+    if (m_invalid)
+        return;
+    for (const char c : bytes) {
+        const uchar b = uchar(c);
+        if (m_pending > 0) {
+            if (b < m_low || b > m_high) {
+                m_invalid = true;
+                return;
+            }
+            m_low = 0x80;
+            m_high = 0xBF;
+            --m_pending;
+            continue;
+        }
+        if (b < 0x80)
+            continue;
+        // The lead byte: how many continuation bytes follow, and the range
+        // of the first one where a full range would allow an overlong form,
+        // a surrogate or a code point above U+10FFFF.
+        if (b >= 0xC2 && b <= 0xDF) {
+            m_pending = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            m_pending = 2;
+            if (b == 0xE0)
+                m_low = 0xA0;
+            else if (b == 0xED)
+                m_high = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            m_pending = 3;
+            if (b == 0xF0)
+                m_low = 0x90;
+            else if (b == 0xF4)
+                m_high = 0x8F;
+        } else {
+            m_invalid = true;
+            return;
+        }
+    }
+}
+
+TextEncoding eightBitEncoding()
+{
+    // Qt knows Windows-1252 by name (the platform's codec); were it ever
+    // missing, Latin-1 still keeps one character a byte.
+    static const TextEncoding encoding = TextEncoding::forName(QStringLiteral("windows-1252"))
+                                             .value_or(TextEncoding(QStringConverter::Latin1));
+    return encoding;
+}
+
+QString decodeTextFile(QByteArrayView bytes)
 {
     if (const std::optional<ByteOrderMark> mark = byteOrderMarkOf(bytes))
         return mark->encoding.decode(bytes.sliced(mark->length));
-    return TextEncoding::systemDefault().decode(bytes);
+    if (const std::optional<TextEncoding> utf16 = unmarkedUtf16Of(bytes))
+        return utf16->decode(bytes);
+    Utf8Check utf8;
+    utf8.add(bytes);
+    return (utf8.valid() ? TextEncoding(QStringConverter::Utf8) : eightBitEncoding()).decode(bytes);
 }
 
 } // namespace reDevuvod

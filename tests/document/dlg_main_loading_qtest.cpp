@@ -259,10 +259,9 @@ private Q_SLOTS:
         QCOMPARE(recorder.started, 1);
         QCOMPARE(recorder.finished, 1);
 
-        // A file without byte-order mark is read as UTF-8: the Latin-1
-        // letter is not valid there and becomes U+FFFD; the addresses stay.
-        const QString joseLine = latin1 ? QStringLiteral("Jos\uFFFD;jose@example.org;Paris")
-                                    : QStringLiteral("Jos\u00E9;jose@example.org;Paris");
+        // A file without byte-order mark that is not UTF-8 is read as
+        // Windows-1252: the Latin-1 letter stays what it was.
+        const QString joseLine = QStringLiteral("Jos\u00E9;jose@example.org;Paris");
         struct Row {
             QString address, line;
         };

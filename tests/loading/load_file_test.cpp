@@ -7,10 +7,12 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace loadingtest;
@@ -309,17 +311,35 @@ TEST(cLoadFile, EncodingsAndLineEndsGiveTheSameAddresses)
     }
 }
 
-TEST(cLoadFile, Latin1FileIsReadAsUtf8AndStillGivesItsAddresses)
+// A list saved in an 8-bit encoding keeps its lines: they come back as the
+// user wrote them, and give the address its UTF-8 form gives.
+TEST(cLoadFile, EightBitFilesKeepTheirLinesAndGiveTheirAddresses)
 {
-    QTemporaryDir dir;
-    const QString path = writeFile(dir, QStringLiteral("latin1.txt"), "Jos\xE9 <jose@example.es>\r\n\xE9l\xE8ve;eleve@example.fr");
-    FakeWindow window;
-    load(window, path);
-    const std::vector<Event> expected = {
-        found(QStringLiteral("jose@example.es"), QString::fromUtf8("Jos\xEF\xBF\xBD <jose@example.es>")),
-        found(QStringLiteral("eleve@example.fr"), QString::fromUtf8("\xEF\xBF\xBDl\xEF\xBF\xBDve;eleve@example.fr")),
+    const QString jorg = QStringLiteral("J\u00F6rg M\u00FCller <jm0@ex\u00E4mple.de>");
+    const QString quoted = QStringLiteral("\u201EJ\u00F6rg\u201C M\u00FCller \u2013 <jm0@ex\u00E4mple.de>");
+    const QString eleve = QStringLiteral("\u00E9l\u00E8ve;eleve@example.fr");
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QString firstLine;
     };
-    EXPECT_EQ(window.named(QStringLiteral("NewAddressFound")), expected);
+    const Case cases[] = {
+        {"UTF-8", (jorg + u'\n' + eleve).toUtf8(), jorg},
+        {"Latin-1", "J\xF6rg M\xFCller <jm0@ex\xE4mple.de>\n\xE9l\xE8ve;eleve@example.fr", jorg},
+        {"Windows-1252", "\x84J\xF6rg\x93 M\xFCller \x96 <jm0@ex\xE4mple.de>\r\n\xE9l\xE8ve;eleve@example.fr", quoted},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeWindow window;
+        load(window, writeFile(dir, QLatin1String(c.name), c.bytes));
+        const std::vector<Event> expected = {
+            found(QStringLiteral("jm0@ex\u00E4mple.de"), c.firstLine),
+            found(QStringLiteral("eleve@example.fr"), eleve),
+        };
+        EXPECT_EQ(window.named(QStringLiteral("NewAddressFound")), expected);
+        EXPECT_EQ(window.rows, QStringList({QStringLiteral("jm0@ex\u00E4mple.de"), QStringLiteral("eleve@example.fr")}));
+    }
 }
 
 TEST(cLoadFile, TypesComeFromTheWindowsTableAndUnknownDomainsAreDashes)
@@ -390,6 +410,28 @@ TEST_F(LoaderFailures, BinaryFileLoadsWithoutFailure)
     ASSERT_EQ(last.name, QStringLiteral("UpdateProgress"));
     EXPECT_EQ(last.args.at(1), last.args.at(2)); // the last line was reached
     EXPECT_EQ(errorLog(), QString());
+}
+
+// Random bytes make words around an "@", but none that holds a replacement
+// character or a control character passes for an address.
+TEST(cLoadFile, BinaryFilesGiveNoAddressWithReplacementOrControlCharacters)
+{
+    QTemporaryDir dir;
+    for (const quint32 seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        QByteArray bytes(200 * 1024, '\0');
+        QRandomGenerator random(seed);
+        for (char &b : bytes)
+            b = char(random.bounded(256));
+        FakeWindow window;
+        load(window, writeFile(dir, QStringLiteral("blob%1.bin").arg(seed), bytes));
+        for (const QString &address : window.foundAddresses()) {
+            const bool replaced = address.contains(QChar(QChar::ReplacementCharacter));
+            const bool control = std::any_of(address.begin(), address.end(),
+                                             [](QChar c) { return c.category() == QChar::Other_Control; });
+            EXPECT_FALSE(replaced || control) << address.toUtf8().toHex().constData();
+        }
+    }
 }
 
 TEST_F(LoaderFailures, AFailingTypeLookupGivesAnEmptyTypeAndIsLogged)

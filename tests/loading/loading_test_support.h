@@ -25,7 +25,8 @@
 
 namespace loadingtest {
 
-// The Unicode encodings an address file may come in, with their byte-order marks.
+// The Unicode encodings an address file may come in, with their byte-order
+// marks; UTF-8 and UTF-16 also without one.
 struct EncodingCase {
     const char *name;
     QStringConverter::Encoding encoding;
@@ -37,6 +38,8 @@ inline const EncodingCase kEncodings[] = {
     {"utf8-bom", QStringConverter::Utf8, QByteArray("\xEF\xBB\xBF", 3)},
     {"utf16le", QStringConverter::Utf16LE, QByteArray("\xFF\xFE", 2)},
     {"utf16be", QStringConverter::Utf16BE, QByteArray("\xFE\xFF", 2)},
+    {"utf16le-unmarked", QStringConverter::Utf16LE, {}},
+    {"utf16be-unmarked", QStringConverter::Utf16BE, {}},
     {"utf32le", QStringConverter::Utf32LE, QByteArray("\xFF\xFE\x00\x00", 4)},
     {"utf32be", QStringConverter::Utf32BE, QByteArray("\x00\x00\xFE\xFF", 4)},
 };

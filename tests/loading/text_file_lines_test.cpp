@@ -48,6 +48,46 @@ TEST(TextFileLines, EveryEncodingAndBlockSizeGivesTheSameLinesWithoutTheMark)
     }
 }
 
+// A file without a mark that is not UTF-8 throughout is read whole as
+// Windows-1252: one character a byte, the typographic ones at 0x80-0x9F,
+// whatever blocks it is read in and wherever its first invalid byte lies.
+TEST(TextFileLines, UnmarkedFilesThatAreNotUtf8AreReadWholeAsWindows1252)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        QStringList lines;
+    };
+    const QString jorg = QStringLiteral("J\u00F6rg M\u00FCller <jm0@ex\u00E4mple.de>");
+    const QByteArray ascii = QByteArray("ann@example.com\n").repeated(20);
+    const Case cases[] = {
+        {"Latin-1", "J\xF6rg M\xFCller <jm0@ex\xE4mple.de>\r\n\xE9l\xE8ve", {jorg, QStringLiteral("\u00E9l\u00E8ve")}},
+        {"Windows-1252", "\x84J\xF6rg\x93 M\xFCller <jm0@ex\xE4mple.de> \x80\x96\x9C",
+         {QStringLiteral("\u201E") + jorg.left(4) + QStringLiteral("\u201C") + jorg.mid(4)
+          + QStringLiteral(" \u20AC\u2013\u0153")}},
+        // Bytes Windows-1252 leaves unassigned stay the control characters
+        // of the same code, so the line keeps one character for each byte.
+        {"unassigned bytes", "a\x81\x8D\x8F\x90\x9D@b.example", {QStringLiteral("a\u0081\u008D\u008F\u0090\u009D@b.example")}},
+        // The first non-ASCII bytes are UTF-8, later ones are not: the whole
+        // file is one encoding, the one that keeps every byte.
+        {"UTF-8 then Latin-1", "Zo\xC3\xAB\n" + ascii + "J\xF6rg",
+         QStringList{QStringLiteral("Zo\u00C3\u00AB")} + QStringList(20, QStringLiteral("ann@example.com"))
+             + QStringList{QStringLiteral("J\u00F6rg")}},
+        {"UTF-8 cut at the end", "caf\xC3\xA9\ncaf\xC3", {QStringLiteral("caf\u00C3\u00A9"), QStringLiteral("caf\u00C3")}},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        const QString path = writeFile(dir, QLatin1String(c.name), c.bytes);
+        ASSERT_FALSE(path.isEmpty());
+        for (qsizetype block : {1, 3, 64, 1 << 20}) {
+            SCOPED_TRACE(std::string(c.name) + " block " + std::to_string(block));
+            TextFileLines file(path, block);
+            EXPECT_EQ(file.countLines(), c.lines.size());
+            EXPECT_EQ(linesOf(path, block), c.lines);
+        }
+    }
+}
+
 TEST(TextFileLines, LineEndsAndEmptyFiles)
 {
     QTemporaryDir dir;

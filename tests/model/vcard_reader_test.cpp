@@ -120,8 +120,6 @@ TEST(VCardReader, Utf16WithAndWithoutByteOrderMarkAndNulBytes)
     const CardFields card = VCardData::fromFileBytes(spaced).card(0);
     EXPECT_EQ(card.family, QStringLiteral("Nul"));
     EXPECT_EQ(addressesOf(card), QStringList{"n@s.example"});
-    bool littleEndian = false;
-    EXPECT_FALSE(VCardData::looksLikeUtf16(QByteArray("plain ASCII text"), littleEndian));
 }
 
 TEST(VCardReader, SourceRecordIsFourTabSeparatedFieldsInBase64)

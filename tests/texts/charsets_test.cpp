@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -212,14 +214,72 @@ TEST(CharsetsTest, WholeTextIsDecodedWithoutItsMark)
         {withMark(QStringConverter::Utf32BE), text},
         {text.toUtf8(), text},                                               // no mark: UTF-8
         {QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "a"), QStringLiteral("\uFEFFa")}, // only the first mark goes
-        {QByteArray("caf\xE9"), QStringLiteral("caf\uFFFD")},                  // not UTF-8: replaced
+        // No mark and not UTF-8: Windows-1252, one character a byte.
+        {QByteArray("caf\xE9"), QStringLiteral("caf\u00E9")},
+        {QByteArray("\x80 caf\xC3\xA9 \x93\x81"), QStringLiteral("\u20AC caf\u00C3\u00A9 \u201C\u0081")},
+        {QByteArray("caf\xC3"), QStringLiteral("caf\u00C3")}, // a sequence cut off at the end
+        // No mark, UTF-16 by its zero bytes.
+        {QByteArray("a\0@\0\xE9\0.\0", 8), QStringLiteral("a@\u00E9.")},
+        {QByteArray("\0a\0@\0\xE9\0.", 8), QStringLiteral("a@\u00E9.")},
         {QByteArray("\xFF\xFE" "a\0b", 5), QStringLiteral("a\uFFFD")},         // odd byte at the end
         {QByteArray(), QString()},
     };
     for (const Row &row : rows) {
-        const QString decoded = reDevuvod::decodeByByteOrderMark(row.bytes);
+        const QString decoded = reDevuvod::decodeTextFile(row.bytes);
         EXPECT_EQ(decoded, row.text) << row.bytes.toHex().constData();
         EXPECT_FALSE(decoded.startsWith(QChar(0xFEFF)) && !row.text.startsWith(QChar(0xFEFF)));
+    }
+}
+
+TEST(CharsetsTest, UnmarkedUtf16IsToldByItsZeroBytes)
+{
+    const QByteArray text("ann@example.com\r\n");
+    struct Row {
+        const char *name;
+        QByteArray bytes;
+        std::optional<QStringConverter::Encoding> encoding;
+    };
+    const Row rows[] = {
+        {"UTF-16LE", QStringEncoder(QStringConverter::Utf16LE).encode(QString::fromLatin1(text)),
+         QStringConverter::Utf16LE},
+        {"UTF-16BE", QStringEncoder(QStringConverter::Utf16BE).encode(QString::fromLatin1(text)),
+         QStringConverter::Utf16BE},
+        {"plain ASCII", text, std::nullopt},
+        {"UTF-32LE", QStringEncoder(QStringConverter::Utf32LE).encode(QString::fromLatin1(text)), std::nullopt},
+        {"zero bytes at both parities", QByteArray(64, '\0'), std::nullopt},
+        {"one byte", QByteArray(1, '\0'), std::nullopt},
+        {"nothing", QByteArray(), std::nullopt},
+    };
+    for (const Row &row : rows) {
+        const std::optional<TextEncoding> found = reDevuvod::unmarkedUtf16Of(row.bytes);
+        ASSERT_EQ(found.has_value(), row.encoding.has_value()) << row.name;
+        if (found) {
+            EXPECT_EQ(*found, TextEncoding(*row.encoding)) << row.name;
+        }
+    }
+}
+
+TEST(CharsetsTest, Utf8CheckAgreesWithTheDecoderWhereverThePiecesAreCut)
+{
+    const QByteArray rows[] = {
+        "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xEF\xBF\xBF", // two to four bytes, a noncharacter
+        "caf\xE9",                                                // Latin-1
+        "caf\xC3",                                                // cut off at the end
+        "\xC0\xAF", "\xE0\x80\xAF", "\xF0\x80\x80\xAF",           // overlong
+        "\xED\xA0\x80",                                           // a surrogate
+        "\xF4\x90\x80\x80", "\xF5\x80\x80\x80",                    // above U+10FFFF
+        "\xC3\xA9\xA9",                                           // a continuation byte too many
+        "ascii only",
+    };
+    for (const QByteArray &bytes : rows) {
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QString decoded = decoder.decode(bytes); // the decoding is done when taken
+        for (qsizetype cut = 0; cut <= bytes.size(); ++cut) {
+            reDevuvod::Utf8Check check;
+            check.add(QByteArrayView(bytes).first(cut));
+            check.add(QByteArrayView(bytes).sliced(cut));
+            EXPECT_EQ(check.valid(), !decoder.hasError()) << bytes.toHex().constData() << " cut " << cut;
+        }
     }
 }
 
