@@ -55,7 +55,8 @@ enum class FindText : quint8 {
 enum class ExportValue : quint8 {
     CellText,   // the cell's text
     CellTag,    // the cell's tag
-    ResultText, // the test result word of the result code in the cell
+    ResultText, // the test result word of the entry's class: of the result code in the cell,
+                // "Not tested" for an entry a stopped run marked cancelled
 };
 
 // Where else a column's cell goes.

@@ -106,6 +106,11 @@ qint64 classBitOf(const QString &code)
     }
 }
 
+qint64 classBitOf(const QueueEntry &entry, const QString &cancelled)
+{
+    return isCancelledEntry(entry, cancelled) ? kUntested : classBitOf(entry.cellText(EntryCell::kResultCode));
+}
+
 QString resultText(qint64 classBit)
 {
     switch (classBit) {
@@ -328,14 +333,14 @@ void appendEntryLine(QByteArray &out, const Choices &choices, const EntryValues 
     });
 }
 
-void appendEntryLine(QByteArray &out, const Choices &choices, const QueueEntry &entry)
+void appendEntryLine(QByteArray &out, const Choices &choices, const QueueEntry &entry, qint64 classBit)
 {
     if (choices.sourceLines()) {
         out += sourceLine(entry.cellText(EntryCell::kSourceRecord));
         out += '\n';
         return;
     }
-    appendColumns(out, choices, [&entry](int column, QString &scratch) -> const QString & {
+    appendColumns(out, choices, [&entry, classBit](int column, QString &scratch) -> const QString & {
         const listcolumns::Column &described = listColumnOf(column);
         switch (described.exportValue) {
         case listcolumns::ExportValue::CellText:
@@ -344,7 +349,7 @@ void appendEntryLine(QByteArray &out, const Choices &choices, const QueueEntry &
             scratch = entry.tag(described.cell);
             return scratch;
         case listcolumns::ExportValue::ResultText:
-            scratch = resultText(classBitOf(entry.cellText(described.cell)));
+            scratch = resultText(classBit);
             return scratch;
         }
         return entry.cellText(described.cell);

@@ -40,7 +40,9 @@
 // valid, 1 looks valid, -2 bad, -1 looks bad, 0 not tested, 3 unable to
 // test. A code that reads as any other number has no class: such an entry
 // (only a document edited by hand holds one) is never exported and never
-// removed.
+// removed. An entry that a stopped run marked cancelled (isCancelledEntry,
+// code 3) was never tested: it is exported, and removed, as not tested, as
+// the list shows and counts it.
 //
 // The columns of column mode are the exported columns of the address list's
 // table (list_columns.h), in the order the table gives them: their titles
@@ -83,6 +85,10 @@ using ColumnFlags = std::array<bool, kColumnCount>;
 qint64 resultNumber(const QString &code);
 // The class bit of a result code; 0 for a code of no class.
 qint64 classBitOf(const QString &code);
+// The class bit of an entry: that of its result code (cell 15), but
+// kUntested for an entry a stopped run marked cancelled. cancelled: the
+// catalogue's "Cancelled" in the interface language (isCancelledEntry).
+qint64 classBitOf(const QueueEntry &entry, const QString &cancelled);
 // The test result text of a class bit ("Valid", "Looks valid", ...); empty
 // for 0.
 QString resultText(qint64 classBit);
@@ -120,7 +126,7 @@ struct EntryValues {
     QString response;     // the tag of cell 13, the mail server's reply
     QString detail;       // cell 11
     QString sourceRecord; // cell 1
-    qint64 classBit = 0;  // from cell 15
+    qint64 classBit = 0;  // the entry's class (classBitOf)
 };
 
 // One value as column mode writes it for the delimiter, quotes included.
@@ -133,8 +139,8 @@ QByteArray entryLine(const Choices &choices, const EntryValues &entry);
 void appendEntryLine(QByteArray &out, const Choices &choices, const EntryValues &entry);
 // The line of an entry of the list, appended to out: each column's value
 // read from the entry as the list's table says (a cell's text or tag, the
-// result word of the result code), the source record from cell 1.
-void appendEntryLine(QByteArray &out, const Choices &choices, const QueueEntry &entry);
+// result word of classBit, the entry's class), the source record from cell 1.
+void appendEntryLine(QByteArray &out, const Choices &choices, const QueueEntry &entry, qint64 classBit);
 // The source line of a record, without line end.
 QByteArray sourceLine(const QString &record);
 

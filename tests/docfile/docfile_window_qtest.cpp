@@ -8,6 +8,7 @@
 
 #include "app/shell_test_support.h"
 #include "docfile/docfile_test_support.h"
+#include "document/run_test_support.h"
 
 #include "model/document_format.h"
 #include "docfile/document_open.h"
@@ -608,40 +609,7 @@ void DocfileWindowTest::rowsAStopMarkedLookTheSameOnceSavedAndOpened()
 {
     Answers answers;
     Dlg_Main *window = newDocument();
-    window->PagePanel_Input()->setCurrentIndex(0);
-    const struct {
-        const char *address, *progress, *code;
-        EntryPicture picture;
-    } rows[] = {
-        {"ok@a.test", "Valid", "2", EntryPicture::Icon_OK_Thick},
-        {"down@b.test", "Unable to test", "3", EntryPicture::IconAlert},
-        {"waiting@c.test", "", "", EntryPicture::Icon_Recipient_Generic},
-        {"connecting@c.test", "Connecting...", "", EntryPicture::Icon_Recipient_Generic},
-        {"retried@c.test", "Retry [1]", "", EntryPicture::Icon_Refresh},
-        {"failing@c.test", "Retry [2]", "", EntryPicture::IconAlert},
-    };
-    for (const auto &row : rows) {
-        const QString address = QString::fromLatin1(row.address);
-        QueueEntry entry = QueueEntry::makeNew(QString(), address, QStringLiteral("--"), address.section(u'@', 1));
-        if (!address.startsWith(QLatin1String("waiting"))) {
-            entry.setCell(EntryCell::kLookupOutcome, QStringLiteral("Found"));
-            entry.setCell(EntryCell::kLookupDone, QStringLiteral("Done"));
-        }
-        entry.setCell(EntryCell::kProgress, QString::fromLatin1(row.progress));
-        entry.setCell(EntryCell::kResultCode, QString::fromLatin1(row.code));
-        entry.setPicture(row.picture);
-        window->gAddressBase.add(address);
-        window->queueList().appendEntry(std::move(entry));
-    }
-    window->Interface_UI_To_Params();
-    window->RunControl.List_MirrorToArray(-1, -1);
-    window->RunControl.page = 0;
-    window->RunControl.Status_Processing = true;
-    window->RunControl.Status_Verified_Count = 2;
-    window->RunControl.Good_Count = 1;
-    window->RunControl.Error_Count = 1;
-    window->RunControl.Verify_Cancel();
-    QTRY_VERIFY(!window->Verify_Stopping() && !window->Verify_CountingEnd());
+    QVERIFY(runtest::stopARunWithRowsInEveryState(*window));
     QCOMPARE(window->queueList().cell(4, EntryCell::kProgress), QStringLiteral("Cancelled"));
 
     const auto look = [](const Dlg_Main *shown) {

@@ -126,6 +126,51 @@ inline void addAddresses(Dlg_Main &window, const QStringList &addresses)
     window.Interface_EnableVerifyButton();
 }
 
+// A list run that the user stops with Stop, its rows in every state a run
+// holds them in: with a result (ok@a.test), unable to test (down@b.test),
+// waiting for its lookup (waiting@c.test), connecting (connecting@c.test),
+// after a retry notice (retried@c.test) and after a connection error being
+// retried (failing@c.test). The rows follow those of the list. True once the
+// stop has marked its rows and the run's end is counted.
+inline bool stopARunWithRowsInEveryState(Dlg_Main &window)
+{
+    window.PagePanel_Input()->setCurrentIndex(0);
+    const struct {
+        const char *address, *progress, *code;
+        EntryPicture picture;
+    } rows[] = {
+        {"ok@a.test", "Valid", "2", EntryPicture::Icon_OK_Thick},
+        {"down@b.test", "Unable to test", "3", EntryPicture::IconAlert},
+        {"waiting@c.test", "", "", EntryPicture::Icon_Recipient_Generic},
+        {"connecting@c.test", "Connecting...", "", EntryPicture::Icon_Recipient_Generic},
+        {"retried@c.test", "Retry [1]", "", EntryPicture::Icon_Refresh},
+        {"failing@c.test", "Retry [2]", "", EntryPicture::IconAlert},
+    };
+    for (const auto &row : rows) {
+        const QString address = QString::fromLatin1(row.address);
+        QueueEntry entry = QueueEntry::makeNew(QString(), address, QStringLiteral("--"), address.section(u'@', 1));
+        if (!address.startsWith(QLatin1String("waiting"))) {
+            entry.setCell(EntryCell::kLookupOutcome, QStringLiteral("Found"));
+            entry.setCell(EntryCell::kLookupDone, QStringLiteral("Done"));
+        }
+        entry.setCell(EntryCell::kProgress, QString::fromLatin1(row.progress));
+        entry.setCell(EntryCell::kResultCode, QString::fromLatin1(row.code));
+        entry.setPicture(row.picture);
+        window.gAddressBase.add(address);
+        window.queueList().appendEntry(std::move(entry));
+    }
+    window.Interface_UI_To_Params();
+    VerificationRun &run = window.RunControl;
+    run.List_MirrorToArray(-1, -1);
+    run.page = 0;
+    run.Status_Processing = true;
+    run.Status_Verified_Count = 2;
+    run.Good_Count = 1;
+    run.Error_Count = 1;
+    run.Verify_Cancel();
+    return spinUntil([&] { return !window.Verify_Stopping() && !window.Verify_CountingEnd(); });
+}
+
 // The run's activity holds nothing awake in tests.
 inline void quietActivities()
 {

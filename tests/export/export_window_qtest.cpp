@@ -7,6 +7,7 @@
 // button that start it.
 
 #include "app/shell_test_support.h"
+#include "document/run_test_support.h"
 
 #include "app/gui/menu.h"
 #include "app/prefs/main_settings.h"
@@ -248,6 +249,66 @@ private Q_SLOTS:
         QCOMPARE(addresses(), QStringList{"odd@g.com"});
         exportWith(1, QString(), QStringLiteral(","), path("none.csv"));
         QCOMPARE(readFile(path("none.csv")), QStringLiteral("E-mail Address,Email Type,Test Response,Test Result,Comment\n"));
+    }
+
+    // The rows a user's stop marks cancelled were never tested: the export
+    // writes them, and removes them, with the untested rows the window shows
+    // them as, never with the rows that could not be tested; the counters
+    // and badges follow what is left.
+    void rowsAStopCancelledAreExportedAndRemovedAsUntested_data()
+    {
+        QTest::addColumn<qint64>("filter");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("left");
+        QTest::addColumn<QList<qint64>>("counts"); // good, bad, unable
+
+        QTest::newRow("untested") << qint64(16 + 128)
+                                  << QStringLiteral("E-mail Address,Test Result,\n"
+                                                    "\"waiting@c.test\",\"Not tested\",\n"
+                                                    "\"connecting@c.test\",\"Not tested\",\n"
+                                                    "\"retried@c.test\",\"Not tested\",\n"
+                                                    "\"failing@c.test\",\"Not tested\",\n")
+                                  << QStringList{"ok@a.test", "down@b.test"} << QList<qint64>{1, 0, 1};
+        QTest::newRow("errors") << qint64(32 + 128)
+                                << QStringLiteral("E-mail Address,Test Result,\n"
+                                                  "\"down@b.test\",\"Unable to test\",\n")
+                                << QStringList{"ok@a.test", "waiting@c.test", "connecting@c.test", "retried@c.test",
+                                               "failing@c.test"}
+                                << QList<qint64>{1, 0, 0};
+    }
+
+    void rowsAStopCancelledAreExportedAndRemovedAsUntested()
+    {
+        QFETCH(qint64, filter);
+        QFETCH(QString, file);
+        QFETCH(QStringList, left);
+        QFETCH(QList<qint64>, counts);
+
+        // The user stops a list run whose rows are in every state.
+        window->queueList().clear();
+        window->gAddressBase.clear();
+        QVERIFY(runtest::stopARunWithRowsInEveryState(*window));
+        for (const char *address : {"waiting@c.test", "connecting@c.test", "retried@c.test", "failing@c.test"}) {
+            const qint64 row = addresses().indexOf(QLatin1String(address));
+            QCOMPARE(window->queueList().cell(row, EntryCell::kProgress), QStringLiteral("Cancelled"));
+            QCOMPARE(window->queueList().cell(row, EntryCell::kResultCode), QStringLiteral("3"));
+            QVERIFY(window->queueList().picture(row) == EntryPicture::Icon_Recipient_Generic);
+        }
+
+        const QString target = path("stopped.csv");
+        exportWith(filter, QStringLiteral("1,0,0,1,0"), QStringLiteral(","), target);
+        QCOMPARE(readFile(target), file);
+        QCOMPARE(addresses(), left);
+        // The counters and badges say what is left.
+        const VerificationRun &run = window->RunControl;
+        QCOMPARE((QList<qint64>{run.Good_Count, run.Bad_Count, run.Error_Count}), counts);
+        QCOMPARE(run.Status_Verified_Count, counts[0] + counts[1] + counts[2]);
+        QCOMPARE((QStringList{window->CV_GoodAddresses()->FormattedCount(), window->CV_BadAddresses()->FormattedCount(),
+                              window->CV_UnableToTestAddresses()->FormattedCount()}),
+                 (QStringList{QString::number(counts[0]), QString::number(counts[1]),
+                              QString::number(counts[2])}));
+        QCOMPARE(window->ST_Items()->text(), QStringLiteral("%1 items").arg(left.size()));
+        verifyAtRest();
     }
 
     void cancellingTheOptionsDialogChangesNothing()

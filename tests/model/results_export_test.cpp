@@ -2,6 +2,7 @@
 // entry lines, source lines, and whole files written from a list into a
 // temporary folder for every filter, column choice, delimiter and mode.
 
+#include "model/list_display.h"
 #include "model/queue_model.h"
 #include "model/results_export.h"
 #include "model/results_writer.h"
@@ -119,6 +120,47 @@ TEST(ResultClass, CodesReadAsTheNumberAtTheirStart)
     EXPECT_EQ(resultText(kLooksBad), QStringLiteral("Looks Bad"));
     EXPECT_EQ(resultText(kUntested), QStringLiteral("Not tested"));
     EXPECT_EQ(resultText(kUnableToTest), QStringLiteral("Unable to test"));
+}
+
+// A row a stopped run marked cancelled (code 3, "Cancelled") was never
+// tested: the export takes it for an untested row, as the list's picture and
+// counters do, and writes it as one; every other code 3 row stays unable to
+// test.
+TEST(ResultClass, ACancelledEntryIsUntestedAsTheCountersHaveIt)
+{
+    const struct {
+        const char *code;
+        const char *progress;
+        qint64 bit;
+    } cases[] = {
+        {"3", "Cancelled", kUntested},
+        {"3", "CANCELLED", kUntested},
+        {"3", "Unable to test", kUnableToTest},
+        {"3", "Timeout", kUnableToTest},
+        {"3", "", kUnableToTest},
+        {"", "Cancelled", kUntested},
+        {"2", "Cancelled", kValid},
+        {"-2", "Cancelled", kBad},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + c.progress);
+        QueueEntry entry = makeEntry({"ann@x.test", c.code});
+        entry.setCell(EntryCell::kProgress, QString::fromLatin1(c.progress));
+        EXPECT_EQ(classBitOf(entry, QStringLiteral("Cancelled")), c.bit);
+        // The counters: an untested row counts nowhere, an unable one as unable.
+        listdisplay::ResultCounts counts;
+        listdisplay::countResult(entry, counts);
+        if (c.bit == kUntested)
+            EXPECT_EQ(counts.verified, 0);
+        if (c.bit == kUnableToTest)
+            EXPECT_EQ(counts.unable, 1);
+        // The export writes it under its class alone, with that class's text.
+        QueueListModel list;
+        list.appendEntries({entry});
+        EXPECT_EQ(exportToFile(list, choices(c.bit, "1,0,0,1,0", ",")),
+                  "E-mail Address,Test Result,\n\"ann@x.test\",\"" + resultText(c.bit).toUtf8() + "\",\n");
+        EXPECT_EQ(exportToFile(list, choices(kClassBits & ~c.bit, "1", ",")), QByteArray("E-mail Address,\n"));
+    }
 }
 
 TEST(ExportSettings, ColumnFlagsDelimitersAndExtensions)
