@@ -30,8 +30,8 @@ void VerificationRun::finishVerifierSlots()
 }
 
 // The run's workers stop: timers off, what a held slot holds delivered, no
-// lookup reports any more, and on a list with open rows every connection
-// slot is finished.
+// lookup reports any more, and every connection slot finished, its
+// connection closed.
 void VerificationRun::Verify_StopWorkers()
 {
     runsupport::setOff(*m_timer1);
@@ -49,8 +49,10 @@ void VerificationRun::Verify_StopWorkers()
         if (slot)
             slot->requestStop();
     }
-    if (page == 0 && Status_Verified_Count < queueList().count())
-        finishVerifierSlots();
+    // Every connection ends with the run, whatever its rows hold: a server
+    // that never answered a batch that timed out would otherwise keep it
+    // open for as long as it likes.
+    finishVerifierSlots();
 }
 
 // A row left open at the run's end ends unable to test.
@@ -208,13 +210,8 @@ void VerificationRun::Verify_Cancel()
         Verify_CancelShare();
         return;
     }
-    // The typed address's connection ends here too: Stop opens no further
-    // attempt.
-    if (MailVerifier.size() > 1 && MailVerifier[1]) {
-        MailVerifier[1]->Finish();
-        if (MailVerifier[1]->IsConnected())
-            MailVerifier[1]->Disconnect();
-    }
+    // The typed address's connection ends with the run (Verify_StopWorkers):
+    // Stop opens no further attempt.
     {
         const FinishKeepsStatus keep(finishKeepsStatus);
         Verify_Finish();

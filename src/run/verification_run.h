@@ -609,7 +609,7 @@ private:
     void Verify_CountEndShare();
     void Verify_Ended(bool keepStatus);
     // The workers stop: timers off, held records delivered, no lookup
-    // reports any more, on a list with open rows every connection finished.
+    // reports any more, every connection finished and closed.
     void Verify_StopWorkers();
     // A row left open at the run's end ends unable to test.
     bool Verify_CloseOpenRow(QueueEntry &entry);

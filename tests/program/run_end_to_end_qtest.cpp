@@ -532,6 +532,48 @@ private Q_SLOTS:
         checkIdle();
     }
 
+    // A server that never answers keeps the connection of a batch that timed
+    // out open for as long as the client likes: the run's end closes it, for
+    // a list and for the typed address alike.
+    void theRunsEndClosesAConnectionWhoseBatchTimedOut_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("list") << false;
+        QTest::newRow("typed address") << true;
+    }
+
+    void theRunsEndClosesAConnectionWhoseBatchTimedOut()
+    {
+        QFETCH(bool, typed);
+        app().Prefs_VerifierTimeOut = 300;
+        // What earlier tests left open there is gone with their windows.
+        QVERIFY(spinUntil([&] { return m_silent.openNow == 0; }, 30000));
+        const int connectionsBefore = m_silent.connections;
+        if (typed) {
+            typeAndTest(QStringLiteral("hal@silent.test"));
+        } else {
+            addAddresses(*window, {QStringLiteral("hal@silent.test"), QStringLiteral("ivy@silent.test")});
+            window->ToolbarMain()->RunButton->trigger();
+        }
+        QVERIFY(waitForTheEnd(60000));
+        if (typed) {
+            QCOMPARE(window->ST_SingleResult()->text(), QStringLiteral("Timeout"));
+        } else {
+            for (const char *address : {"hal@silent.test", "ivy@silent.test"}) {
+                checkRow(QString::fromLatin1(address),
+                         {QStringLiteral("Found"), QStringLiteral("Timeout"), QStringLiteral("3"), EntryPicture::IconAlert,
+                          QStringLiteral("Connection closed after 1 unsuccessful retries.")});
+            }
+        }
+        QVERIFY(m_silent.connections > connectionsBefore);
+        // The server sees the connection end at once, not when it gives up.
+        QElapsedTimer sinceEnd;
+        sinceEnd.start();
+        spinUntil([&] { return m_silent.openNow == 0 || sinceEnd.elapsed() > 3000; }, 10000);
+        QCOMPARE(m_silent.openNow, 0);
+        checkIdle();
+    }
+
     // A refused connection within the retries waits for the watchdog, which
     // sends the row round again until it gives up and ends the run.
     void theWatchdogSendsARefusedRowRoundUntilItGivesUp()
