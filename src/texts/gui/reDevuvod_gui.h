@@ -38,6 +38,9 @@ struct AlertRequest {
     QString alternateCaption;
     bool showCancel = false;
     bool showAlternate = false;
+    // The window the alert is about, none for an alert of the program as a
+    // whole. It places the box and nothing else.
+    QWidget *window = nullptr;
 };
 
 // Shows the alert and waits for the user: returns 1 for the action button, 2
@@ -50,11 +53,16 @@ void setAlertPresenter(AlertPresenter presenter);
 
 // The default presenter: an application-modal QMessageBox. The action button
 // is the default button; cancel and alternate buttons exist only when shown.
+// The box stands centred over the request's window, kept on the usable area
+// of that window's screen; without a window, in the middle of the screen. It
+// never grows past the usable area of its screen: longer texts scroll, the
+// buttons stay in view. Its texts can be selected and copied.
 int presentAlertBox(const AlertRequest &request);
 
-// The program's alert. The parent window is accepted and not used: the box
-// is always application-modal. With beep set, the system beep sounds once
-// just before the box is shown.
+// The program's alert. The parent window (or the window it lies in) places
+// the box and nothing else: the box is no child of it and is always
+// application-modal. With beep set, the system beep sounds once just before
+// the box is shown.
 int Interface_ShowAlert(int icon, const QString &title, const QString &message, const QString &explanation,
                         const QString &actionCaption, const QString &cancelCaption,
                         const QString &alternateCaption, bool showCancel, bool showAlternate,

@@ -1,4 +1,5 @@
-// The alert's request to its presenter and the beep before it.
+// The alert's request to its presenter (its window among it) and the beep
+// before it.
 #include "texts/gui/reDevuvod_gui.h"
 
 #include "platform/gui/attention.h"
@@ -50,6 +51,21 @@ TEST_F(AlertTest, PassesEveryPartToThePresenter)
     EXPECT_EQ(seen.alternateCaption, QStringLiteral("Don't Save"));
     EXPECT_TRUE(seen.showCancel);
     EXPECT_FALSE(seen.showAlternate);
+    EXPECT_EQ(seen.window, &parent);
+}
+
+// The box of a control's alert stands over the window the control lies in;
+// an alert of no window has none.
+TEST_F(AlertTest, GivesThePresenterTheWindowOfTheParent)
+{
+    QWidget window;
+    auto *control = new QWidget(new QWidget(&window));
+    for (QWidget *parent : {control, &window, static_cast<QWidget *>(nullptr)}) {
+        seen.window = control;
+        reDevuvod::Interface_ShowAlert(0, QStringLiteral("T"), QStringLiteral("M"), QString(), QStringLiteral("OK"),
+                                       QString(), QString(), false, false, parent, false);
+        EXPECT_EQ(seen.window, parent ? &window : nullptr);
+    }
 }
 
 TEST_F(AlertTest, BeepsOnceBeforeShowingOnlyWhenAsked)
