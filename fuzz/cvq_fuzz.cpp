@@ -45,6 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(sameEntries(first.entries, pieces->entries));
     FUZZ_CHECK(first.log == pieces->log && first.version == pieces->version && first.left == pieces->left
                && first.top == pieces->top && first.refusedEntries == pieces->refusedEntries);
+    // A file cut short is told the same way by every reading.
+    FUZZ_CHECK(first.lastRecordCut == asText.lastRecordCut && first.lastRecordCut == pieces->lastRecordCut);
+    FUZZ_CHECK(first.entryRecords == pieces->entryRecords && first.entryCount == pieces->entryCount);
+    FUZZ_CHECK(docfile::missingEntries(first) >= 0);
     if (!first.version)
         return 0;
 
@@ -75,6 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const docfile::DocumentContent second = docfile::readDocument(QByteArrayView(written));
     FUZZ_CHECK(second.version.has_value());
     FUZZ_CHECK(second.refusedEntries == 0);
+    // What the writer writes is whole: nothing missing, nothing cut.
+    FUZZ_CHECK(!docfile::isCutShort(second));
     FUZZ_CHECK(sameEntries(first.entries, second.entries));
     // The log comes back as the same lines (a line end inside a crafted
     // log value ends a line, as it does in the console).

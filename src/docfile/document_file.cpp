@@ -472,10 +472,12 @@ bool openDocument(Dlg_Main &window)
         }
 
         // Entries whose address is not valid (a file edited by hand, or
-        // written by an older version) are left out: the window is no longer
+        // written by an older version) are left out, and a file cut short
+        // misses entries or ends in a cut record: the window is no longer
         // what the file holds, and the user is told how many went.
         const qint64 leftOut = content.refusedEntries;
-        window.Document_HasChanged(leftOut > 0);
+        const bool cutShort = docfile::isCutShort(content);
+        window.Document_HasChanged(leftOut > 0 || cutShort);
         window.Status_LoadingDocument = false;
 
         window.Interface_UI_To_Params();
@@ -487,13 +489,18 @@ bool openDocument(Dlg_Main &window)
         if (cListBox *queue = window.LB_Queue())
             queue->clearSelection();
         opened = true;
-        if (leftOut > 0) {
-            reDevuvod::Interface_ShowAlert(
-                reDevuvod::kAlertCaution, GenericStrings::kWarning(), GenericErrors::kError_EntriesLeftOut(),
-                catalogue::fill(GenericErrors::kError_EntriesLeftOutExplanation(),
-                                QLocale().toString(leftOut)),
-                kStandardButtons::kOkBtn(), QString(), QString(), false, false, &window, true);
+        const auto warn = [&window](const QString &message, const QString &explanation, qint64 entries) {
+            reDevuvod::Interface_ShowAlert(reDevuvod::kAlertCaution, GenericStrings::kWarning(), message,
+                                           catalogue::fill(explanation, QLocale().toString(entries)),
+                                           kStandardButtons::kOkBtn(), QString(), QString(), false, false, &window,
+                                           true);
+        };
+        if (cutShort) {
+            warn(GenericErrors::kError_DocumentCutShort(), GenericErrors::kError_DocumentCutShortExplanation(),
+                 docfile::missingEntries(content));
         }
+        if (leftOut > 0)
+            warn(GenericErrors::kError_EntriesLeftOut(), GenericErrors::kError_EntriesLeftOutExplanation(), leftOut);
     });
     if (!opened) {
         window.Status_LoadingDocument = false;

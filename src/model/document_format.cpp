@@ -567,7 +567,11 @@ public:
     void operator()(View line)
     {
         m_charactersRead += line.size();
-        if (!line.isEmpty())
+        // The last line is what follows the last line end: empty unless the
+        // file ends in a cut record.
+        if (m_index == m_lastLine && !line.isEmpty() && content.version == kFormatVersion && content.entryCount)
+            content.lastRecordCut = true;
+        else if (!line.isEmpty())
             record(line);
         if (m_progress && (m_step == 0 || m_index % m_step == 0))
             m_progress(m_index, m_lastLine, m_charactersRead);
@@ -583,6 +587,7 @@ private:
         const View key = tab < 0 ? line : line.first(tab);
         const View rest = tab < 0 ? View() : line.sliced(tab + 1);
         if (keyIs(key, QLatin1StringView("/emailAddress"))) {
+            ++content.entryRecords;
             QueueEntry entry = entryFromRecord(rest, m_shared);
             if (!checkEntryWith(entry, &m_exchangers))
                 ++content.refusedEntries;
@@ -602,6 +607,8 @@ private:
             m_logStarted = true;
         } else if (keyIs(key, QLatin1StringView("FileVersion"))) {
             content.version = leadingInteger(valueOf(field2));
+        } else if (keyIs(key, QLatin1StringView("EmailCount"))) {
+            content.entryCount = leadingInteger(valueOf(field2));
         } else if (keyIs(key, QLatin1StringView("ListTesting"))) {
             content.listMode = leadingInteger(valueOf(field2)) == 1;
         } else if (keyIs(key, QLatin1StringView("WindowWidth"))) {
@@ -653,6 +660,18 @@ DocumentContent readText(View text, const ReadProgress &progress)
 }
 
 } // namespace
+
+qint64 missingEntries(const DocumentContent &content)
+{
+    if (content.version != kFormatVersion || !content.entryCount || *content.entryCount <= content.entryRecords)
+        return 0;
+    return *content.entryCount - content.entryRecords;
+}
+
+bool isCutShort(const DocumentContent &content)
+{
+    return content.lastRecordCut || missingEntries(content) > 0;
+}
 
 DocumentContent readDocument(QStringView text, const ReadProgress &progress)
 {

@@ -11,7 +11,7 @@
 //   WindowMaximized  "0"
 //   WindowWidth, WindowHeight, WindowLeft, WindowTop   integers
 //   ListTesting      "1" list mode, "0" single-address mode
-//   EmailCount       the number of entries (not used on reading)
+//   EmailCount       the number of entries (on reading: tells a file cut short)
 //   /emailAddress    one per entry: 21 pairs of cell text and cell tag
 //   /log             one per line of the connection log
 //
@@ -21,6 +21,14 @@
 // UTF-8; every other value is written unchanged, so a file whose values
 // hold none of these characters is exactly the plain format. The reader
 // decodes what it finds so marked and takes everything else as it stands.
+//
+// A file cut short. The writer ends every record, the last one too, with a
+// line end and writes the number of its entries in the header: a file of
+// this version with the count whose last line has no line end ends in a
+// cut record, which the reader does not read (a half entry would be a row
+// whose cells, its result among them, are not those saved), and entries
+// that the count promises and the file does not hold are missing. Files of
+// other versions, and files without the count, are read whole as before.
 //
 // Both sides are free of widgets; the document window supplies the list,
 // the log and the geometry, and applies what the reader returns.
@@ -129,9 +137,22 @@ struct DocumentContent {
     std::vector<QueueEntry> entries;
     // Entry records left out because their address is not acceptable.
     qint64 refusedEntries = 0;
+    // The last EmailCount record's number; none when the file has none.
+    std::optional<qint64> entryCount;
+    // The entry records read (those left out included).
+    qint64 entryRecords = 0;
+    // The file's last record was cut (see above) and not read.
+    bool lastRecordCut = false;
     // The log lines joined by LF.
     QString log;
 };
+
+// The entries that a file of this version with the count promises and does
+// not hold (0 for other files, and when it holds as many or more).
+qint64 missingEntries(const DocumentContent &content);
+// Whether the file was cut short: entries are missing or its last record
+// was cut.
+bool isCutShort(const DocumentContent &content);
 
 // Progress of a read: the index of the line just handled, the last line's
 // index and the characters of the lines handled so far.

@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -139,6 +140,8 @@ private Q_SLOTS:
     void aReadOnlyDocumentIsRefusedByEverySave_data();
     void aReadOnlyDocumentIsRefusedByEverySave();
     void saveReportsWhatTheFileLayerTells();
+    void aDocumentCutShortIsToldAndCountsAsChanged_data();
+    void aDocumentCutShortIsToldAndCountsAsChanged();
 };
 
 void DocfileWindowTest::cleanup()
@@ -1096,6 +1099,89 @@ void DocfileWindowTest::saveReportsWhatTheFileLayerTells()
         QVERIFY(window->isWindowModified());
     }
     QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/gone")));
+}
+
+// A document whose file was cut short (a copy or a download that ended
+// early) opens with what it holds, but never silently, as entries left out
+// are not: the rows its count promises and that did not come are told, and
+// the document counts as changed, so that a Save does not make the loss
+// permanent unasked. A last row cut in its middle is not read: no half row
+// with a result it never had. Files of an older version and files without
+// the count open as they always did.
+void DocfileWindowTest::aDocumentCutShortIsToldAndCountsAsChanged_data()
+{
+    // cut: where the file ends; version and count: of the file's header;
+    // rows: those that open (-1: the rows held whole before the cut); told:
+    // whether the missing rows are told.
+    QTest::addColumn<QString>("cut");
+    QTest::addColumn<QByteArray>("version");
+    QTest::addColumn<bool>("count");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("whole") << QStringLiteral("end") << QByteArray("2") << true << 22 << false;
+    QTest::newRow("45 % of the file") << QStringLiteral("45 %") << QByteArray("2") << true << -1 << true;
+    QTest::newRow("after row 15") << QStringLiteral("after row 15") << QByteArray("2") << true << 15 << true;
+    QTest::newRow("in the middle of row 16") << QStringLiteral("in row 16") << QByteArray("2") << true << 15 << true;
+    QTest::newRow("in the last log line") << QStringLiteral("in the log") << QByteArray("2") << true << 22 << true;
+    QTest::newRow("version 1, in row 16") << QStringLiteral("in row 16") << QByteArray("1") << true << 16 << false;
+    QTest::newRow("no count, in row 16") << QStringLiteral("in row 16") << QByteArray("2") << false << 16 << false;
+}
+
+void DocfileWindowTest::aDocumentCutShortIsToldAndCountsAsChanged()
+{
+    QFETCH(QString, cut);
+    QFETCH(QByteArray, version);
+    QFETCH(bool, count);
+    QFETCH(int, rows);
+    QFETCH(bool, told);
+    Answers answers;
+    Dlg_Main *saved = newDocument();
+    fill(saved, 22, false, QStringLiteral("first line\nlast line of the log"));
+    const QString path = documentPath(QStringLiteral("cut short.cvq"));
+    saved->VerifyDocumentFile = path;
+    saved->Document_Save();
+    saved->VerifyDocumentFile.clear();
+    QByteArray text = contentOf(path);
+    text.replace("FileVersion\t2\n", "FileVersion\t" + version + '\n');
+    if (!count)
+        text.replace("EmailCount\t22\n", "");
+    // Where each row's record ends (its line end).
+    QList<qsizetype> rowEnds;
+    for (qsizetype at = text.indexOf("\n/emailAddress"); at >= 0; at = text.indexOf("\n/emailAddress", at + 1))
+        rowEnds.append(text.indexOf('\n', at + 1));
+    QCOMPARE(rowEnds.size(), 22);
+    const qsizetype at = cut == QLatin1String("45 %")           ? text.size() * 45 / 100
+                         : cut == QLatin1String("after row 15") ? rowEnds[14] + 1
+                         : cut == QLatin1String("in row 16")    ? (rowEnds[14] + rowEnds[15]) / 2
+                         : cut == QLatin1String("in the log")   ? text.size() - 3
+                                                                : text.size();
+    if (rows < 0) {
+        rows = int(std::count_if(rowEnds.cbegin(), rowEnds.cend(), [at](qsizetype end) { return end < at; }));
+        QVERIFY(rows < 22 && rowEnds[rows] > at); // the cut falls inside a row
+    }
+    shelltest::writeFile(path, text.left(at));
+
+    shelltest::alerts().clear();
+    Dlg_Main *opened = openDocument(path);
+    QVERIFY(opened && opened != saved && opened->isVisible());
+    QCOMPARE(opened->queueList().count(), qint64(rows));
+    // Each row that opens is the row that was saved, the last one too (but
+    // the half row that a file of an older version or without the count
+    // still gives, as it always did).
+    const int whole = cut == QLatin1String("in row 16") && !told ? rows - 1 : rows;
+    for (qint64 row = 0; row < whole; ++row) {
+        for (int c = 0; c < EntryCell::kCount; ++c)
+            QCOMPARE(opened->queueList().cell(row, c), saved->queueList().cell(row, c));
+    }
+    QCOMPARE(opened->isWindowModified(), told);
+    if (!told) {
+        QVERIFY(shelltest::alerts().isEmpty());
+        return;
+    }
+    QCOMPARE(shelltest::alerts().size(), 1);
+    const reDevuvod::AlertRequest alert = shelltest::alerts().first();
+    QCOMPARE(alert.icon, int(reDevuvod::kAlertCaution));
+    QVERIFY2(alert.explanation.contains(QStringLiteral(": %1.").arg(22 - rows)), qPrintable(alert.explanation));
 }
 
 CORVANE_SHELL_TEST_MAIN(TestMain, DocfileWindowTest)

@@ -423,6 +423,9 @@ void expectSameContent(const DocumentContent &a, const DocumentContent &b, const
     EXPECT_EQ(a.left, b.left) << what;
     EXPECT_EQ(a.top, b.top) << what;
     EXPECT_EQ(a.refusedEntries, b.refusedEntries) << what;
+    EXPECT_EQ(a.entryCount, b.entryCount) << what;
+    EXPECT_EQ(a.entryRecords, b.entryRecords) << what;
+    EXPECT_EQ(a.lastRecordCut, b.lastRecordCut) << what;
     EXPECT_EQ(a.log, b.log) << what;
     ASSERT_EQ(a.entries.size(), b.entries.size()) << what;
     for (size_t i = 0; i < a.entries.size(); ++i) {
@@ -525,6 +528,70 @@ TEST(DocumentFormat, ADeviceReadInPiecesReadsAsTheWholeText)
     EXPECT_EQ(content.log, QStringLiteral("\nsecond line\n\n250-a\t250-b\nlast"));
 }
 
+// A file cut short (a copy or a download that ended early) is told apart
+// from a whole one: the entries its count promises and it does not hold are
+// missing, and its last record, which has no line end, was cut and is not
+// read, so that no half entry becomes a row. Whatever the reading (the whole
+// text, its bytes, a device in pieces), the same. Files of another version
+// and files without the count are read as before, a last line without its
+// line end included; so are files that hold more entries than their count.
+TEST(DocumentFormat, AFileCutShortIsToldApart)
+{
+    std::vector<QueueEntry> entries;
+    for (int i = 10; i < 32; ++i)
+        entries.push_back(verified(QStringLiteral("u%1@example.com").arg(i), QStringLiteral("-2"),
+                                   QStringLiteral("550 5.1.1 <u%1@example.com> unknown").arg(i)));
+    DocumentHeader header;
+    header.entryCount = qint64(entries.size());
+    const QByteArray whole = written(header, entries, QStringLiteral("first\nsecond"));
+    // Where each entry's record ends (its line end).
+    QList<qsizetype> ends;
+    for (qsizetype at = whole.indexOf("\n/emailAddress"); at >= 0; at = whole.indexOf("\n/emailAddress", at + 1))
+        ends.append(whole.indexOf('\n', at + 1));
+    ASSERT_EQ(ends.size(), 22);
+    const qsizetype inRow16 = (ends[14] + ends[15]) / 2;
+    QByteArray version1 = whole;
+    version1.replace("FileVersion\t2\n", "FileVersion\t1\n");
+    QByteArray noCount = whole;
+    noCount.replace("EmailCount\t22\n", "");
+    QByteArray moreThanCounted = whole;
+    moreThanCounted.replace("EmailCount\t22\n", "EmailCount\t20\n");
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        size_t entries;
+        qint64 missing;
+        bool cut;
+    } cases[] = {
+        {"whole", whole, 22, 0, false},
+        {"after row 15", whole.left(ends[14] + 1), 15, 7, false},
+        {"in the middle of row 16", whole.left(inRow16), 15, 7, true},
+        {"in the line end's place of row 16", whole.left(ends[15]), 15, 7, true},
+        {"in the last log line", whole.chopped(3), 22, 0, true},
+        {"version 1, in row 16", version1.left(inRow16), 16, 0, false},
+        {"no count, in row 16", noCount.left(inRow16), 16, 0, false},
+        {"more entries than counted", moreThanCounted, 22, 0, false},
+    };
+    const DocumentContent saved = docfile::readDocument(QByteArrayView(whole));
+    for (const auto &c : cases) {
+        const DocumentContent content = docfile::readDocument(QByteArrayView(c.bytes));
+        EXPECT_EQ(content.entries.size(), c.entries) << c.name;
+        EXPECT_EQ(docfile::missingEntries(content), c.missing) << c.name;
+        EXPECT_EQ(content.lastRecordCut, c.cut) << c.name;
+        EXPECT_EQ(docfile::isCutShort(content), c.cut || c.missing > 0) << c.name;
+        // The entries read whole are those written.
+        for (size_t i = 0; i < std::min<size_t>(content.entries.size(), 15); ++i)
+            expectSameEntry(content.entries[i], saved.entries[i]);
+        expectSameContent(read(c.bytes), content, std::string(c.name) + ", as text");
+        QBuffer device;
+        device.setData(c.bytes);
+        device.open(QIODevice::ReadOnly);
+        const std::optional<DocumentContent> pieces = docfile::readDocument(device, {}, 7);
+        ASSERT_TRUE(pieces.has_value()) << c.name;
+        expectSameContent(*pieces, content, std::string(c.name) + ", in pieces");
+    }
+}
+
 // A document read in halves, its lines handed on in batches by one side
 // and made into entries by the other, reads as the whole read: the same
 // entries in file order, the same log, header values and refusals, the same
@@ -573,6 +640,8 @@ TEST(DocumentFormat, ADocumentReadInBatchesOfLinesReadsAsTheWholeRead)
             EXPECT_EQ(batchBytes == 1 << 20, batches == 1) << what;
             EXPECT_TRUE(content.entries.empty()) << what;
             EXPECT_EQ(content.refusedEntries, whole.refusedEntries) << what;
+            EXPECT_EQ(content.entryRecords, whole.entryRecords) << what;
+            EXPECT_EQ(content.lastRecordCut, whole.lastRecordCut) << what;
             EXPECT_EQ(content.log, whole.log) << what;
             EXPECT_EQ(content.version, whole.version) << what;
             EXPECT_EQ(content.width, whole.width) << what;
