@@ -52,6 +52,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -296,9 +297,12 @@ void saveDocument(Dlg_Main &window)
         if (!writer.flush() || !file.flush() || !file.commit()) {
             // A file that cannot be replaced (busy, gone, refused) is
             // reported by its code; a write that failed (a full disk) by the
-            // system's reason.
-            const int systemError = errno;
-            const QString reason = file.errorString();
+            // system's reason. A write that stopped part way (the disk
+            // filled up) leaves the file no error of its own: the system's
+            // error number tells.
+            const int systemError = writer.failed() ? writer.systemError() : errno;
+            const QString reason =
+                systemError != 0 ? QString::fromLocal8Bit(std::strerror(systemError)) : file.errorString();
             file.cancelWriting();
             const int code = writer.failed() ? int(docfile::kSaveErrorUnknown)
                                              : docfile::saveErrorCode(path, systemError);
@@ -512,12 +516,46 @@ bool openDocument(Dlg_Main &window)
 
 // ---- Save, Save As and closing -----------------------------------------------------------------
 
+namespace {
+
+// Writes the document to the file the caller has just made the window's,
+// and gives the window the title of that file once the document is written
+// whole. A write that fails leaves the window as it was: ownFile (the file
+// it had before) is its file again, its title stays, and it counts as
+// changed, since the file it was to go to does not hold the document (when
+// that file was its own, it holds what it held, and the changed state
+// stays). keepTags: the file's tags are read before and written back after.
+void saveUnderName(Dlg_Main &window, const QString &ownFile, const QString &title, bool keepTags)
+{
+    const QString path = window.VerifyDocumentFile;
+    const bool wasChanged = window.isWindowModified();
+    const std::optional<QStringList> tags = keepTags ? platform::fileTags(path) : std::nullopt;
+    // Only a complete write clears the flag: it tells that the file holds
+    // the document.
+    window.Document_HasChanged(true);
+    window.Document_Save();
+    if (window.isWindowModified()) {
+        window.VerifyDocumentFile = ownFile;
+        if (path == ownFile)
+            window.Document_HasChanged(wasChanged);
+        return;
+    }
+    window.setWindowTitle(title);
+    if (ShellServices *main = Shell())
+        main->Interface_RefreshMenus();
+    if (tags && !tags->isEmpty() && QFileInfo::exists(path))
+        platform::setFileTags(path, *tags);
+}
+
+} // namespace
+
 void fileSave(Dlg_Main &window)
 {
     catchAndLog(QStringLiteral("[Dlg_Main] FileSave (MenuHandler)"), CatchKinds::Common, [&] {
         if (window.List_RefusesChange(Dlg_Main::ListChange::Save))
             return;
         gFileTypes::_Initialize();
+        const QString ownFile = window.VerifyDocumentFile;
         if (window.VerifyDocumentFile.isEmpty())
             window.VerifyDocumentFile =
                 docfile::chooseSaveFile(&window, Version::kAppDocTypeDisplayName(), window.Document_DefaultFileName());
@@ -528,13 +566,7 @@ void fileSave(Dlg_Main &window)
         const QString path = window.VerifyDocumentFile;
         if (refusesReadOnly(path))
             return;
-        window.setWindowTitle(beforeDocumentExtension(QFileInfo(path).fileName()));
-        if (ShellServices *main = Shell())
-            main->Interface_RefreshMenus();
-        const std::optional<QStringList> tags = platform::fileTags(path);
-        window.Document_Save();
-        if (tags && !tags->isEmpty() && QFileInfo::exists(path))
-            platform::setFileTags(path, *tags);
+        saveUnderName(window, ownFile, beforeDocumentExtension(QFileInfo(path).fileName()), true);
     });
 }
 
@@ -544,17 +576,20 @@ void fileSaveAs(Dlg_Main &window)
         if (window.List_RefusesChange(Dlg_Main::ListChange::Save))
             return;
         gFileTypes::_Initialize();
+        const QString ownFile = window.VerifyDocumentFile;
         window.VerifyDocumentFile =
             docfile::chooseSaveFile(&window, Version::kAppDocTypeDisplayName(), window.Document_DefaultFileName());
         if (window.VerifyDocumentFile.isEmpty())
             return;
         const QString path = window.VerifyDocumentFile;
-        if (refusesReadOnly(path))
+        if (refusesReadOnly(path)) {
+            // Nothing written: as after a failed write.
+            window.VerifyDocumentFile = ownFile;
+            if (path != ownFile)
+                window.Document_HasChanged(true);
             return;
-        window.setWindowTitle(beforeDocumentExtension(QFileInfo(path).fileName()).trimmed());
-        if (ShellServices *main = Shell())
-            main->Interface_RefreshMenus();
-        window.Document_Save();
+        }
+        saveUnderName(window, ownFile, beforeDocumentExtension(QFileInfo(path).fileName()).trimmed(), false);
     });
 }
 
@@ -588,6 +623,7 @@ int askToSaveChanges(Dlg_Main &window)
 // file's tags kept.
 void saveAtTheQuestion(Dlg_Main &window, const std::function<void()> &beforeWriting)
 {
+    const QString ownFile = window.VerifyDocumentFile;
     if (window.VerifyDocumentFile.isEmpty()) {
         gFileTypes::_Initialize();
         window.VerifyDocumentFile = docfile::chooseSaveFile(&window, Version::kAppDocTypeDisplayName(),
@@ -598,12 +634,8 @@ void saveAtTheQuestion(Dlg_Main &window, const std::function<void()> &beforeWrit
     const QString path = window.VerifyDocumentFile;
     if (refusesReadOnly(path))
         return;
-    window.setWindowTitle(QFileInfo(path).fileName());
     beforeWriting();
-    const std::optional<QStringList> tags = platform::fileTags(path);
-    window.Document_Save();
-    if (tags && !tags->isEmpty() && QFileInfo::exists(path))
-        platform::setFileTags(path, *tags);
+    saveUnderName(window, ownFile, QFileInfo(path).fileName(), true);
 }
 } // namespace
 
@@ -612,7 +644,8 @@ void saveAtTheQuestion(Dlg_Main &window, const std::function<void()> &beforeWrit
 // a read-only one, leaves it untouched; otherwise it is stopped before the
 // document is written (quitting during a run). A window that is writing
 // its document does not close. After Save the window closes only when the
-// document was written: a failed save keeps the window and its changes.
+// document was written: a failed save keeps the window, its name, its file
+// and its changes.
 bool cancelClosing(Dlg_Main &window)
 {
     if (window.Status_Saving_Document)

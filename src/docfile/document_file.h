@@ -30,8 +30,10 @@ bool openDocument(Dlg_Main &window);
 QString defaultFileName(const Dlg_Main &window);
 // File > Save: the save dialog when the document has no file yet, then the
 // document written (its file's tags kept). File > Save As: always the
-// dialog. A read-only file is not written over (a warning). Refused while
-// the list is busy.
+// dialog. A read-only file is not written over (a warning). The window takes
+// the chosen file and its name only once the document is written whole:
+// after a write that failed, or a Save As refused, it keeps its title and
+// its file, and counts as changed. Refused while the list is busy.
 void fileSave(Dlg_Main &window);
 void fileSaveAs(Dlg_Main &window);
 // Before the window closes: whether it refuses to close now. A window with

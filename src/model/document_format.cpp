@@ -7,6 +7,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
@@ -225,8 +226,11 @@ void DocumentWriter::appendParts(std::span<const QStringView> parts, char lead)
 bool DocumentWriter::flush()
 {
     if (!m_failed && !m_buffer.isEmpty()) {
-        if (m_device.write(m_buffer) != m_buffer.size())
+        errno = 0;
+        if (m_device.write(m_buffer) != m_buffer.size()) {
             m_failed = true;
+            m_systemError = errno;
+        }
         // Emptied, its room kept: clear() would give the room back, and the
         // next chunk would grow it again a step at a time.
         m_buffer.resize(0);

@@ -100,6 +100,11 @@ public:
     // Hands what is buffered to the device; false when any write failed.
     bool flush();
     bool failed() const { return m_failed; }
+    // The system's error number (errno) of the write the device refused; 0
+    // when none failed or the system told no reason (a device may write
+    // part of a chunk and fail without an error of its own: a disk that
+    // fills up).
+    int systemError() const { return m_systemError; }
 
     // The text of one entry's record, without its line end.
     static QString entryRecord(const QueueEntry &entry);
@@ -118,6 +123,7 @@ private:
     const qsizetype m_chunkBytes;
     QByteArray m_buffer;
     bool m_failed = false;
+    int m_systemError = 0;
 };
 
 // What a document file holds, as read.

@@ -2,7 +2,8 @@
 // document, a results export and the preferences (through the preferences
 // window's OK). Each save fails with an alert; the file that was there
 // before is left byte for byte as it was, nothing half-written is left
-// beside it, and once the disk has room again the same save succeeds.
+// beside it, and once the disk has room again the same save succeeds. A
+// document that fails to go to a new name keeps its window's name and file.
 //
 // The disk is a small file system of the test's own: a tmpfs of 512 KiB
 // mounted on a temporary folder, filled to the last byte or remounted
@@ -13,6 +14,7 @@
 #include "app/shell_test_support.h"
 
 #include "app/prefs/main_settings.h"
+#include "docfile/file_dialogs.h"
 #include "model/document_format.h"
 #include "export/dlg_save_results.h"
 #include "prefs_window/dlg_prefs.h"
@@ -62,24 +64,28 @@ public:
     SmallDisk &operator=(const SmallDisk &) = delete;
 
     QString folder() const { return m_folder; }
+    // What the system says of a write on the full disk.
+    QString fullDiskReason() const { return QString::fromLocal8Bit(std::strerror(m_mounted ? ENOSPC : EFBIG)); }
     QString filePath(const QString &name) const { return m_folder + u'/' + name; }
     bool isRealDisk() const { return m_mounted; }
     QString whyNotRealDisk() const { return m_whyNotMounted; }
 
-    // Brings the fault about until clear().
-    void cause(Fault fault)
+    // Brings the fault about until clear(). A full disk may keep some room
+    // (bytes): a write larger than that then writes part of its bytes.
+    void cause(Fault fault, qint64 room = 0)
     {
         clear();
         m_fault = fault;
         if (fault == Fault::DiskFull) {
             if (m_mounted) {
-                fillToTheLastByte();
+                fillToTheLastByte(room);
             } else {
-                // Every write of this process now fails as on a full disk.
+                // Every write of this process beyond the room now fails as
+                // on a full disk.
                 std::signal(SIGXFSZ, SIG_IGN);
                 getrlimit(RLIMIT_FSIZE, &m_limitBefore);
                 rlimit none = m_limitBefore;
-                none.rlim_cur = 0;
+                none.rlim_cur = rlim_t(room);
                 setrlimit(RLIMIT_FSIZE, &none);
                 m_limited = true;
             }
@@ -116,7 +122,7 @@ public:
     }
 
 private:
-    void fillToTheLastByte()
+    void fillToTheLastByte(qint64 room)
     {
         const QByteArray path = QFile::encodeName(filePath(QStringLiteral(".filler")));
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -130,6 +136,8 @@ private:
         }
         if (errno != ENOSPC)
             qFatal("the small disk did not fill: %s", std::strerror(errno));
+        if (room > 0 && ::ftruncate(fd, std::max<off_t>(::lseek(fd, 0, SEEK_END) - off_t(room), 0)) != 0)
+            qFatal("cannot make room on the small disk: %s", std::strerror(errno));
         ::close(fd);
     }
 
@@ -385,6 +393,110 @@ private Q_SLOTS:
 
         QVERIFY(main.Prefs_Save());
         QVERIFY(contentOf(path).contains("MaxConnections=\t1\n"));
+    }
+
+    // A Save As, or the first Save of an untitled document (File > Save or
+    // the closing question's Save), that the full disk refuses leaves the
+    // window as it was: its title and its file, and changed, whether or not
+    // it had changes (the file of the new name does not hold it); the alert
+    // names the system's reason. A Save As to a read-only folder, refused
+    // with a warning, the same. With room again, the same command takes the
+    // new name.
+    void aFailedSaveUnderANewNameKeepsTheWindowsNameAndFile_data()
+    {
+        // room: what the full disk has left; rows: the document's (a few
+        // bytes, about 10 KB or more than the file's own buffer of 16 KiB).
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<qint64>("room");
+        QTest::addColumn<int>("rows");
+        const QString saveAs = QStringLiteral("FileSaveas");
+        const QString save = QStringLiteral("FileSave");
+        const Fault full = Fault::DiskFull;
+        QTest::newRow("Save As, saved, no changes") << saveAs << true << false << full << qint64(0) << 5;
+        QTest::newRow("Save As, saved, changes, 8 KiB left") << saveAs << true << true << full << qint64(8192) << 60;
+        QTest::newRow("Save As, untitled, 8 KiB left") << saveAs << false << true << full << qint64(8192) << 400;
+        QTest::newRow("Save, untitled") << save << false << true << full << qint64(0) << 5;
+        QTest::newRow("Save, untitled, 8 KiB left") << save << false << true << full << qint64(8192) << 60;
+        QTest::newRow("closing question's Save, untitled, 8 KiB left")
+            << QStringLiteral("close") << false << true << full << qint64(8192) << 400;
+        QTest::newRow("Save As, saved, no changes, read-only folder")
+            << saveAs << true << false << Fault::ReadOnly << qint64(0) << 5;
+    }
+
+    void aFailedSaveUnderANewNameKeepsTheWindowsNameAndFile()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, saved);
+        QFETCH(bool, changed);
+        QFETCH(Fault, fault);
+        QFETCH(qint64, room);
+        QFETCH(int, rows);
+        QString chosen;
+        docfile::setSaveFileChooser([&chosen](QWidget *, const QString &, const QString &) { return chosen; });
+        reDevuvod::setAlertPresenter([](const reDevuvod::AlertRequest &request) {
+            shelltest::alerts().append(request);
+            return int(reDevuvod::kAlertAction); // Save, at the closing question
+        });
+        App()->Document_Create(QString(), true);
+        QPointer<Dlg_Main> window = App()->VerifyDlg.data();
+        QVERIFY(window);
+        fill(*window, rows, QStringLiteral("kept"));
+        if (saved) {
+            chosen = shelltest::writeFile(QDir::home().filePath(QStringLiteral("faults/earlier.cvq")));
+            window->menuHandlers().run(QStringLiteral("FileSave"));
+            QCOMPARE(window->windowTitle(), QStringLiteral("earlier"));
+            if (changed)
+                fill(*window, 2, QStringLiteral("more"));
+        }
+        QCOMPARE(window->isWindowModified(), changed);
+        const QString title = window->windowTitle();
+        const QString file = window->VerifyDocumentFile;
+        const QByteArray earlier = saved ? contentOf(file) : QByteArray();
+        shelltest::alerts().clear();
+        const auto run = [&] {
+            if (command == QLatin1String("close"))
+                window->close();
+            else
+                window->menuHandlers().run(command);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+
+        chosen = disk->filePath(QStringLiteral("new name.cvq"));
+        disk->cause(fault, room);
+        run();
+        disk->clear();
+        const QList<reDevuvod::AlertRequest> alerts = shelltest::alerts();
+        QVERIFY(!alerts.isEmpty());
+        const reDevuvod::AlertRequest failure = alerts.constLast();
+        if (fault == Fault::DiskFull) {
+            QCOMPARE(failure.icon, int(reDevuvod::kAlertStop));
+            QVERIFY2(failure.explanation.endsWith(disk->fullDiskReason()), qPrintable(failure.explanation));
+        } else {
+            QCOMPARE(failure.message, GenericErrors::kError_CantSaveFile());
+        }
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(window->windowTitle(), title);
+        QCOMPARE(window->VerifyDocumentFile, file);
+        QVERIFY(window->isWindowModified());
+        QVERIFY(disk->names().isEmpty());
+        if (saved)
+            QCOMPARE(contentOf(file), earlier);
+
+        shelltest::alerts().clear();
+        run();
+        QVERIFY(shelltest::alerts().size() <= 1); // the closing question
+        QCOMPARE(docfile::readDocument(QByteArrayView(contentOf(chosen))).entries.size(),
+                 size_t(saved && changed ? rows + 2 : rows));
+        if (command == QLatin1String("close")) {
+            QVERIFY(!window);
+            return;
+        }
+        QCOMPARE(window->windowTitle(), QStringLiteral("new name"));
+        QCOMPARE(window->VerifyDocumentFile, chosen);
+        QVERIFY(!window->isWindowModified());
     }
 };
 
