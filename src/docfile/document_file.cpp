@@ -167,6 +167,18 @@ void paintNow(QWidget *widget)
         widget->repaint();
 }
 
+// A row being tested (connecting, scanning, waiting for a retry) as the
+// document holds it: as a Stop leaves it, cancelled and untested, since no
+// run goes on once the document is opened again. The window's own row stays
+// as the run has it.
+QueueEntry asStopLeavesIt(const QueueEntry &entry)
+{
+    QueueEntry saved = entry;
+    saved.setCell(EntryCell::kProgress, kStatus::kStatus_Cancelled());
+    saved.setCell(EntryCell::kResultCode, QStringLiteral("3"));
+    return saved;
+}
+
 } // namespace
 
 namespace docfile {
@@ -273,8 +285,13 @@ void saveDocument(Dlg_Main &window)
         bar.setValue(0);
         paintNow(&window);
         const std::vector<QueueEntry> &entries = list.entries();
+        const runsupport::InProgressTexts beingTested;
         for (qint64 r = 0; r < rows && !writer.failed(); ++r) {
-            writer.writeEntry(entries[size_t(r)]);
+            const QueueEntry &entry = entries[size_t(r)];
+            if (beingTested.matches(entry.cellText(EntryCell::kProgress)))
+                writer.writeEntry(asStopLeavesIt(entry));
+            else
+                writer.writeEntry(entry);
             // A list of one row is done at its only row.
             if (r % 100 == 0)
                 showProgress(rows > 1 ? double(r) / double(rows - 1) * 100.0 : 100.0);

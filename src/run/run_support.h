@@ -23,11 +23,24 @@ inline bool sameText(const QString &a, const QString &b)
 }
 
 // A row being tested: its progress cell shows a retry, "Scanning..." or
-// "Connecting...".
+// "Connecting...". The texts are looked up once, for a pass over many rows.
+class InProgressTexts {
+public:
+    bool matches(const QString &progress) const
+    {
+        return progress.contains(m_retry, Qt::CaseInsensitive) || sameText(progress, m_scanning)
+            || sameText(progress, m_connecting);
+    }
+
+private:
+    const QString m_retry = Multilingua::kRetry();
+    const QString m_scanning = kStatus::kStatus_ScanningShort();
+    const QString m_connecting = kStatus::kStatus_Connecting();
+};
+
 inline bool isInProgress(const QString &progress)
 {
-    return progress.contains(Multilingua::kRetry(), Qt::CaseInsensitive)
-        || sameText(progress, kStatus::kStatus_ScanningShort()) || sameText(progress, kStatus::kStatus_Connecting());
+    return InProgressTexts().matches(progress);
 }
 
 // A row without its result: waiting (empty progress cell) or in progress.

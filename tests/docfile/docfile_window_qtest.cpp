@@ -142,6 +142,8 @@ private Q_SLOTS:
     void saveReportsWhatTheFileLayerTells();
     void aDocumentCutShortIsToldAndCountsAsChanged_data();
     void aDocumentCutShortIsToldAndCountsAsChanged();
+    void aSaveDuringARunWritesTheRowsBeingTestedUntested_data();
+    void aSaveDuringARunWritesTheRowsBeingTestedUntested();
 };
 
 void DocfileWindowTest::cleanup()
@@ -1182,6 +1184,73 @@ void DocfileWindowTest::aDocumentCutShortIsToldAndCountsAsChanged()
     const reDevuvod::AlertRequest alert = shelltest::alerts().first();
     QCOMPARE(alert.icon, int(reDevuvod::kAlertCaution));
     QVERIFY2(alert.explanation.contains(QStringLiteral(": %1.").arg(22 - rows)), qPrintable(alert.explanation));
+}
+
+// A save during a run writes each row as a Stop would leave it: a row being
+// tested (connecting, scanning, waiting for a retry) as cancelled, untested
+// and counted nowhere, so that it opens as a row still to test; every other
+// row as it stands. The window's own rows go on as the run has them.
+void DocfileWindowTest::aSaveDuringARunWritesTheRowsBeingTestedUntested_data()
+{
+    QTest::addColumn<QString>("progress");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("savedProgress");
+    QTest::addColumn<QString>("savedCode");
+    QTest::addColumn<int>("picture");
+    QTest::addColumn<int>("verified");
+    const QString cancelled = QStringLiteral("Cancelled");
+    const int untested = int(EntryPicture::Icon_Recipient_Generic);
+    QTest::newRow("connecting") << QStringLiteral("Connecting...") << QString() << cancelled << QStringLiteral("3")
+                                << untested << 0;
+    QTest::newRow("scanning") << QStringLiteral("Scanning...") << QString() << cancelled << QStringLiteral("3")
+                              << untested << 0;
+    QTest::newRow("waiting for a retry") << QStringLiteral("Retry [1]") << QString() << cancelled
+                                         << QStringLiteral("3") << untested << 0;
+    QTest::newRow("tested again after unable to test")
+        << QStringLiteral("Connecting...") << QStringLiteral("3") << cancelled << QStringLiteral("3") << untested << 0;
+    QTest::newRow("waiting") << QString() << QString() << QString() << QString() << untested << 0;
+    QTest::newRow("valid") << QStringLiteral("Valid") << QStringLiteral("2") << QStringLiteral("Valid")
+                           << QStringLiteral("2") << int(EntryPicture::Icon_OK_Thick) << 1;
+    QTest::newRow("unable to test") << QStringLiteral("Unable to test") << QStringLiteral("3")
+                                    << QStringLiteral("Unable to test") << QStringLiteral("3")
+                                    << int(EntryPicture::IconAlert) << 1;
+}
+
+void DocfileWindowTest::aSaveDuringARunWritesTheRowsBeingTestedUntested()
+{
+    QFETCH(QString, progress);
+    QFETCH(QString, code);
+    QFETCH(QString, savedProgress);
+    QFETCH(QString, savedCode);
+    QFETCH(int, picture);
+    QFETCH(int, verified);
+    Answers answers;
+    Dlg_Main *window = newDocument();
+    const QString address = QStringLiteral("row@c.test");
+    QueueEntry entry = QueueEntry::makeNew(QString(), address, QStringLiteral("--"), QStringLiteral("c.test"));
+    entry.setCell(EntryCell::kLookupOutcome, QStringLiteral("Found"));
+    entry.setCell(EntryCell::kLookupDone, QStringLiteral("Done"));
+    entry.setCell(EntryCell::kProgress, progress);
+    entry.setCell(EntryCell::kResultCode, code);
+    window->gAddressBase.add(address);
+    window->queueList().appendEntry(std::move(entry));
+    const QString path = documentPath(QStringLiteral("saved during a run.cvq"));
+    QFile::remove(path);
+    window->VerifyDocumentFile = path;
+    window->RunControl.Status_Processing = true;
+    window->Document_Save();
+    QCOMPARE(window->queueList().cell(0, EntryCell::kProgress), progress);
+    QCOMPARE(window->queueList().cell(0, EntryCell::kResultCode), code);
+    window->RunControl.Status_Processing = false;
+    window->VerifyDocumentFile.clear();
+
+    Dlg_Main *opened = openDocument(path);
+    QVERIFY(opened && opened != window);
+    QCOMPARE(opened->queueList().count(), 1);
+    QCOMPARE(opened->queueList().cell(0, EntryCell::kProgress), savedProgress);
+    QCOMPARE(opened->queueList().cell(0, EntryCell::kResultCode), savedCode);
+    QCOMPARE(int(opened->queueList().picture(0)), picture);
+    QCOMPARE(opened->RunControl.Status_Verified_Count, qint64(verified));
 }
 
 CORVANE_SHELL_TEST_MAIN(TestMain, DocfileWindowTest)
