@@ -3,6 +3,7 @@
 
 #include "prefs_window/dlg_prefs.h"
 
+#include "app/prefs/prefs_ranges.h"
 #include "widgets/design_font.h"
 #include "prefs_window/dlg_prefs_support.h"
 #include "prefs_window/editable_list.h"
@@ -22,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <span>
 
 using prefswindow::runHandler;
 
@@ -62,11 +64,13 @@ void makeFieldColours(QLineEdit *field)
     field->setPalette(palette);
 }
 
-QStringList numbers(std::initializer_list<int> values)
+// The rows of a pop-up of numbers: each value of the setting, divided by
+// the unit the pop-up shows it in.
+QStringList numbers(std::span<const qint64> values, qint64 unit = 1)
 {
     QStringList items;
-    for (int value : values)
-        items.append(QString::number(value));
+    for (qint64 value : values)
+        items.append(QString::number(value / unit));
     return items;
 }
 
@@ -164,12 +168,11 @@ void Dlg_Prefs::CreateControls0()
     separator(general, "Separator5", {397, 72, 2, 6}, true);
     label(general, "GroupBox6", Multilingua::kConnection(), {17, 101, 426, 20}, Qt::AlignLeft, title);
     label(general, "StaticText11", Multilingua::kThreadsLabel(), {17, 137, 73, 20}, Qt::AlignRight, system);
-    popup(general, "Popup_Connections", numbers({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 15, 20, 25, 50}),
-          {95, 137, 60, 20});
+    popup(general, "Popup_Connections", numbers(prefsranges::kMaxConnections), {95, 137, 60, 20});
     label(general, "StaticText15", GenericStrings::kTimeOutLabel(), {198, 169, 144, 20}, Qt::AlignRight, system);
-    popup(general, "Popup_TimeOut", numbers({5, 10, 15, 20, 25, 30, 45, 60}), {344, 169, 60, 20});
+    popup(general, "Popup_TimeOut", numbers(prefsranges::kVerifierTimeOut, 1000), {344, 169, 60, 20});
     label(general, "StaticText1", GenericStrings::kRetriesLabel(), {198, 137, 144, 20}, Qt::AlignRight, system);
-    popup(general, "Popup_Retries", numbers({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), {344, 137, 60, 20});
+    popup(general, "Popup_Retries", numbers(prefsranges::kVerifierRetries), {344, 137, 60, 20});
 
     // --- Advanced: lookup and verification method ---
     QRadioButton *dig = radio(advanced, "Radio_Dig", Multilingua::kDig(), {28, 43, 170, 20});

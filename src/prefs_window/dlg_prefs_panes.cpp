@@ -7,6 +7,7 @@
 
 #include "app/gui/named_pictures.h"
 #include "app/prefs/main_settings.h"
+#include "app/prefs/prefs_ranges.h"
 #include "prefs_window/dlg_prefs_support.h"
 #include "prefs_window/editable_list.h"
 #include "prefs_window/toolbar_prefs.h"
@@ -64,7 +65,7 @@ void Dlg_Prefs::ED_CustomHelo_Opening(QLineEdit &field)
 
 void Dlg_Prefs::Popup_Group_Opening(QComboBox &popup)
 {
-    for (int size : {1, 5, 10, 15, 20, 25, 50, 100, 200, 250})
+    for (qint64 size : prefsranges::kGroup)
         popup.addItem(QString::number(size));
     popup.setCurrentIndex(-1);
 }

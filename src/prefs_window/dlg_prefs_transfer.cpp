@@ -5,6 +5,7 @@
 #include "prefs_window/dlg_prefs.h"
 
 #include "app/prefs/main_settings.h"
+#include "app/prefs/prefs_ranges.h"
 #include "prefs_window/dlg_prefs_support.h"
 #include "prefs_window/editable_list.h"
 #include "texts/catalogue.h"
@@ -85,10 +86,13 @@ constexpr Factory factory(qint64 value)
     return {Factory::Value, value};
 }
 
-// The bandwidth (ms added to a run's pacing period) of the slider's stops.
-constexpr SliderStop kBandwidthStops[] = {{100, 1}, {75, 125}, {50, 250}, {25, 500}, {0, 750}};
-// The lookup-failure results of the pop-up's rows: Valid, Bad, Unable to test.
-constexpr qint64 kLookupFailureCodes[] = {2, -2, 3};
+// The bandwidth (ms added to a run's pacing period) of the slider's stops,
+// one every 25 positions from the left end.
+static_assert(std::size(prefsranges::kBandwidth) == 5, "the bandwidth slider has five stops");
+constexpr SliderStop kBandwidthStops[] = {
+    {0, prefsranges::kBandwidth[0]},  {25, prefsranges::kBandwidth[1]},  {50, prefsranges::kBandwidth[2]},
+    {75, prefsranges::kBandwidth[3]}, {100, prefsranges::kBandwidth[4]},
+};
 
 } // namespace
 
@@ -113,12 +117,12 @@ constexpr Row kSettingRows[] = {
     {"Slider_Bandwidth",        &S::Prefs_Bandwidth,               SliderStops{kBandwidthStops, 100}},
     {"Popup_Connections",       &S::Prefs_MaxConnections,          NumberRow{9}},
     {"Popup_TimeOut",           &S::Prefs_VerifierTimeOut,         NumberRow{0, 1000}},
-    {"Popup_Retries",           &S::Prefs_VerifierRetries,         CountRow{1}},
+    {"Popup_Retries",           &S::Prefs_VerifierRetries,         CountRow{prefsranges::kVerifierRetries[0]}},
     {"CK_SaveConnectionLog",    &S::Prefs_SaveConnectionLog,       Check{}},
     {"Radio_CustomDNSServer",   &S::Prefs_LookupServer,            RadioPair{"Radio_DefaultDNSServer"}},
     {"LB_Servers_DNS",          &S::DNSServers,                    ServerList{},                    kKeep},
     {"Radio_Internal",          &S::Prefs_LookupType,              RadioPair{"Radio_Dig"}},
-    {"Popup_LookupFailureRule", &S::Prefs_LookupFailureRule,       CodeRow{kLookupFailureCodes},    factory(-2)},
+    {"Popup_LookupFailureRule", &S::Prefs_LookupFailureRule,       CodeRow{prefsranges::kLookupFailureRule},    factory(-2)},
     {"CK_HighestMXOnly",        &S::Prefs_HighestMXOnly,           Check{}},
     {"CK_VRFY",                 &S::Prefs_TryVRFY,                 Check{}},
     {"CK_RCPT",                 &S::Prefs_TryRCPT,                 Check{"ED_SenderEmail"}},

@@ -67,6 +67,8 @@ private Q_SLOTS:
     void storedValuesWithoutARowOpenOnARowOkStores_data();
     void storedValuesWithoutARowOpenOnARowOkStores();
     void aRetryCountOutOfRangeKeepsServersRulesAndMethods();
+    void numbersOutOfRangeInTheFileShowAsTheValuesInForce_data();
+    void numbersOutOfRangeInTheFileShowAsTheValuesInForce();
     void aFailedSaveIsReportedAndTheSettingsStay();
     void returnPressesOkOutsideTheLists();
     void controlsAreFittedToTheirTexts();
@@ -444,6 +446,71 @@ void PrefsWindowTest::aRetryCountOutOfRangeKeepsServersRulesAndMethods()
     QCOMPARE(AppSettings()->DNSServers.rowBound(), 1);
     QCOMPARE(AppSettings()->CustomRules.rowBound(), 1);
     QCOMPARE(AppSettings()->CustomRules.cell(1, 2), QStringLiteral("@example.com"));
+}
+
+void PrefsWindowTest::numbersOutOfRangeInTheFileShowAsTheValuesInForce_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("value");
+    for (const char *key : {"MaxConnections", "VerifierTimeOut", "VerifierRetries", "Group", "Bandwidth"}) {
+        for (const char *value : {"0", "-5", "200000"})
+            QTest::addRow("%s=%s", key, value) << QString::fromLatin1(key) << QByteArray(value);
+    }
+    QTest::newRow("LookupFailureRule=0") << "LookupFailureRule" << QByteArray("0");
+    QTest::newRow("UseCustomHelo=2") << "UseCustomHelo" << QByteArray("2");
+    QTest::newRow("HighestMXOnly=-5") << "HighestMXOnly" << QByteArray("-5");
+}
+
+// A hand-edited file: what the window shows is what a run uses, and what OK
+// stores is a value the window offers.
+void PrefsWindowTest::numbersOutOfRangeInTheFileShowAsTheValuesInForce()
+{
+    QFETCH(QString, key);
+    QFETCH(QByteArray, value);
+    MainSettings &main = *AppSettings();
+    const QHash<QString, qint64 MainSettings::*> members = {
+        {"MaxConnections", &MainSettings::Prefs_MaxConnections},
+        {"VerifierTimeOut", &MainSettings::Prefs_VerifierTimeOut},
+        {"VerifierRetries", &MainSettings::Prefs_VerifierRetries},
+        {"Group", &MainSettings::Prefs_Group},
+        {"Bandwidth", &MainSettings::Prefs_Bandwidth},
+        {"LookupFailureRule", &MainSettings::Prefs_LookupFailureRule},
+        {"UseCustomHelo", &MainSettings::Prefs_UseCustomHelo},
+        {"HighestMXOnly", &MainSettings::Prefs_HighestMXOnly},
+    };
+    qint64 MainSettings::*member = members.value(key);
+    QVERIFY(main.Prefs_Save());
+    QByteArray content;
+    for (const QString &line : prefsFileLines())
+        content += (line.startsWith(key + QStringLiteral("=\t")) ? key.toLatin1() + "=\t" + value : line.toUtf8()) + '\n';
+    QFile file(main.Prefs_FilePath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+    file.close();
+    main.Prefs_Load();
+
+    const qint64 inForce = main.*member;
+    QPointer<Dlg_Prefs> window = openWindow();
+    // The number each control shows, in the setting's unit.
+    const QHash<QString, std::function<qint64()>> shown = {
+        {"MaxConnections", [&] { return window->Popup_Connections()->currentText().toLongLong(); }},
+        {"VerifierTimeOut", [&] { return window->Popup_TimeOut()->currentText().toLongLong() * 1000; }},
+        {"VerifierRetries", [&] { return window->Popup_Retries()->currentText().toLongLong(); }},
+        {"Group", [&] { return window->Popup_Group()->currentText().toLongLong(); }},
+        {"Bandwidth",
+         [&] { return QHash<int, qint64>{{0, 750}, {25, 500}, {50, 250}, {75, 125}, {100, 1}}.value(
+                   window->Slider_Bandwidth()->value(), -1); }},
+        {"LookupFailureRule",
+         [&] { return QList<qint64>{2, -2, 3}.value(window->Popup_LookupFailureRule()->currentIndex(), -1); }},
+        {"UseCustomHelo", [&] { return qint64(window->CK_CustomHelo()->isChecked()); }},
+        {"HighestMXOnly", [&] { return qint64(window->CK_HighestMXOnly()->isChecked()); }},
+    };
+    QCOMPARE(shown.value(key)(), inForce);
+    QCOMPARE(inForce, main.Prefs_DefaultNumber(member).value());
+
+    QTest::mouseClick(window->PB_Ok(), Qt::LeftButton);
+    QTRY_VERIFY(!window);
+    QCOMPARE(prefsFileLinesOf(key + u'='), QStringList(key + QStringLiteral("=\t") + QString::number(inForce)));
 }
 
 void PrefsWindowTest::aFailedSaveIsReportedAndTheSettingsStay()

@@ -2,9 +2,11 @@
 
 #include "app/prefs/main_settings.h"
 
+#include "app/core/exception_log.h"
 #include "app/core/failures.h"
 #include "app/prefs/prefs_files.h"
 #include "app/prefs/prefs_format.h"
+#include "app/prefs/prefs_ranges.h"
 #include "app/prefs/review_store.h"
 #include "texts/catalogue.h"
 #include "texts/internet.h"
@@ -12,6 +14,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <limits>
+#include <span>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -76,6 +81,43 @@ constexpr Default ofRun(qint64 (*value)(const MainSettings &))
     return {0, nullptr, value};
 }
 
+// The numbers a stored number may hold: exactly those listed, or, with no
+// list, every number from least to most. A number of the file outside them
+// is not taken.
+struct NumberRange {
+    std::span<const qint64> listed;
+    qint64 least = std::numeric_limits<qint64>::min();
+    qint64 most = std::numeric_limits<qint64>::max();
+
+    constexpr bool holds(qint64 value) const
+    {
+        if (listed.empty())
+            return least <= value && value <= most;
+        return std::find(listed.begin(), listed.end(), value) != listed.end();
+    }
+};
+// Any number: the file's version, which is read on its own and picks the
+// upgrades of an older file.
+constexpr NumberRange kAnyNumber{};
+constexpr NumberRange oneOf(std::span<const qint64> values)
+{
+    return {values};
+}
+constexpr NumberRange from(qint64 least, qint64 most)
+{
+    return {{}, least, most};
+}
+// Window positions and sizes: far beyond any screen is damage.
+constexpr qint64 kWindowLimit = qint64(1) << 24;
+constexpr NumberRange kWindowPosition = from(-kWindowLimit, kWindowLimit);
+constexpr NumberRange kWindowSize = from(0, kWindowLimit);
+// A day as yyyymmdd, or 0 for none.
+constexpr NumberRange kDay = from(0, 99991231);
+// The launch count grows by one at every start and must never overflow.
+constexpr NumberRange kCount = from(0, std::numeric_limits<qint32>::max());
+// The eight option bits of the results export.
+constexpr NumberRange kExportBits = from(0, 255);
+
 // When a setting goes back to its default.
 enum class Reset {
     Load,    // before every load, and at Restore Factory Settings
@@ -91,13 +133,15 @@ enum class FirstRun {
 };
 
 // One stored setting: its key in the file, the form of its value, where the
-// value lives, its default, when it goes back to it, and its part in the
-// first-run file. The file holds the settings in this order.
+// value lives, its default, the numbers it may hold (a number only), when it
+// goes back to its default, and its part in the first-run file. The file
+// holds the settings in this order.
 struct StoredSetting {
     QLatin1StringView key;
     Form form;
     Place place;
     Default byDefault;
+    NumberRange range;
     Reset reset;
     FirstRun firstRun;
     // A text written only when it is not empty (the maker's web server:
@@ -117,46 +161,47 @@ QString defaultSenderEmail()
 
 using S = MainSettings;
 using L = QLatin1StringView;
+namespace R = prefsranges;
 // Every single-value setting of the file, one row each: the one list that
 // the load, the first-run file, Restore Factory Settings and the save run
 // from. A new setting is a member of MainSettings and a row here.
 constexpr StoredSetting kStoredSettings[] = {
-    // key, form, value, default, reset, first run[, written only when set]
-    {kFileVersionKey,                        Form::Integer, &S::Prefs_FileVersion,                      number(S::kCurrentFileVersion), Reset::Load,    FirstRun::Value},
-    {L("LaunchCount="),                      Form::Integer, &moReview::LaunchCount,                     kZero,                          Reset::Never,   FirstRun::Skip},
-    {L("Reviewed="),                         Form::Flag,    &moReview::Reviewed,                        kZero,                          Reset::Factory, FirstRun::Skip},
-    {L("Review_Title="),                     Form::Base64,  &moReview::Review_Title,                    kZero,                          Reset::Factory, FirstRun::Skip},
-    {L("Review_Text="),                      Form::Base64,  &moReview::Review_Text,                     kZero,                          Reset::Factory, FirstRun::Skip},
-    {L("CheckForUpdatesAtLaunch="),          Form::Integer, &S::Prefs_CheckForUpdatesAtLaunch,          number(-1),                     Reset::Load,    FirstRun::Value},
-    {L("LastUpdateCheckDate="),              Form::Integer, &S::Prefs_LastUpdateCheckDate,              kZero,                          Reset::Load,    FirstRun::Value},
-    {kPrinterSetupKey,                       Form::Base64,  &S::Prefs_PrinterSettings,                  kZero,                          Reset::Factory, FirstRun::BareKey},
-    {L("WindowLeft="),                       Form::Integer, &S::Prefs_Window_Left,                      kZero,                          Reset::Factory, FirstRun::Value},
-    {L("WindowTop="),                        Form::Integer, &S::Prefs_Window_Top,                       kZero,                          Reset::Factory, FirstRun::Value},
-    {L("WindowHeight="),                     Form::Integer, &S::Prefs_Window_Height,                    kZero,                          Reset::Factory, FirstRun::Value},
-    {L("WindowWidth="),                      Form::Integer, &S::Prefs_Window_Width,                     kZero,                          Reset::Factory, FirstRun::Value},
-    {L("KnowledgeBaseWindow_Top="),          Form::Integer, &S::Prefs_KnowledgeBaseWindow_Top,          kZero,                          Reset::Factory, FirstRun::Skip},
-    {L("KnowledgeBaseWindow_Left="),         Form::Integer, &S::Prefs_KnowledgeBaseWindow_Left,         kZero,                          Reset::Factory, FirstRun::Skip},
-    {L("KnowledgeBaseWindow_Width="),        Form::Integer, &S::Prefs_KnowledgeBaseWindow_Width,        kZero,                          Reset::Factory, FirstRun::Skip},
-    {L("KnowledgeBaseWindow_Height="),       Form::Integer, &S::Prefs_KnowledgeBaseWindow_Height,       kZero,                          Reset::Factory, FirstRun::Skip},
-    {L("KnowledgeBaseWindow_Splitter_Top="), Form::Integer, &S::Prefs_KnowledgeBaseWindow_Splitter_Top, kZero,                          Reset::Factory, FirstRun::Skip},
-    {L("Bandwidth="),                        Form::Integer, &S::Prefs_Bandwidth,                        number(1),                      Reset::Load,    FirstRun::Value},
-    {L("MaxConnections="),                   Form::Integer, &S::Prefs_MaxConnections,                   number(10),                     Reset::Load,    FirstRun::Value},
-    {L("VerifierTimeOut="),                  Form::Integer, &S::Prefs_VerifierTimeOut,                  number(5000),                   Reset::Load,    FirstRun::Value},
-    {L("VerifierRetries="),                  Form::Integer, &S::Prefs_VerifierRetries,                  number(1),                      Reset::Load,    FirstRun::Value},
-    {L("LookupServer="),                     Form::Integer, &S::Prefs_LookupServer,                     kZero,                          Reset::Load,    FirstRun::Value},
-    {kLookupTypeKey,                         Form::Integer, &S::Prefs_LookupType,                       ofRun(defaultLookupType),       Reset::Load,    FirstRun::Value},
-    {L("LookupFailureRule="),                Form::Integer, &S::Prefs_LookupFailureRule,                number(3),                      Reset::Load,    FirstRun::Value},
-    {L("HighestMXOnly="),                    Form::Integer, &S::Prefs_HighestMXOnly,                    kZero,                          Reset::Load,    FirstRun::Value},
-    {L("TryVRFY="),                          Form::Integer, &S::Prefs_TryVRFY,                          kZero,                          Reset::Load,    FirstRun::Value},
-    {L("TryRCPT="),                          Form::Integer, &S::Prefs_TryRCPT,                          number(1),                      Reset::Load,    FirstRun::Value},
-    {L("TryRSET="),                          Form::Integer, &S::Prefs_TryRSET,                          number(1),                      Reset::Load,    FirstRun::Value},
-    {L("Group="),                            Form::Integer, &S::Prefs_Group,                            number(10),                     Reset::Load,    FirstRun::Value},
-    {L("SenderEmail="),                      Form::Text,    &S::Prefs_SenderEmail,                      text(defaultSenderEmail),       Reset::Load,    FirstRun::Value},
-    {L("UseCustomHelo="),                    Form::Integer, &S::Prefs_UseCustomHelo,                    kZero,                          Reset::Load,    FirstRun::Value},
-    {L("CustomHeloStr="),                    Form::Text,    &S::Prefs_CustomHeloStr,                    kZero,                          Reset::Load,    FirstRun::Value},
-    {L("SaveResultFilter="),                 Form::Integer, &S::Prefs_SaveResultFilter,                 number(67),                     Reset::Load,    FirstRun::Value},
-    {L("SaveConnectionLog="),                Form::Integer, &S::Prefs_SaveConnectionLog,                number(1),                      Reset::Load,    FirstRun::Value},
-    {L("MakerWebServer="),                   Form::Text,    &S::Prefs_MakerWebServer,                   kZero,                          Reset::Load,    FirstRun::Skip,    true},
+    // key, form, value, default, range, reset, first run[, written only when set]
+    {kFileVersionKey,                        Form::Integer, &S::Prefs_FileVersion,                      number(S::kCurrentFileVersion), kAnyNumber,                         Reset::Load,    FirstRun::Value},
+    {L("LaunchCount="),                      Form::Integer, &moReview::LaunchCount,                     kZero,                          kCount,                             Reset::Never,   FirstRun::Skip},
+    {L("Reviewed="),                         Form::Flag,    &moReview::Reviewed,                        kZero,                          {},                                 Reset::Factory, FirstRun::Skip},
+    {L("Review_Title="),                     Form::Base64,  &moReview::Review_Title,                    kZero,                          {},                                 Reset::Factory, FirstRun::Skip},
+    {L("Review_Text="),                      Form::Base64,  &moReview::Review_Text,                     kZero,                          {},                                 Reset::Factory, FirstRun::Skip},
+    {L("CheckForUpdatesAtLaunch="),          Form::Integer, &S::Prefs_CheckForUpdatesAtLaunch,          number(-1),                     oneOf(R::kCheckForUpdatesAtLaunch), Reset::Load,    FirstRun::Value},
+    {L("LastUpdateCheckDate="),              Form::Integer, &S::Prefs_LastUpdateCheckDate,              kZero,                          kDay,                               Reset::Load,    FirstRun::Value},
+    {kPrinterSetupKey,                       Form::Base64,  &S::Prefs_PrinterSettings,                  kZero,                          {},                                 Reset::Factory, FirstRun::BareKey},
+    {L("WindowLeft="),                       Form::Integer, &S::Prefs_Window_Left,                      kZero,                          kWindowPosition,                    Reset::Factory, FirstRun::Value},
+    {L("WindowTop="),                        Form::Integer, &S::Prefs_Window_Top,                       kZero,                          kWindowPosition,                    Reset::Factory, FirstRun::Value},
+    {L("WindowHeight="),                     Form::Integer, &S::Prefs_Window_Height,                    kZero,                          kWindowSize,                        Reset::Factory, FirstRun::Value},
+    {L("WindowWidth="),                      Form::Integer, &S::Prefs_Window_Width,                     kZero,                          kWindowSize,                        Reset::Factory, FirstRun::Value},
+    {L("KnowledgeBaseWindow_Top="),          Form::Integer, &S::Prefs_KnowledgeBaseWindow_Top,          kZero,                          kWindowPosition,                    Reset::Factory, FirstRun::Skip},
+    {L("KnowledgeBaseWindow_Left="),         Form::Integer, &S::Prefs_KnowledgeBaseWindow_Left,         kZero,                          kWindowPosition,                    Reset::Factory, FirstRun::Skip},
+    {L("KnowledgeBaseWindow_Width="),        Form::Integer, &S::Prefs_KnowledgeBaseWindow_Width,        kZero,                          kWindowSize,                        Reset::Factory, FirstRun::Skip},
+    {L("KnowledgeBaseWindow_Height="),       Form::Integer, &S::Prefs_KnowledgeBaseWindow_Height,       kZero,                          kWindowSize,                        Reset::Factory, FirstRun::Skip},
+    {L("KnowledgeBaseWindow_Splitter_Top="), Form::Integer, &S::Prefs_KnowledgeBaseWindow_Splitter_Top, kZero,                          kWindowSize,                        Reset::Factory, FirstRun::Skip},
+    {L("Bandwidth="),                        Form::Integer, &S::Prefs_Bandwidth,                        number(1),                      oneOf(R::kBandwidth),               Reset::Load,    FirstRun::Value},
+    {L("MaxConnections="),                   Form::Integer, &S::Prefs_MaxConnections,                   number(10),                     oneOf(R::kMaxConnections),          Reset::Load,    FirstRun::Value},
+    {L("VerifierTimeOut="),                  Form::Integer, &S::Prefs_VerifierTimeOut,                  number(5000),                   oneOf(R::kVerifierTimeOut),         Reset::Load,    FirstRun::Value},
+    {L("VerifierRetries="),                  Form::Integer, &S::Prefs_VerifierRetries,                  number(1),                      oneOf(R::kVerifierRetries),         Reset::Load,    FirstRun::Value},
+    {L("LookupServer="),                     Form::Integer, &S::Prefs_LookupServer,                     kZero,                          oneOf(R::kSwitch),                  Reset::Load,    FirstRun::Value},
+    {kLookupTypeKey,                         Form::Integer, &S::Prefs_LookupType,                       ofRun(defaultLookupType),       oneOf(R::kSwitch),                  Reset::Load,    FirstRun::Value},
+    {L("LookupFailureRule="),                Form::Integer, &S::Prefs_LookupFailureRule,                number(3),                      oneOf(R::kLookupFailureRule),       Reset::Load,    FirstRun::Value},
+    {L("HighestMXOnly="),                    Form::Integer, &S::Prefs_HighestMXOnly,                    kZero,                          oneOf(R::kSwitch),                  Reset::Load,    FirstRun::Value},
+    {L("TryVRFY="),                          Form::Integer, &S::Prefs_TryVRFY,                          kZero,                          oneOf(R::kSwitch),                  Reset::Load,    FirstRun::Value},
+    {L("TryRCPT="),                          Form::Integer, &S::Prefs_TryRCPT,                          number(1),                      oneOf(R::kSwitch),                  Reset::Load,    FirstRun::Value},
+    {L("TryRSET="),                          Form::Integer, &S::Prefs_TryRSET,                          number(1),                      oneOf(R::kSwitch),                  Reset::Load,    FirstRun::Value},
+    {L("Group="),                            Form::Integer, &S::Prefs_Group,                            number(10),                     oneOf(R::kGroup),                   Reset::Load,    FirstRun::Value},
+    {L("SenderEmail="),                      Form::Text,    &S::Prefs_SenderEmail,                      text(defaultSenderEmail),       {},                                 Reset::Load,    FirstRun::Value},
+    {L("UseCustomHelo="),                    Form::Integer, &S::Prefs_UseCustomHelo,                    kZero,                          oneOf(R::kSwitch),                  Reset::Load,    FirstRun::Value},
+    {L("CustomHeloStr="),                    Form::Text,    &S::Prefs_CustomHeloStr,                    kZero,                          {},                                 Reset::Load,    FirstRun::Value},
+    {L("SaveResultFilter="),                 Form::Integer, &S::Prefs_SaveResultFilter,                 number(67),                     kExportBits,                        Reset::Load,    FirstRun::Value},
+    {L("SaveConnectionLog="),                Form::Integer, &S::Prefs_SaveConnectionLog,                number(1),                      oneOf(R::kSwitch),                  Reset::Load,    FirstRun::Value},
+    {L("MakerWebServer="),                   Form::Text,    &S::Prefs_MakerWebServer,                   kZero,                          {},                                 Reset::Load,    FirstRun::Skip,    true},
 };
 
 // Each row's form fits the type of its value; a row added with a wrong form
@@ -175,6 +220,22 @@ constexpr bool formsFitValues()
     return true;
 }
 static_assert(formsFitValues(), "a stored setting's form does not fit its value");
+
+// Each number's fixed default is one of the values it may hold.
+constexpr bool defaultsInRange()
+{
+    for (const StoredSetting &row : kStoredSettings) {
+        if (row.form == Form::Integer && !row.byDefault.ofRun && !row.range.holds(row.byDefault.number))
+            return false;
+    }
+    return true;
+}
+static_assert(defaultsInRange(), "a stored number's default lies outside its range");
+
+qint64 defaultNumber(const StoredSetting &row, const MainSettings &s)
+{
+    return row.byDefault.ofRun ? row.byDefault.ofRun(s) : row.byDefault.number;
+}
 
 // A stored setting of one settings object: its row and its value.
 struct Binding {
@@ -213,7 +274,7 @@ void assignDefault(const Binding &b, const MainSettings &s)
             else if constexpr (std::is_same_v<T, bool>)
                 *value = d.number != 0;
             else
-                *value = d.ofRun ? d.ofRun(s) : d.number;
+                *value = defaultNumber(*b.row, s);
         },
         b.value);
 }
@@ -242,15 +303,41 @@ QString valueText(const Binding &b)
     return QString();
 }
 
-// Assigns a value read from the file. A number that cannot be read, or a
-// value that is not Base64, leaves the setting at its default.
-void assignValue(const Binding &b, const QString &value)
+// Logs a number of the file that was not taken (no number, or one its
+// setting may not hold), with the value used instead.
+void logRefusedNumber(const Binding &b, const QString &value, qint64 used)
+{
+    // A damaged file may hold anything: the log shows the start of the
+    // value, control characters as "?".
+    constexpr qsizetype kShownLength = 40;
+    QString shown = value.left(kShownLength);
+    for (QChar &c : shown) {
+        if (!c.isPrint())
+            c = u'?';
+    }
+    if (value.size() > kShownLength)
+        shown += QStringLiteral("...");
+    Log_Exception(kLoadLocation,
+                  unhandledExceptionText(0, QStringLiteral("%1%2 is out of range; %3 is used")
+                                                    .arg(b.key(), shown, QString::number(used))));
+}
+
+// Assigns a value read from the file. A number that cannot be read or that
+// its setting may not hold gives the setting its default, logged; a value
+// that is not Base64 leaves the setting at its default.
+void assignValue(const Binding &b, const QString &value, const MainSettings &s)
 {
     switch (b.row->form) {
-    case Form::Integer:
-        if (const auto number = prefsformat::readNumber(value))
+    case Form::Integer: {
+        const auto number = prefsformat::readNumber(value);
+        if (number && b.row->range.holds(*number)) {
             *std::get<qint64 *>(b.value) = *number;
+        } else {
+            assignDefault(b, s);
+            logRefusedNumber(b, value, *std::get<qint64 *>(b.value));
+        }
         break;
+    }
     case Form::Flag:
         *std::get<bool *>(b.value) = value == u"1";
         break;
@@ -384,7 +471,7 @@ void MainSettings::readLine(const QString &text, qint64 &version, bool &needsSav
         // The bindings point into this object; keep the list alive while one is used.
         const std::vector<Binding> bindings = storedValues(*this);
         if (const Binding *b = findBinding(bindings, key)) {
-            assignValue(*b, value);
+            assignValue(*b, value, *this);
             if (is(kLookupTypeKey) && !Prefs_InternalLookupAvailable)
                 Prefs_LookupType = 0;
         }
@@ -489,7 +576,7 @@ std::optional<qint64> MainSettings::Prefs_DefaultNumber(qint64 MainSettings::*se
     for (const StoredSetting &row : kStoredSettings) {
         const auto *member = std::get_if<qint64 MainSettings::*>(&row.place);
         if (member && *member == setting)
-            return row.byDefault.ofRun ? row.byDefault.ofRun(*this) : row.byDefault.number;
+            return defaultNumber(row, *this);
     }
     return std::nullopt;
 }

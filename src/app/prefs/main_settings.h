@@ -105,7 +105,10 @@ public:
     // Gives every setting its default, then reads the preferences file of
     // Folder_Prefs (writing a default file first when there is none), rebuilds
     // CustomRules, DNSServers and Open Recent, upgrades an older file and
-    // saves it. Logs its failures ("[Main] Prefs_Load (method)") and returns.
+    // saves it. A number that the file holds outside the values its setting
+    // may hold (the values the preferences window offers, prefs_ranges.h),
+    // or no number, gives the setting its default and a line in the error
+    // log. Logs its failures ("[Main] Prefs_Load (method)") and returns.
     void Prefs_Load();
     // Replaces the preferences file with the values held now, in one step.
     // Logs a failure under "[Main] Prefs_Save (method)" and returns false;
