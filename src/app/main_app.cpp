@@ -221,6 +221,16 @@ void Main::Event_Opening()
     // print, as before the first one.
     if (!Prefs_PrinterSettings.isEmpty() && !printersettings::fromText(Prefs_PrinterSettings))
         Prefs_PrinterSettings.clear();
+    // A preferences file that is there but could not be read (a folder at
+    // its path, no permission, a link to nothing) is never written over in
+    // this session: Prefs_Save refuses, so settings changed meanwhile hold
+    // until the program quits. The user is told once, here.
+    if (!Prefs_FileReadOk() && !Prefs_FilePath().isEmpty()) {
+        reDevuvod::Interface_ShowAlert(
+            reDevuvod::kAlertCaution, kStandardButtons::kPreferencesBtn(), GenericErrors::kError_PrefsNotRead(),
+            catalogue::fill(GenericErrors::kError_PrefsNotReadExplanation(), productName(), Prefs_FilePath()),
+            kStandardButtons::kOkBtn(), QString(), QString(), false, false, nullptr, false);
+    }
     startupStep("Document_GetTLDList");
     Document_GetTLDList();
     startupStep("LaunchCount");

@@ -8,8 +8,16 @@
 #include "app/prefs/review_store.h"
 #include "app/gui/progress_window.h"
 
+#include "prefs_window/dlg_prefs.h"
+
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
+
+#include <algorithm>
+
+#include <unistd.h>
 
 namespace {
 
@@ -52,6 +60,8 @@ private Q_SLOTS:
     void failingStepEndsOpeningButTheApplicationGoesOn();
     void launchWithDocumentsOpensThemAndNoUntitledWindow();
     void legacyMoveShowsItsProgress();
+    void anUnreadablePreferencesFileIsToldOnceAndLeftAsItIs_data();
+    void anUnreadablePreferencesFileIsToldOnceAndLeftAsItIs();
 
 private:
     QList<StepView> m_views;
@@ -212,6 +222,95 @@ void StartupTest::legacyMoveShowsItsProgress()
     store.legacyMoveDone();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!progress || !progress->isVisible());
+}
+
+void StartupTest::anUnreadablePreferencesFileIsToldOnceAndLeftAsItIs_data()
+{
+    QTest::addColumn<QString>("kind");
+    // A folder or a link to nothing stops every reader, root as well.
+    QTest::newRow("a folder at the file's path") << "folder";
+    QTest::newRow("a link to a file that is gone") << "link";
+    QTest::newRow("a file without read permission") << "unreadable";
+}
+
+// The program starts on its defaults and says so once; whatever this session
+// then saves, the user's file (or whatever bears its name) stays as it was.
+void StartupTest::anUnreadablePreferencesFileIsToldOnceAndLeftAsItIs()
+{
+    QFETCH(QString, kind);
+    if (kind == u"unreadable" && ::geteuid() == 0)
+        QSKIP("root reads files whatever their permissions");
+    shelltest::closeAllDocuments();
+    App()->Prefs_CreateFolders();
+    const QString path = requireSettings().Prefs_FilePath();
+    QDir(path).removeRecursively();
+    QFile::remove(path);
+    const QByteArray userPrefs = "FileVersion=\t4\nMaxConnections=\t3\n";
+    const QString inside = path + QStringLiteral("/kept.txt");
+    const QString target = QDir::home().filePath(QStringLiteral("gone-prefs"));
+    if (kind == u"folder") {
+        QVERIFY(QDir().mkpath(path));
+        shelltest::writeFile(inside, userPrefs);
+    } else if (kind == u"link") {
+        QVERIFY(QFile::link(target, path));
+    } else {
+        shelltest::writeFile(path, userPrefs);
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    }
+    const auto leftAsItWas = [&] {
+        if (kind == u"folder") {
+            QFile kept(inside);
+            return QFileInfo(path).isDir() && QDir(path).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size() == 1
+                   && kept.open(QIODevice::ReadOnly) && kept.readAll() == userPrefs;
+        }
+        if (kind == u"link")
+            return QFileInfo(path).symLinkTarget() == target && !QFileInfo::exists(target);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile file(path);
+        const bool same = file.open(QIODevice::ReadOnly) && file.readAll() == userPrefs;
+        QFile::setPermissions(path, QFileDevice::WriteOwner);
+        return same;
+    };
+    const auto toldNotRead = [] {
+        return int(std::count_if(shelltest::alerts().cbegin(), shelltest::alerts().cend(),
+                             [](const reDevuvod::AlertRequest &alert) {
+                                 return alert.message == GenericErrors::kError_PrefsNotRead();
+                             }));
+    };
+    shelltest::alerts().clear();
+    App()->Launch({});
+
+    QCOMPARE(toldNotRead(), 1);
+    const reDevuvod::AlertRequest told = *std::find_if(
+        shelltest::alerts().cbegin(), shelltest::alerts().cend(),
+        [](const reDevuvod::AlertRequest &alert) { return alert.message == GenericErrors::kError_PrefsNotRead(); });
+    QVERIFY2(told.explanation.contains(path), qPrintable(told.explanation));
+    QCOMPARE(requireSettings().Prefs_MaxConnections, 10);
+
+    // A session that saves: the preferences window's OK, a document opened,
+    // the store's own save.
+    QPointer<Dlg_Prefs> prefs = Dlg_Prefs::implicitInstance();
+    prefs->show();
+    QVERIFY(QTest::qWaitForWindowExposed(prefs));
+    prefs->Popup_Connections()->setCurrentIndex(4); // "5"
+    QTest::mouseClick(prefs->PB_Ok(), Qt::LeftButton);
+    QTRY_VERIFY(!prefs);
+    const QString document = shelltest::writeFile(shelltest::documentsFolder(QStringLiteral("unread-prefs"))
+                                                  + QStringLiteral("/Kept.cvq"));
+    App()->Document_Create(document, false);
+    QVERIFY(!requireSettings().Prefs_Save());
+
+    // The change is in force for this session, the user was told once, and
+    // nothing was written where the file is.
+    QCOMPARE(requireSettings().Prefs_MaxConnections, 5);
+    QCOMPARE(toldNotRead(), 1);
+    QVERIFY(leftAsItWas());
+
+    shelltest::closeAllDocuments();
+    if (kind == u"folder")
+        QVERIFY(QDir(path).removeRecursively());
+    else
+        QVERIFY(QFile::remove(path));
 }
 
 CORVANE_SHELL_TEST_MAIN(RecordingMain, StartupTest)
