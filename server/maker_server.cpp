@@ -124,8 +124,12 @@ public:
     }
 
 private:
-    static constexpr qint64 kPiece = 64 * 1024;
-    static constexpr qint64 kQueued = 256 * 1024;
+    // A piece fills one TLS record. What waits on a connection, before and
+    // after encryption, stays near two pieces: the system's own buffers keep
+    // a client that reads fed, and hundreds of clients that read nothing
+    // keep the server small.
+    static constexpr qint64 kPiece = 16 * 1024;
+    static constexpr qint64 kQueued = 32 * 1024;
 
     qint64 queued() const { return m_socket->bytesToWrite() + (m_tls ? m_tls->encryptedBytesToWrite() : 0); }
 
@@ -224,15 +228,17 @@ namespace {
 // Follows the requests of one connection as their bytes arrive, ahead of the
 // HTTP server: where each request's head ends and how long its body is. It
 // reads a head as the HTTP server does, and refuses whatever the two could
-// read differently, so both always agree on where a request ends.
+// read differently, so both always agree on where a request ends. Nothing
+// after a request that asks to close the connection is read.
 class RequestScanner {
 public:
     enum class Verdict { Fine, BadRequest, LineTooLong, HeadTooLarge, BodyTooLarge, LengthRequired };
 
-    // What a request whose head has been read asks of its answer.
+    // What a request that has come whole asks of its answer.
     struct Head {
         bool headOnly = false;   // HEAD: the answer is a head without a body
         bool closeAfter = false; // the connection is to end once the answer is out
+        qint64 end = 0;          // where the request ends: the bytes of the connection up to its last
     };
 
     // Takes the next bytes of the connection. On a verdict other than Fine
@@ -240,22 +246,25 @@ public:
     // announced body has not come yet.
     Verdict feed(const char *data, qsizetype size)
     {
+        const qint64 start = m_fed;
+        m_fed += size;
         qsizetype i = 0;
         while (i < size) {
+            if (m_state == State::Closed)
+                return Verdict::Fine;
             if (m_state == State::Body) {
                 const qsizetype take = qsizetype(qMin<qint64>(m_bodyLeft, size - i));
                 m_bodyLeft -= take;
+                m_requestBytes += take;
                 i += take;
-                if (m_bodyLeft == 0) {
-                    m_state = State::Between;
-                    ++m_wholeRequests;
-                }
+                if (m_bodyLeft == 0)
+                    whole(start + i);
                 continue;
             }
             const char c = data[i++];
             if (m_state == State::Between) {
                 // Blank characters between requests are skipped, as the
-                // HTTP server does.
+                // HTTP server does; they are no part of a request.
                 if (c == '\v' || c == '\n' || c == '\r' || c == ' ' || c == '\t')
                     continue;
                 m_state = State::RequestLine;
@@ -268,6 +277,7 @@ public:
                 m_transferCoded = false;
                 m_path.clear();
             }
+            ++m_requestBytes;
             if (++m_headBytes > Limits::kRequestHead)
                 return m_state == State::RequestLine ? Verdict::LineTooLong : Verdict::HeadTooLarge;
             if (c != '\n') {
@@ -282,21 +292,38 @@ public:
             m_line.clear();
             if (verdict != Verdict::Fine)
                 return verdict;
+            if (m_state == State::Between)
+                whole(start + i);
         }
         return Verdict::Fine;
     }
 
     qint64 announcedLength() const { return m_length; }
     qint64 bodyLeft() const { return m_bodyLeft; }
-    // Requests that have come whole, head and body.
-    qint64 wholeRequests() const { return m_wholeRequests; }
-    // The heads read whole since the last call, in order.
+    // The bytes that belong to requests, heads and bodies, of all fed: not
+    // the blank lines between requests, nor what follows a request that asks
+    // to close.
+    qint64 requestBytes() const { return m_requestBytes; }
+    // Where the request that asks to close ends (see Head::end); -1 while
+    // none has.
+    qint64 closedAt() const { return m_state == State::Closed ? m_closedAt : -1; }
+    // The requests that have come whole since the last call, in order.
     QList<Head> takeHeads() { return std::exchange(m_heads, {}); }
     // The path of the request being read (its target without the query).
     QByteArray path() const { return m_path; }
 
 private:
-    enum class State { Between, RequestLine, Headers, Body };
+    enum class State { Between, RequestLine, Headers, Body, Closed };
+
+    // The request ends at the offset.
+    void whole(qint64 end)
+    {
+        m_head.end = end;
+        m_heads.append(m_head);
+        m_state = m_head.closeAfter ? State::Closed : State::Between;
+        if (m_head.closeAfter)
+            m_closedAt = end;
+    }
 
     Verdict requestLine()
     {
@@ -325,12 +352,9 @@ private:
                 return Verdict::BodyTooLarge;
             }
             m_state = m_bodyLeft > 0 ? State::Body : State::Between;
-            if (m_bodyLeft == 0)
-                ++m_wholeRequests;
             // An HTTP/1.0 connection ends after each answer unless the
             // client asks to keep it.
             m_head.closeAfter = m_head.closeAfter || (m_http10 && !m_keepAlive);
-            m_heads.append(m_head);
             return Verdict::Fine;
         }
         if (++m_fields > Limits::kHeaderFields)
@@ -379,7 +403,9 @@ private:
     qint64 m_length = -1;
     qint64 m_bodyLeft = 0;
     bool m_transferCoded = false;
-    qint64 m_wholeRequests = 0;
+    qint64 m_fed = 0;
+    qint64 m_requestBytes = 0;
+    qint64 m_closedAt = -1;
     Head m_head;
     bool m_http10 = false;
     bool m_keepAlive = false;
@@ -452,6 +478,10 @@ public:
         return i;
     }
 
+    // Whether the head of the answer being handed over is out and its body
+    // is not whole yet (a file going out a piece at a time).
+    bool headOut() const { return m_state == State::Body || m_state == State::Unframed; }
+
 private:
     enum class State { StatusLine, Headers, Body, Unframed };
     static constexpr qsizetype kLine = 8 * 1024;
@@ -488,6 +518,10 @@ QByteArray refusalStatus(RequestScanner::Verdict verdict)
 constexpr qint64 kDrainedBody = 1024 * 1024;
 // How long a refused connection stays open for that.
 constexpr int kLingerMs = 2000;
+// How long an answer that waits to go out keeps its connection from being
+// ended to make room while none of it moves: a client that takes its answers
+// has the next bytes within moments.
+constexpr int kAnswerMovesMs = 5000;
 // The most a connection's socket reads ahead of the server: the largest head
 // and body a request may have, and a little more.
 constexpr qint64 kReadBuffer = Limits::kRequestHead + Limits::kRequestBody + 16 * 1024;
@@ -552,6 +586,13 @@ QHostAddress plainAddress(const QHostAddress &address)
 
 // One connection of the listener, from its arrival to its end; lives as a
 // child of its socket.
+//
+// The HTTP server reads the requests of the connection one at a time: the
+// connection lets it read the next one only once the answer to the one before
+// has been handed over whole, so that answers go out in turn, never one inside
+// another (a file going out a piece at a time), and nothing is done for a
+// request before those ahead of it are answered. Whatever follows a request
+// that asks to close the connection is dropped unread.
 class CappedSslServer::Connection : public QObject {
 public:
     Connection(CappedSslServer *server, ServerSocket *socket, const QHostAddress &peer)
@@ -560,6 +601,7 @@ public:
         // (The connection lives as long as its socket.)
         socket->sent = [this](const char *data, qint64 size) { sent(data, size); };
         m_lastActive.start();
+        m_moving.start();
         // A client that holds a connection without using it gives it up; a
         // slow download keeps it as long as its bytes go out.
         m_idle.setSingleShot(true);
@@ -570,7 +612,7 @@ public:
         m_handshake.setInterval(Limits::kHandshakeMs);
         connect(&m_handshake, &QTimer::timeout, socket, &QAbstractSocket::abort);
         m_handshake.start();
-        connect(socket, &QSslSocket::encryptedBytesWritten, this, &Connection::active);
+        connect(socket, &QSslSocket::encryptedBytesWritten, this, &Connection::moved);
         // Connected before the HTTP server reads the socket, so this runs
         // first on every arrival.
         connect(socket, &QIODevice::readyRead, this, &Connection::arrived);
@@ -591,21 +633,38 @@ public:
     qint64 quietMs() const { return m_lastActive.elapsed(); }
     void detach() { m_server = nullptr; }
 
-    // Whether a request is in progress: it has come whole (the server acts
-    // on it, a review is stored) and its answer is not all out yet. Such a
-    // connection is never ended to make room. One whose request is still
-    // coming may be: nothing has been done for it yet.
+    // Whether a request is in progress: the HTTP server has read it whole
+    // (it acts on it, a review is stored) and no answer to it has gone out
+    // yet, or its short answer has been handed over whole and is still on
+    // its way to a client that takes it. Such a connection is never ended to
+    // make room. One whose request is still coming may be (nothing has been
+    // done for it yet), and so may one whose answer's head is out and whose
+    // body goes out a piece at a time (a download), or whose answer has not
+    // moved for a while (a client that reads nothing).
     bool busy() const
     {
-        return m_scanner.wholeRequests() > m_answered
-               || (m_handedOver && m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite() > 0);
+        if (m_answers.headOut())
+            return false;
+        if (!m_waiting.isEmpty() && m_waiting.first().end <= m_taken)
+            return true;
+        return m_handedOver && pending() > 0 && m_moving.elapsed() < kAnswerMovesMs;
     }
 
 private:
+    // The bytes handed to the socket that have not gone to the system yet.
+    qint64 pending() const { return m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite(); }
+
     void active()
     {
         m_lastActive.restart();
         m_idle.start();
+    }
+
+    // The system has taken bytes of the connection's answers.
+    void moved()
+    {
+        m_moving.restart();
+        active();
     }
 
     void ended()
@@ -623,40 +682,94 @@ private:
         m_handedOver = true;
         m_server->addPendingConnection(m_socket);
         // The HTTP server reads on every arrival now; this runs after it.
-        connect(m_socket, &QIODevice::readyRead, this, [this] {
-            if (!m_refused)
-                m_unreadSeen = m_socket->bytesAvailable();
-        });
+        connect(m_socket, &QIODevice::readyRead, this, &Connection::afterRead);
     }
 
     void arrived()
     {
-        active();
+        endHold();
         if (m_refused) {
+            active();
             drain();
             return;
         }
         const qint64 available = m_socket->bytesAvailable();
         const qint64 fresh = available - m_unreadSeen;
         m_unreadSeen = available;
-        if (fresh <= 0)
+        if (fresh > 0) {
+            m_received += fresh;
+            if (m_received > Limits::kConnectionBytes) {
+                m_socket->abort();
+                return;
+            }
+            const QByteArray unread = m_socket->peek(available);
+            const qsizetype skip = unread.size() - qsizetype(fresh);
+            const qint64 requestBytes = m_scanner.requestBytes();
+            const RequestScanner::Verdict verdict =
+                m_scanner.feed(unread.constData() + qMax<qsizetype>(skip, 0), qMin<qsizetype>(unread.size(), fresh));
+            m_waiting += m_scanner.takeHeads();
+            // Blank lines between requests, and what follows a request that
+            // asks to close, are no use of the connection.
+            if (m_scanner.requestBytes() > requestBytes)
+                active();
+            if (verdict != RequestScanner::Verdict::Fine) {
+                refuse(verdict);
+                return;
+            }
+        }
+        gate();
+    }
+
+    // Runs right after the HTTP server has read what it was let read.
+    void afterRead()
+    {
+        if (m_refused)
             return;
-        m_received += fresh;
-        if (m_received > Limits::kConnectionBytes) {
-            m_socket->abort();
+        endHold();
+        m_unreadSeen = m_socket->bytesAvailable();
+        m_taken = m_received - m_unreadSeen;
+        gate(false);
+    }
+
+    // Drops what follows a request that asks to close once the HTTP server
+    // has read that request; and right before the HTTP server reads (hold),
+    // keeps from it what it has not read while it has read the oldest request
+    // without an answer.
+    void gate(bool hold = true)
+    {
+        if (m_socket->bytesAvailable() == 0)
+            return;
+        const qint64 closedAt = m_scanner.closedAt();
+        const bool dropping = closedAt >= 0 && m_taken >= closedAt;
+        if (!dropping && (!hold || m_waiting.isEmpty() || m_waiting.first().end > m_taken))
+            return;
+        // A transaction of the HTTP server's holds no part of a request it is
+        // still reading (it reads one at a time, and has this one whole), so
+        // it can end here.
+        if (m_socket->isTransactionStarted())
+            m_socket->commitTransaction();
+        if (dropping) {
+            m_socket->skip(m_socket->bytesAvailable());
+            m_unreadSeen = 0;
             return;
         }
-        const QByteArray unread = m_socket->peek(available);
-        const qsizetype skip = unread.size() - qsizetype(fresh);
-        const RequestScanner::Verdict verdict =
-            m_scanner.feed(unread.constData() + qMax<qsizetype>(skip, 0), qMin<qsizetype>(unread.size(), fresh));
-        m_waiting += m_scanner.takeHeads();
-        if (verdict != RequestScanner::Verdict::Fine)
-            refuse(verdict);
+        // Read ahead within a transaction of this connection's own, which
+        // afterRead() takes back: the bytes stay, the HTTP server sees none.
+        m_socket->startTransaction();
+        m_socket->skip(m_socket->bytesAvailable());
+        m_holding = true;
+    }
+
+    void endHold()
+    {
+        if (std::exchange(m_holding, false))
+            m_socket->rollbackTransaction();
     }
 
     void sent(const char *data, qint64 size)
     {
+        if (pending() == size)
+            m_moving.restart(); // nothing was on its way out before
         while (size > 0) {
             bool whole = false;
             const qsizetype taken =
@@ -671,7 +784,6 @@ private:
     // An answer has been handed to the socket whole.
     void answered()
     {
-        ++m_answered;
         const bool close = !m_waiting.isEmpty() && m_waiting.takeFirst().closeAfter;
         if (close && !m_closing) {
             // Once the HTTP server is done with its write; the socket sends
@@ -679,6 +791,9 @@ private:
             m_closing = true;
             QMetaObject::invokeMethod(m_socket, [socket = m_socket] { socket->disconnectFromHost(); },
                                       Qt::QueuedConnection);
+        } else if (!m_closing && !m_refused && m_socket->bytesAvailable() > 0) {
+            // The next request waits: the HTTP server reads it now.
+            QMetaObject::invokeMethod(m_socket, &QIODevice::readyRead, Qt::QueuedConnection);
         }
     }
 
@@ -718,15 +833,17 @@ private:
     ServerSocket *m_socket;
     QHostAddress m_peer;
     QElapsedTimer m_lastActive;
+    QElapsedTimer m_moving; // since the system last took bytes of the answers, or they began to wait
     QTimer m_idle;
     QTimer m_handshake;
     RequestScanner m_scanner;
     AnswerScanner m_answers;
     QList<RequestScanner::Head> m_waiting; // requests read whole and not answered yet, in order
-    qint64 m_answered = 0;
     bool m_closing = false;
+    bool m_holding = false; // the connection's transaction keeps the unread bytes from the HTTP server
     qint64 m_unreadSeen = 0; // bytes the scanner has seen that the HTTP server has not read yet
     qint64 m_received = 0;
+    qint64 m_taken = 0; // bytes the HTTP server has read
     qint64 m_drainLeft = 0;
     bool m_handedOver = false;
     bool m_refused = false;

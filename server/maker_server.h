@@ -75,18 +75,31 @@ struct Limits {
 // The TLS listener. Accepts every TCP connection at once and runs its TLS
 // handshake itself, so connections that never finish one (port scans, plain
 // HTTP, silent clients) never hold up the others; hands each connection to
-// the HTTP server once it is encrypted. Keeps at most Limits::kConnections
-// connections open, and Limits::kConnectionsPerAddress of one client address:
-// a newcomer over a cap replaces the connection that has been quiet the
-// longest of those without a request in progress (a request come whole, its
-// answer not all sent), and is turned away when every one has a request in
-// progress. Reads each request's head ahead of the HTTP server and
-// refuses at once, with an answer and a closed connection, a request whose
-// head is too large or malformed, or whose announced body is over
-// Limits::kRequestBody.
+// the HTTP server once it is encrypted.
+//
+// Keeps at most Limits::kConnections connections open, and
+// Limits::kConnectionsPerAddress of one client address: a newcomer over a cap
+// replaces the connection that has been quiet the longest of those without a
+// request in progress, and is turned away when every one has one. A request is
+// in progress while the HTTP server acts on it (it has read it whole and no
+// answer to it has gone out yet), and while its short answer, handed over
+// whole, is on its way to a client that takes it; not once its answer's head
+// is out and the body goes out a piece at a time (a download), nor while its
+// answer does not move.
+//
+// Reads each request's head ahead of the HTTP server and refuses at once,
+// with an answer and a closed connection, a request whose head is too large
+// or malformed, or whose announced body is over Limits::kRequestBody. Lets the
+// HTTP server read a connection's requests one at a time, each once the answer
+// to the one before has been handed over whole, so that answers go out in
+// turn. Closes a connection once the answer to a request that asks for it
+// (Connection: close, or HTTP/1.0 without keep-alive) is out, and drops,
+// unread and undone, whatever the client sent after that request.
+//
 // Ends any connection that sends more than Limits::kConnectionBytes, that
-// stays idle (nothing read or written) longer than the idle time-out, or that
-// has not finished its handshake after Limits::kHandshakeMs.
+// stays idle (no byte of a request read, none written) longer than the idle
+// time-out, or that has not finished its handshake after Limits::kHandshakeMs.
+// Blank lines between requests are no use of a connection.
 class CappedSslServer : public QTcpServer {
     Q_OBJECT
 public:

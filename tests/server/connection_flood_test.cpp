@@ -98,6 +98,26 @@ protected:
         return socket;
     }
 
+    // The version question of a client of the address 127.0.11.<n>, on a
+    // connection of its own; its answer ("" without one) within the time.
+    QByteArray askVersionFrom(int n, int ms)
+    {
+        std::unique_ptr<QSslSocket> socket = encryptedFrom(n);
+        QByteArray received;
+        bool asked = false;
+        waitUntil([&] {
+            if (!asked && socket->isEncrypted()) {
+                socket->write("GET /pads/getversion.php?sku=7&os=linux HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+                asked = true;
+            }
+            received += socket->readAll();
+            return testenv::isWholeHttpAnswer(received) || socket->state() == QAbstractSocket::UnconnectedState;
+        }, ms);
+        received += socket->readAll();
+        const qsizetype head = received.indexOf("\r\n\r\n");
+        return testenv::isWholeHttpAnswer(received) ? received.mid(head + 4) : QByteArray();
+    }
+
     // The version question of an ordinary client; its answer ("" without
     // one) within the time.
     QByteArray askVersion(int ms)
@@ -328,5 +348,66 @@ TEST_F(ConnectionFloodTest, ReviewsSentAtOnceFromOneAddressAreStoredJustWhenThei
         EXPECT_GT(told, 0) << "some senders of the wave were served";
         toldStored += told;
         EXPECT_EQ(storedReviews(), toldStored) << "reviews stored, against the senders told that theirs was";
+    }
+}
+
+TEST_F(ConnectionFloodTest, UnreadDownloadsGiveWayToNewcomersAndKeepTheServerSmall)
+{
+    // The server again, offering a file of 32 MiB.
+    QString whyNot;
+    ASSERT_TRUE(m_server.start(&whyNot, 32 * 1024 * 1024)) << whyNot.toStdString();
+    m_base = QUrl(m_server.baseUrl());
+    const QByteArray get = "GET /downloads/7/" + m_server.downloadFileName().toUtf8() + " HTTP/1.1\r\nHost: x\r\n\r\n";
+
+    // Clients that ask for the file and read none of it (no more than their
+    // own small buffer takes), and clients that read it slowly.
+    std::vector<std::unique_ptr<QSslSocket>> downloads;
+    std::vector<QSslSocket *> slow;
+    const auto download = [&](int n, int count, bool slowly) {
+        for (int i = 0; i < count; ++i) {
+            auto socket = std::make_unique<QSslSocket>();
+            socket->setReadBufferSize(16 * 1024);
+            QSslSocket *s = socket.get();
+            QObject::connect(s, &QSslSocket::encrypted, s, [s, get] { s->write(get); });
+            s->bind(source(n));
+            s->connectToHostEncrypted(m_base.host(), quint16(m_base.port()));
+            if (slowly)
+                slow.push_back(s);
+            downloads.push_back(std::move(socket));
+        }
+        // Under way: the head and the first bytes of every file have come.
+        EXPECT_TRUE(waitUntil([&] {
+            return std::all_of(downloads.end() - count, downloads.end(), [](const auto &socket) {
+                return socket->bytesAvailable() > 0 || socket->state() == QAbstractSocket::UnconnectedState;
+            });
+        }, 60000)) << "the downloads of 127.0.11." << n << " have begun";
+    };
+    QTimer reader;
+    QObject::connect(&reader, &QTimer::timeout, &reader, [&slow] {
+        for (QSslSocket *socket : slow)
+            socket->read(2048);
+    });
+    reader.start(50);
+
+    // An address's share of connections, each with a download it does not
+    // read: a newcomer of that address is served within seconds.
+    download(80, 64, false);
+    EXPECT_EQ(askVersionFrom(80, 5000), "3.9.0") << "a newcomer of the address of 64 unread downloads";
+
+    // Eight addresses' shares, the listener's cap in all (the newcomer above
+    // took one of the first 64's places): newcomers of other addresses and
+    // of these are served.
+    download(80, 1, false);
+    for (int n = 81; n <= 87; ++n)
+        download(n, 64, n == 87);
+    EXPECT_EQ(askVersionFrom(99, 5000), "3.9.0") << "a newcomer of another address";
+    EXPECT_EQ(askVersionFrom(83, 5000), "3.9.0") << "a newcomer of an address of unread downloads";
+
+    // The server stayed small meanwhile. (A sanitizer build's allocator
+    // holds freed memory back: its figures are not the server's.)
+    const qint64 peakKb = memoryKb(m_server.processId(), "VmHWM");
+    ASSERT_GT(peakKb, 0);
+    if (!testenv::kSanitizerAllocator) {
+        EXPECT_LT(peakKb, 256 * 1024) << "peak resident memory of the server";
     }
 }

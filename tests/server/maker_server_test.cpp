@@ -135,6 +135,32 @@ QByteArray bodyOf(const QByteArray &answer)
     return end < 0 ? QByteArray() : answer.mid(end + 4);
 }
 
+// The bodies of the whole answers at the start of the bytes, in order.
+QList<QByteArray> bodiesOf(QByteArray bytes)
+{
+    QList<QByteArray> bodies;
+    while (testenv::isWholeHttpAnswer(bytes)) {
+        const qsizetype end = bytes.indexOf("\r\n\r\n") + 4;
+        qint64 length = 0;
+        for (const QByteArray &line : bytes.left(end).split('\n')) {
+            if (line.toLower().startsWith("content-length:"))
+                length = line.mid(15).trimmed().toLongLong();
+        }
+        bodies.append(bytes.mid(end, length));
+        bytes.remove(0, end + length);
+    }
+    return bodies;
+}
+
+// A review as a client sends it on a connection of its own.
+QByteArray reviewRequest(const QList<QPair<QByteArray, QByteArray>> &fields)
+{
+    const QByteArray boundary = "----FormBoundaryRawRawRawRawRawRawRaw";
+    const QByteArray body = reviewBody(boundary, fields);
+    return "POST /store/add_rating_and_review.php HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; boundary="
+           + boundary + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
 class MakerServerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -378,6 +404,15 @@ TEST(MakerServerIdle, AConnectionLeftIdleIsClosedWhileAServedOneStays)
     EXPECT_TRUE(silent.state() == QAbstractSocket::UnconnectedState || silent.waitForDisconnected(20000));
     EXPECT_TRUE(halfway.state() == QAbstractSocket::UnconnectedState || halfway.waitForDisconnected(20000));
     EXPECT_GE(clock.elapsed(), 1000) << "closed for being idle, not at once";
+    // Blank lines between requests are no use of the connection either.
+    QSslSocket blanks;
+    ASSERT_TRUE(connectTo(blanks)) << blanks.errorString().toStdString();
+    clock.restart();
+    while (blanks.state() == QAbstractSocket::ConnectedState && clock.elapsed() < 20000) {
+        blanks.write("\r\n");
+        blanks.waitForDisconnected(200);
+    }
+    EXPECT_NE(blanks.state(), QAbstractSocket::ConnectedState) << "still open after sending blank lines for 20 s";
     // A client that goes on using its connection is served all along.
     QNetworkAccessManager network;
     for (int i = 0; i < 3; ++i) {
@@ -585,17 +620,57 @@ TEST_F(MakerServerTest, AConnectionIsClosedAfterTheAnswerWhenTheRequestAsksForIt
          m_server.baseUrl().toUtf8() + file},
         {"the file, over HTTP/1.0", "GET " + file + " HTTP/1.0\r\n\r\n", m_server.downloadBytes()},
     };
+    // Each alone, and with a review sent right behind it in the same write:
+    // nothing after a request that asks to close is carried out or answered.
+    const QByteArray review = reviewRequest(::review("5", "Sent after a close"));
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        std::unique_ptr<QSslSocket> socket = connectTo(m_server.baseUrl());
-        ASSERT_TRUE(socket);
-        socket->write(c.request);
-        const Received received = receive(*socket, true, 3000);
-        EXPECT_TRUE(received.ended) << "the connection ends after the answer";
-        EXPECT_TRUE(received.bytes.startsWith("HTTP/1.1 200")) << received.bytes.left(60).constData();
-        EXPECT_TRUE(testenv::isWholeHttpAnswer(received.bytes));
-        EXPECT_TRUE(bodyOf(received.bytes) == c.body) << "the whole answer, nothing cut short";
+        for (const bool followed : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (followed ? ", a review behind it" : ""));
+            std::unique_ptr<QSslSocket> socket = connectTo(m_server.baseUrl());
+            ASSERT_TRUE(socket);
+            socket->write(followed ? c.request + review : c.request);
+            const Received received = receive(*socket, true, 3000);
+            EXPECT_TRUE(received.ended) << "the connection ends after the answer";
+            EXPECT_TRUE(received.bytes.startsWith("HTTP/1.1 200")) << received.bytes.left(60).constData();
+            EXPECT_TRUE(testenv::isWholeHttpAnswer(received.bytes));
+            EXPECT_TRUE(bodyOf(received.bytes) == c.body) << "the whole answer, nothing cut short, nothing after";
+        }
     }
+    EXPECT_EQ(storedTitles(), QStringList()) << "no review sent after a close is stored";
+    EXPECT_EQ(rating(), "0.00;0");
+}
+
+TEST(MakerServerDownloads, PipelinedRequestsAreAnsweredInTurn)
+{
+    // Sent in one write: a file larger than what goes out at once, the
+    // version and a review. Each answer comes whole after the one before,
+    // none inside another.
+    testenv::MakerWebServerFixture server;
+    QString whyNot;
+    if (!server.start(&whyNot, 4 * 1024 * 1024))
+        GTEST_SKIP() << "no maker's web server: " << whyNot.toStdString();
+    server.trustInProcess();
+    const QByteArray file = "GET /downloads/7/" + server.downloadFileName().toUtf8() + " HTTP/1.1\r\nHost: x\r\n\r\n";
+    const QByteArray version = "GET /pads/getversion.php?sku=7&os=linux HTTP/1.1\r\nHost: x\r\n\r\n";
+    std::unique_ptr<QSslSocket> socket = connectTo(server.baseUrl());
+    ASSERT_TRUE(socket);
+    socket->write(file + version + reviewRequest(review("4", "Pipelined")));
+    QByteArray received;
+    QElapsedTimer clock;
+    clock.start();
+    while (bodiesOf(received).size() < 3 && socket->state() == QAbstractSocket::ConnectedState
+           && clock.elapsed() < 20000) {
+        socket->waitForReadyRead(20);
+        received += socket->readAll();
+    }
+    const QList<QByteArray> bodies = bodiesOf(received);
+    ASSERT_EQ(bodies.size(), 3) << received.size() << " bytes received";
+    EXPECT_TRUE(bodies[0] == server.downloadBytes()) << "the file, whole and alone";
+    EXPECT_EQ(bodies[1], "3.9.0");
+    EXPECT_EQ(bodies[2], "1");
+    QNetworkAccessManager network;
+    EXPECT_EQ(fetch(network, server.baseUrl() + QStringLiteral("/store/get_rating_and_review_data.php?sku=7")).body,
+              "4.00;1");
 }
 
 TEST_F(MakerServerTest, AConnectionKeptAliveServesTheNextRequest)
