@@ -861,6 +861,10 @@ CappedSslServer::CappedSslServer(const QSslConfiguration &tls, int idleTimeoutMs
     m_tls.setAllowedNextProtocols({});
     static const int watchingContexts = SSL_CTX_get_ex_new_index(0, nullptr, tlsContextMade, nullptr, nullptr);
     Q_UNUSED(watchingContexts)
+    // A burst of clients waits in the system's queue while the server is
+    // busy, as many as it keeps open, rather than being left to try again a
+    // second later.
+    setListenBacklogSize(Limits::kConnections);
     // Out of descriptors, the listener stops accepting; it tries again a
     // moment later rather than never.
     connect(this, &QTcpServer::acceptError, this, [this] {

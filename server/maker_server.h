@@ -74,8 +74,9 @@ struct Limits {
 
 // The TLS listener. Accepts every TCP connection at once and runs its TLS
 // handshake itself, so connections that never finish one (port scans, plain
-// HTTP, silent clients) never hold up the others; hands each connection to
-// the HTTP server once it is encrypted.
+// HTTP, silent clients) never hold up the others; while the server is busy,
+// the system queues as many connects for it as it keeps connections. Hands
+// each connection to the HTTP server once it is encrypted.
 //
 // Keeps at most Limits::kConnections connections open, and
 // Limits::kConnectionsPerAddress of one client address: a newcomer over a cap

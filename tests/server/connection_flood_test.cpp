@@ -24,6 +24,8 @@
 #include <memory>
 #include <vector>
 
+#include <signal.h>
+
 namespace {
 
 // Runs the event loop until the condition holds or the time is up; whether
@@ -349,6 +351,26 @@ TEST_F(ConnectionFloodTest, ReviewsSentAtOnceFromOneAddressAreStoredJustWhenThei
         toldStored += told;
         EXPECT_EQ(storedReviews(), toldStored) << "reviews stored, against the senders told that theirs was";
     }
+}
+
+TEST_F(ConnectionFloodTest, ABurstOfConnectsIsQueuedForTheServerWhileItIsBusy)
+{
+    // While the server takes no connection (stopped here, as a busy server
+    // is for a moment), the system queues the connects of a burst for it, up
+    // to the listener's cap: none is left to try again a second later.
+    const pid_t pid = pid_t(m_server.processId());
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    struct Resume {
+        pid_t pid;
+        ~Resume() { ::kill(pid, SIGCONT); }
+    } resume{pid};
+    std::vector<std::unique_ptr<QTcpSocket>> burst;
+    for (int i = 0; i < 200; ++i)
+        burst.push_back(plainFrom(90 + i % 4));
+    waitUntil([&] { return countConnected(burst) == int(burst.size()); }, 900);
+    EXPECT_EQ(countConnected(burst), int(burst.size())) << "connected while the server took none";
+    ::kill(pid, SIGCONT);
+    EXPECT_EQ(askVersion(10000), "3.9.0");
 }
 
 TEST_F(ConnectionFloodTest, UnreadDownloadsGiveWayToNewcomersAndKeepTheServerSmall)
