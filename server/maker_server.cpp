@@ -101,11 +101,26 @@ QHttpServerResponse htmlPage(const QString &title, const QByteArray &body)
 // more than maxLength characters.
 std::optional<QString> utf8Field(const QByteArray &bytes, int maxLength)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // (Stateless: a sequence cut short at the end is an error too.)
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(bytes);
     if (decoder.hasError() || text.size() > maxLength)
         return std::nullopt;
     return text;
+}
+
+// The value of the field of an application/x-www-form-urlencoded body, as the
+// bytes it stands for (blanks come as "+", other bytes percent-encoded); of
+// the first field of that name, empty without one.
+QByteArray formValue(const QByteArray &body, const QByteArray &name)
+{
+    const auto decoded = [](QByteArray text) { return QByteArray::fromPercentEncoding(text.replace('+', ' ')); };
+    for (const QByteArray &field : body.split('&')) {
+        const qsizetype equals = field.indexOf('=');
+        if (decoded(field.left(equals < 0 ? field.size() : equals)) == name)
+            return equals < 0 ? QByteArray() : decoded(field.mid(equals + 1));
+    }
+    return QByteArray();
 }
 
 // Sends a file on a connection as the client takes it: only a few pieces
@@ -1112,13 +1127,9 @@ void MakerServer::addRoutes()
                  [this](const QHttpServerRequest &request) {
                      if (request.body().size() > Limits::kRequestBody)
                          return errorReply(Status::PayloadTooLarge);
-                     // A form's blanks arrive as "+" (a "+" itself as "%2B").
-                     QByteArray encoded = request.body();
-                     encoded.replace('+', "%20");
-                     const QUrlQuery form(QString::fromUtf8(encoded));
-                     const auto value = [&form](const char *key) {
-                         return form.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded).toUtf8();
-                     };
+                     // The texts are read as the bytes sent, so that what is
+                     // not UTF-8 is refused, as in a review.
+                     const auto value = [&request](const char *key) { return formValue(request.body(), key); };
                      const QString conversation = QString::fromUtf8(value("conversation"));
                      const std::optional<QString> message = utf8Field(value("message"), Limits::kChatMessage);
                      const std::optional<QString> email = utf8Field(value("email"), Limits::kEmail);

@@ -316,6 +316,7 @@ TEST_F(MakerServerTest, RefusedReviewsAreNotStored)
         withField("sku", "8"),
         withField("public", "yes"),
         withField("review", "\xff\xfe not UTF-8"),
+        withField("title", "Cut short \xc3"),
         review("5", "T").mid(1), // no sku at all
     };
     for (const auto &fields : refused)
@@ -349,6 +350,15 @@ TEST_F(MakerServerTest, SupportChatMessagesAreStored)
                     "application/x-www-form-urlencoded")
                   .status,
               200);
+    // What is not UTF-8 is refused, as the review form's fields are, and not stored.
+    for (const QByteArray &body : {QByteArray("conversation=abc123&message=Caf%E9"),
+                                   QByteArray("conversation=abc123&message=%FF%FE+there"),
+                                   QByteArray("conversation=abc123&message=Hi&email=me%C3%40example.org"),
+                                   QByteArray("conversation=abc123&message=Raw+\xff+byte")}) {
+        const Answer refused = fetch(m_network, url, "POST", body, "application/x-www-form-urlencoded");
+        EXPECT_EQ(refused.status, 400) << body.constData();
+        EXPECT_EQ(refused.body, "ERROR") << body.constData();
+    }
     {
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("chat-check"));
         database.setDatabaseName(m_server.databaseFile());
