@@ -875,7 +875,7 @@ CappedSslServer::CappedSslServer(const QSslConfiguration &tls, int idleTimeoutMs
     }
     m_tls.setAllowedNextProtocols({});
     static const int watchingContexts = SSL_CTX_get_ex_new_index(0, nullptr, tlsContextMade, nullptr, nullptr);
-    Q_UNUSED(watchingContexts)
+    m_choosesProtocols = watchingContexts >= 0;
     // A burst of clients waits in the system's queue while the server is
     // busy, as many as it keeps open, rather than being left to try again a
     // second later.
@@ -1026,6 +1026,9 @@ bool MakerServer::start(QString *whyNot)
     tls.setAllowedNextProtocols({QSslConfiguration::NextProtocolHttp1_1});
 
     m_listener = new CappedSslServer(tls, m_config.idleTimeoutSeconds * 1000, this);
+    if (!m_listener->choosesProtocols())
+        return fail(QStringLiteral("cannot choose the application protocol of TLS connections: OpenSSL has no room "
+                                   "for the listener's data on its contexts"));
     // A refused review is answered as the review form expects a refusal.
     m_listener->setRefusalBody([](const QByteArray &path) {
         return path == "/store/add_rating_and_review.php" ? QByteArray("0") : QByteArray("ERROR");

@@ -75,8 +75,11 @@ struct Limits {
 // The TLS listener. Accepts every TCP connection at once and runs its TLS
 // handshake itself, so connections that never finish one (port scans, plain
 // HTTP, silent clients) never hold up the others; while the server is busy,
-// the system queues as many connects for it as it keeps connections. Hands
-// each connection to the HTTP server once it is encrypted.
+// the system queues as many connects for it as it keeps connections. Chooses
+// the application protocol (ALPN) itself: the first of the configuration's
+// allowed protocols that the client offers, and none when the client offers
+// none of them, so that the handshake goes on either way. Hands each
+// connection to the HTTP server once it is encrypted.
 //
 // Keeps at most Limits::kConnections connections open, and
 // Limits::kConnectionsPerAddress of one client address: a newcomer over a cap
@@ -114,6 +117,11 @@ public:
     // Connections open now, handshakes included.
     int connectionCount() const { return int(m_connections.size()); }
 
+    // False when OpenSSL cannot let the listener see the TLS contexts its
+    // sockets make, so that it cannot choose the application protocol
+    // itself; it must not listen then.
+    bool choosesProtocols() const { return m_choosesProtocols; }
+
 protected:
     void incomingConnection(qintptr descriptor) override;
 
@@ -127,6 +135,7 @@ private:
 
     QSslConfiguration m_tls;
     QByteArray m_protocols; // the application protocols offered, in the handshake's form
+    bool m_choosesProtocols = false;
     int m_idleTimeoutMs;
     std::function<QByteArray(const QByteArray &)> m_refusalBody;
     QList<Connection *> m_connections;
