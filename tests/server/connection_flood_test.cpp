@@ -221,10 +221,20 @@ TEST_F(ConnectionFloodTest, ConnectionsHoldingBodiesAreCappedAndKeepTheServerSma
         bool started = false;
     };
     std::vector<Holder> holders;
-    for (int i = 0; i < 200; ++i)
-        holders.push_back({encryptedFrom(41 + i % 4), kBig - 10000});
-    for (int i = 0; i < 300; ++i)
-        holders.push_back({encryptedFrom(45 + i % 6), kSmall - 1000});
+    // Opened in waves, each once the one before has finished its handshakes,
+    // so that the server's handshake time limit is not what ends them on a
+    // slow machine.
+    for (int i = 0; i < 500; ++i) {
+        holders.push_back({i < 200 ? encryptedFrom(41 + i % 4) : encryptedFrom(45 + i % 6),
+                           i < 200 ? kBig - 10000 : kSmall - 1000});
+        if (i % 50 == 49) {
+            ASSERT_TRUE(waitUntil([&] {
+                return std::all_of(holders.end() - 50, holders.end(), [](const Holder &holder) {
+                    return holder.socket->isEncrypted() || holder.socket->state() == QAbstractSocket::UnconnectedState;
+                });
+            }, 60000)) << "the handshakes of a wave";
+        }
+    }
     const QByteArray piece(64 * 1024, 'b');
     const auto pump = [&] {
         bool done = true;
