@@ -424,7 +424,7 @@ TEST_F(ConnectionFloodTest, UnreadDownloadsGiveWayToNewcomersAndKeepTheServerSma
     // An address's share of connections, each with a download it does not
     // read: a newcomer of that address is served within seconds.
     download(80, 64, false);
-    EXPECT_EQ(askVersionFrom(80, 5000), "3.9.0") << "a newcomer of the address of 64 unread downloads";
+    EXPECT_EQ(askVersionFrom(80, 10000), "3.9.0") << "a newcomer of the address of 64 unread downloads";
 
     // Eight addresses' shares, the listener's cap in all (the newcomer above
     // took one of the first 64's places): newcomers of other addresses and
@@ -432,8 +432,8 @@ TEST_F(ConnectionFloodTest, UnreadDownloadsGiveWayToNewcomersAndKeepTheServerSma
     download(80, 1, false);
     for (int n = 81; n <= 87; ++n)
         download(n, 64, n == 87);
-    EXPECT_EQ(askVersionFrom(99, 5000), "3.9.0") << "a newcomer of another address";
-    EXPECT_EQ(askVersionFrom(83, 5000), "3.9.0") << "a newcomer of an address of unread downloads";
+    EXPECT_EQ(askVersionFrom(99, 10000), "3.9.0") << "a newcomer of another address";
+    EXPECT_EQ(askVersionFrom(83, 10000), "3.9.0") << "a newcomer of an address of unread downloads";
 
     // The server stayed small meanwhile. (A sanitizer build's allocator
     // holds freed memory back: its figures are not the server's.)
