@@ -505,6 +505,7 @@ public:
         Remove,  // removing rows
         Run,     // starting a verification run
         Save,    // writing the document file
+        Print,   // printing the list: every row, so not while a load adds rows
     };
     // Whether that change must be refused now. One place for every such
     // test, so that the commands and their enabling agree.

@@ -6,7 +6,8 @@
 // changes under them would let a result land on another address. A save
 // reads the whole list. A load appends rows while it runs: other loads may
 // add beside it, and replacing the list stops it, but nothing may reorder or
-// remove rows under it, and no run starts before it ends.
+// remove rows under it, no run starts before it ends, and nothing prints the
+// list before it is whole.
 
 #include "document/dlg_main.h"
 
@@ -29,6 +30,8 @@ bool Dlg_Main::List_RefusesChange(ListChange change) const
         return running || saving || loading;
     case ListChange::Save:
         return saving;
+    case ListChange::Print:
+        return loading;
     }
     return true;
 }

@@ -51,7 +51,7 @@ CommandEnabling commandEnabling(const CommandState &s, const CommandAvailability
     e.menuExport = available.exportResults && hasRows;
     e.menuFind = available.find;
     e.menuFindAgain = available.findAgain && s.findNext;
-    e.menuPrint = available.print;
+    e.menuPrint = available.print && !s.loading;
     e.menuPaste = available.paste && s.listFocused && s.clipboardHasText && !s.holdsRows();
     e.menuPreferences = available.preferences;
     e.menuSupport = available.supportChat;

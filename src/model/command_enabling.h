@@ -13,7 +13,8 @@
 //     numbers: nothing adds, replaces, reorders or removes rows then; while
 //     a load appends rows, rows may still be added beside it and Import may
 //     replace the list (stopping that load), but nothing reorders or removes
-//     rows and no run starts (the same rules as Dlg_Main::List_RefusesChange);
+//     rows, no run starts and nothing prints the list, which is not whole
+//     yet (the same rules as Dlg_Main::List_RefusesChange);
 //   - a command whose work is not in the program is never offered
 //     (CommandAvailability).
 

@@ -42,8 +42,9 @@ namespace listprint {
 
 void printList(Dlg_Main &target)
 {
-    // One print of a window at a time.
-    if (target.isPrinting())
+    // One print of a window at a time, and none of a list still loading:
+    // it would print the rows loaded so far.
+    if (target.isPrinting() || target.List_RefusesChange(Dlg_Main::ListChange::Print))
         return;
     // The window may be closed, or even deleted, between the pages of its
     // print: nothing here touches it once it is gone.
@@ -71,7 +72,8 @@ void printList(Dlg_Main &target)
         const listprint::PageSetup before = listprint::pageSetupOf(printer.pageLayout());
         const QList<int> columns = listprint::columnEdges(before.left, before.width);
         const int pages = window ? int(listprint::planPages(window->queueList().count(), before).size()) : 0;
-        if (!listprint::showPrintDialog(printer, pages) || !window || window->isPrinting())
+        if (!listprint::showPrintDialog(printer, pages) || !window || window->isPrinting()
+            || window->List_RefusesChange(Dlg_Main::ListChange::Print))
             return;
 
         job.headings = listprint::printedHeadings([list](int column) { return list->HeaderAt(column); });

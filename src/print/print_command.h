@@ -10,7 +10,8 @@ namespace listprint {
 // Prints the window's address list: the page set-up first when none is
 // stored (then kept in the settings), the print dialog, then every row
 // page by page under the progress window, whose Cancel ends the job; the
-// window takes no input meanwhile. Failures are logged under
+// window takes no input meanwhile. Nothing is printed while the window's
+// list loads, nor while it prints already. Failures are logged under
 // "[Dlg_Main] List_Print (method)".
 void printList(Dlg_Main &window);
 

@@ -103,9 +103,9 @@ TEST(CommandEnablingTest, EachStateOffersWhatCanBeDone)
         {{"single page, an address", singlePage("someone@example.org", true)}, "+-++-+-++", "++++-+-+- Start",
          "+++"},
         // A load appends rows: others may be added and Import may replace
-        // the list (stopping the load), but no run, sort or removal.
-        {{"loading", with(listPage(5, 2), loading)}, "---++-+++", "+-+-++-+- Start", "-++"},
-        {{"loading into an empty list", with(listPage(0), loading)}, "---+---++", "+-+--+-+- Start", "-++"},
+        // the list (stopping the load), but no run, sort, removal or print.
+        {{"loading", with(listPage(5, 2), loading)}, "---++-+++", "+-+-++--- Start", "-++"},
+        {{"loading into an empty list", with(listPage(0), loading)}, "---+---++", "+-+--+--- Start", "-++"},
         {{"saving", with(listPage(5, 2), saving)}, "----+-+++", "----++-+- Start", "-+-"},
         {{"running a list", with(with(listPage(5, 2), running), listFocusedWithText)}, "-+--+--+-",
          "--++++-+- Stop", "---"},

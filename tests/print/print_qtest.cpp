@@ -622,6 +622,46 @@ private Q_SLOTS:
         delete other.data();
     }
 
+    // While the list loads Print is not offered, and the command prints
+    // nothing: it would print the rows loaded so far.
+    void printIsNotOfferedWhileTheListLoads_data()
+    {
+        QTest::addColumn<bool>("fileLoads"); // else a document opens
+        QTest::newRow("an address file loading") << true;
+        QTest::newRow("a document opening") << false;
+    }
+
+    void printIsNotOfferedWhileTheListLoads()
+    {
+        QFETCH(bool, fileLoads);
+        QAction *item = window->menuBarOfWindow()->item(QStringLiteral("FilePrintMenu"));
+        if (fileLoads) {
+            QFile file(m_dir.filePath(QStringLiteral("addresses.txt")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            for (int i = 0; i < 200000; ++i)
+                file.write(QStringLiteral("load%1@example.org\n").arg(i).toUtf8());
+            file.close();
+            window->FileToProcess = file.fileName();
+            window->File_Open();
+            QVERIFY(QTest::qWaitFor([&] { return window->queueList().count() > 100; }, 30000));
+        } else {
+            fill(3);
+            window->Status_LoadingDocument = true;
+        }
+        window->Event_MenuBarSelected();
+        const bool offered = item->isEnabled();
+        printToPdf(QStringLiteral("while loading.pdf"));
+        const bool stillLoading = window->Loading_isRunning() || window->Status_LoadingDocument;
+        window->Status_LoadingDocument = false;
+        QVERIFY(QTest::qWaitFor([&] { return !window->Loading_isRunning() && !window->LoadFile; }, 60000));
+        QVERIFY(stillLoading); // otherwise the file is too short for this machine
+        QVERIFY(!offered);
+        QCOMPARE(printShown, 0);
+        QVERIFY(!QFile::exists(pdf));
+        window->Event_MenuBarSelected();
+        QVERIFY(item->isEnabled());
+    }
+
     void thePrintItemPrints()
     {
         fill(2);
