@@ -313,18 +313,18 @@ void Dlg_Main::closeEvent(QCloseEvent *event)
     m_closed = true;
     event->accept();
     // A print goes no further than its page: the window is gone for the user.
-    if (m_printing)
-        m_printStopRequested = true;
+    if (m_printing && m_printStop)
+        m_printStop();
     Event_Closing();
     Workers_Stop();
 }
 
 // While the window prints, a close hides it but leaves the deletion to the
-// print's end: the print works on the window between its pages.
-void Dlg_Main::Print_Started()
+// end of the print (Print_Ended).
+void Dlg_Main::Print_Started(std::function<void()> stop)
 {
     m_printing = true;
-    m_printStopRequested = false;
+    m_printStop = std::move(stop);
     m_deleteOnCloseAfterPrint = testAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_DeleteOnClose, false);
 }
@@ -332,7 +332,7 @@ void Dlg_Main::Print_Started()
 void Dlg_Main::Print_Ended()
 {
     m_printing = false;
-    m_printStopRequested = false;
+    m_printStop = nullptr;
     setAttribute(Qt::WA_DeleteOnClose, m_deleteOnCloseAfterPrint);
     if (m_closed && m_deleteOnCloseAfterPrint)
         deleteLater();

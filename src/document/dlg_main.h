@@ -759,14 +759,13 @@ public:
         if (const auto &print = documentCommands().printList)
             print(*this);
     }
-    // A print of the list under way. The print command marks its start and
-    // end; meanwhile the window is never deleted under the print: closing it
-    // asks the print to stop (Print_StopRequested), and the closed window is
-    // deleted once the print has ended.
-    void Print_Started();
+    // A print of the list under way. The print command marks its start,
+    // with what asks the print to stop, and its end; meanwhile the window is
+    // never deleted under the print: closing it calls stop, and the closed
+    // window is deleted once the print has ended.
+    void Print_Started(std::function<void()> stop);
     void Print_Ended();
     bool isPrinting() const override { return m_printing; }
-    bool Print_StopRequested() const { return m_printStopRequested; }
 
     Menu *menuBarOfWindow() const { return m_menu; }
 
@@ -1065,6 +1064,6 @@ private:
     QList<QPair<QString, QPointer<QObject>>> m_objects;
     bool m_closed = false;
     bool m_printing = false;
-    bool m_printStopRequested = false;
+    std::function<void()> m_printStop;
     bool m_deleteOnCloseAfterPrint = false;
 };

@@ -127,14 +127,6 @@ QStringList rowCells(const QueueEntry &entry)
     return listcolumns::textsOf(entry, listcolumns::kPrint);
 }
 
-QStringList emptyRowCells()
-{
-    QStringList cells;
-    for (qsizetype i = listcolumns::columnsWith(listcolumns::kPrint).size(); i > 0; --i)
-        cells << QString();
-    return cells;
-}
-
 QString footerText(const QString &windowTitle, int page)
 {
     QString title = windowTitle;

@@ -10,6 +10,8 @@
 // Units: points (1/72 inch) from the paper's top-left corner. The printer
 // set-up gives the printable area's left and top edges (the left and top
 // margins), its width and height, and the paper's width.
+//
+// The drawing touches no widget: a print may run on a thread of its own.
 
 #include <QList>
 #include <QPageLayout>
@@ -79,8 +81,6 @@ QList<PagePlan> planPages(qint64 rowCount, const PageSetup &setup, int lastPage 
 QStringList printedHeadings(const std::function<QString(int column)> &headingOf);
 // The texts of the printed columns' cells of an entry.
 QStringList rowCells(const QueueEntry &entry);
-// The same for a row that is no longer there: an empty text each.
-QStringList emptyRowCells();
 
 // What one print job prints.
 struct PrintJob {
@@ -116,7 +116,9 @@ struct PrintResult {
 bool printsToPdfFile(const QPrinter &printer);
 
 // Prints the job on the printer (its page layout, output and range as set):
-// the pages from the range's first to its last page. Nothing is started
+// the pages from the range's first to its last page. It may run on any
+// thread, while nothing else uses the printer or the job; pageDone is called
+// on that thread. Nothing is started
 // when no page lies in the range. pageDone, when given, follows every page;
 // once it answers false no further page is drawn and the job is thrown away:
 // the printer's job is aborted, and a PDF file, written beside its place

@@ -3,6 +3,10 @@
 // (pdftotext), the stored printer set-up and the page-setup dialog, the
 // print range, and the menu item that prints. The layout arithmetic itself
 // is checked first, without a printer.
+//
+// A print draws its pages on a thread of its own: the tests start it and
+// wait for it to end. Those that act during a print print a long list, so
+// that the print is still under way when they act.
 
 #include "app/shell_test_support.h"
 
@@ -12,6 +16,8 @@
 #include "print/list_print.h"
 #include "model/queue_model.h"
 
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -103,6 +109,47 @@ QList<Dlg_Progress *> progressWindows()
     return shown;
 }
 
+// Rows that take a print long enough to act on while it runs (417 pages).
+constexpr int kLongList = 20000;
+
+// The pages a list of rows takes on the tests' paper.
+int pagesOf(qint64 rows)
+{
+    return int(listprint::planPages(rows, listprint::pageSetupOf(letterLayout())).size());
+}
+
+// The progress window of a print of pages pages and the page it shows
+// ("Page 1,234/2,174"), or none and -1.
+struct PrintProgress {
+    Dlg_Progress *window = nullptr;
+    int page = -1;
+};
+PrintProgress printProgress(int pages)
+{
+    static const QRegularExpression notDigits(QStringLiteral("[^0-9/]"));
+    for (Dlg_Progress *progress : progressWindows()) {
+        const QStringList parts = progress->ST_Status()->text().remove(notDigits).split(u'/');
+        if (parts.size() == 2 && parts.at(1).toInt() == pages)
+            return {progress, parts.at(0).toInt()};
+    }
+    return {};
+}
+
+// Whether no print is under way: no window prints, no progress window shows.
+bool printsEnded()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (const auto *document = qobject_cast<Dlg_Main *>(widget); document && document->isPrinting())
+            return false;
+    }
+    return progressWindows().isEmpty();
+}
+
+bool waitForPrints()
+{
+    return QTest::qWaitFor(printsEnded, 120000);
+}
+
 // The files of a folder whose names begin with the name of the file.
 QStringList filesBeside(const QString &file)
 {
@@ -126,12 +173,15 @@ class PrintTest : public QObject {
     int fromPage = 0;
     int toPage = 0;
     QString pdf;
+    // Runs while the print dialog is open, when set.
+    std::function<void()> duringPrintDialog;
 
     Main &app() { return *App(); }
 
-    void fill(int rows)
+    void fill(int rows) { fill(*window, rows); }
+    static void fill(Dlg_Main &target, int rows)
     {
-        QueueListModel &list = window->queueList();
+        QueueListModel &list = target.queueList();
         for (int i = 0; i < rows; ++i) {
             QueueEntry entry = QueueEntry::makeNew(QString(), QStringLiteral("person%1@example.test").arg(i, 3, 10, QChar(u'0')),
                                                    QStringLiteral("Testland"), QStringLiteral("example.test"));
@@ -139,30 +189,30 @@ class PrintTest : public QObject {
             entry.setCell(5, QStringLiteral("Valid"));
             list.appendEntry(entry);
         }
-        window->Interface_UI_To_Params();
+        target.Interface_UI_To_Params();
     }
 
+    // Prints the window's list to the file and waits until every print has
+    // ended.
     void printToPdf(const QString &name)
     {
         pdf = m_dir.filePath(name);
         QFile::remove(pdf);
         window->List_Print();
+        QVERIFY(waitForPrints());
     }
 
-    // Runs action once, from within a print, when a progress window shows
-    // the status (such as "Page 2/13"). Stops watching with the returned
+    // Runs action once, during a print of pages pages, when its progress
+    // window shows page or a later one. Stops watching with the returned
     // timer's deletion.
-    std::unique_ptr<QTimer> atStatus(const QString &status, std::function<void()> action)
+    std::unique_ptr<QTimer> atPage(int page, int pages, std::function<void()> action)
     {
         auto watch = std::make_unique<QTimer>();
         watch->setInterval(0);
-        connect(watch.get(), &QTimer::timeout, this, [timer = watch.get(), status, action] {
-            for (Dlg_Progress *progress : progressWindows()) {
-                if (progress->ST_Status()->text() == status) {
-                    timer->stop();
-                    action();
-                    return;
-                }
+        connect(watch.get(), &QTimer::timeout, this, [timer = watch.get(), page, pages, action] {
+            if (printProgress(pages).page >= page) {
+                timer->stop();
+                action();
             }
         });
         watch->start();
@@ -189,6 +239,8 @@ private Q_SLOTS:
             [this](QPrinter &printer, int maxPage) {
                 ++printShown;
                 maxPageOffered = maxPage;
+                if (duringPrintDialog)
+                    duringPrintDialog();
                 printer.setOutputFormat(QPrinter::PdfFormat);
                 printer.setOutputFileName(pdf);
                 if (toPage > 0) {
@@ -205,11 +257,16 @@ private Q_SLOTS:
         pageSetupShown = printShown = maxPageOffered = 0;
         confirmPageSetup = confirmPrint = true;
         fromPage = toPage = 0;
+        duringPrintDialog = nullptr;
         app().Prefs_PrinterSettings = printersettings::toText(letterLayout());
         window = new Dlg_Main;
     }
 
-    void cleanup() { delete window.data(); }
+    void cleanup()
+    {
+        QVERIFY(waitForPrints());
+        delete window.data();
+    }
 
     // ---- The layout ------------------------------------------------------------
 
@@ -416,8 +473,9 @@ private Q_SLOTS:
     }
 
     // A long list prints under the progress window: it counts the pages
-    // printed of all, its Cancel ends the job with no further page, and it
-    // closes at the end; the document window takes no input meanwhile.
+    // printed of all, its Cancel ends the job before its last page and
+    // leaves no file, and it closes at the end; the document window takes no
+    // input meanwhile.
     void aLongPrintShowsItsProgressAndCancelStopsIt_data()
     {
         QTest::addColumn<int>("cancelAfter"); // 0: never
@@ -428,39 +486,39 @@ private Q_SLOTS:
     void aLongPrintShowsItsProgressAndCancelStopsIt()
     {
         QFETCH(int, cancelAfter);
-        fill(600); // 13 pages
-        QStringList seen;
+        fill(kLongList);
+        const int pages = pagesOf(kLongList);
+        QList<int> seen;
         bool windowHeld = true;
         bool cancelShown = true;
         QTimer watch;
         watch.setInterval(0);
         connect(&watch, &QTimer::timeout, this, [&] {
-            const QList<Dlg_Progress *> shown = progressWindows();
-            if (shown.size() != 1)
+            const PrintProgress shown = printProgress(pages);
+            if (progressWindows().size() != 1 || !shown.window)
                 return;
-            Dlg_Progress *progress = shown.first();
-            const QString text = progress->ST_Status()->text();
-            if (seen.isEmpty() || seen.last() != text)
-                seen << text;
+            if (seen.isEmpty() || seen.last() != shown.page)
+                seen << shown.page;
             windowHeld = windowHeld && !window->isEnabled();
-            cancelShown = cancelShown && progress->PB_Cancel()->isVisible()
-                && progress->rect().contains(progress->PB_Cancel()->geometry());
-            if (cancelAfter > 0 && text == QStringLiteral("Page %1/13").arg(cancelAfter))
-                progress->PB_Cancel()->click();
+            cancelShown = cancelShown && shown.window->PB_Cancel()->isVisible()
+                && shown.window->rect().contains(shown.window->PB_Cancel()->geometry());
+            if (cancelAfter > 0 && shown.page >= cancelAfter && !shown.window->isCancelled())
+                shown.window->PB_Cancel()->click();
         });
         watch.start();
         printToPdf(QStringLiteral("long.pdf"));
         watch.stop();
         QVERIFY2(!seen.isEmpty(), "no progress shown");
+        QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+        QVERIFY(seen.last() <= pages);
         QVERIFY(windowHeld);
         QVERIFY(cancelShown);
         QVERIFY(window->isEnabled());
         QVERIFY(progressWindows().isEmpty());
         if (cancelAfter == 0) {
-            QCOMPARE(seen.last(), QStringLiteral("Page 13/13"));
-            QCOMPARE(pdfPages(pdf), 13);
+            QCOMPARE(pdfPages(pdf), pages);
         } else {
-            QCOMPARE(seen.last(), QStringLiteral("Page %1/13").arg(cancelAfter));
+            QVERIFY(seen.last() < pages);
             // No file of the pages printed before Cancel, and nothing left
             // beside the file.
             QVERIFY(!QFile::exists(pdf));
@@ -475,9 +533,10 @@ private Q_SLOTS:
         printToPdf(QStringLiteral("kept.pdf"));
         QCOMPARE(pdfPages(pdf), 1);
         const QString before = pdfText(pdf);
-        fill(600);
-        const auto cancel = atStatus(QStringLiteral("Page 2/13"), [] { progressWindows().first()->PB_Cancel()->click(); });
+        fill(kLongList);
+        const auto cancel = atPage(2, pagesOf(3 + kLongList), [] { progressWindows().first()->PB_Cancel()->click(); });
         window->List_Print();
+        QVERIFY(waitForPrints());
         QCOMPARE(pdfPages(pdf), 1);
         QCOMPARE(pdfText(pdf), before);
         QCOMPARE(filesBeside(pdf), QStringList{QStringLiteral("kept.pdf")});
@@ -519,7 +578,7 @@ private Q_SLOTS:
         QFETCH(bool, unsaved);
         QFETCH(int, answer);
         QFETCH(bool, kept);
-        fill(600);
+        fill(kLongList);
         window->show();
         if (unsaved)
             window->Document_HasChanged(true);
@@ -529,7 +588,7 @@ private Q_SLOTS:
             return answer;
         });
         const auto restore = qScopeGuard([] { shelltest::answerAlertsSilently(); });
-        const auto act = atStatus(QStringLiteral("Page 2/13"), [&] {
+        const auto act = atPage(2, pagesOf(kLongList), [&] {
             if (how == u"delete")
                 delete window.data();
             else
@@ -541,7 +600,7 @@ private Q_SLOTS:
         QVERIFY(progressWindows().isEmpty());
         if (kept) {
             QVERIFY(window && window->isVisible() && window->isEnabled());
-            QCOMPARE(pdfPages(pdf), 13);
+            QCOMPARE(pdfPages(pdf), pagesOf(kLongList));
             return;
         }
         QVERIFY(!window);
@@ -570,19 +629,19 @@ private Q_SLOTS:
             if (!window)
                 window = new Dlg_Main;
             window->queueList().clear();
-            fill(600);
+            fill(kLongList);
             QPointer<Dlg_Main> other = new Dlg_Main;
             other->show();
             other->Document_HasChanged(true);
             window->show();
-            const auto quit = atStatus(QStringLiteral("Page 2/13"), [] { App()->Quit(); });
+            const auto quit = atPage(2, pagesOf(kLongList), [] { App()->Quit(); });
             printToPdf(QStringLiteral("quit-%1.pdf").arg(round));
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QVERIFY(progressWindows().isEmpty());
             if (answer == reDevuvod::kAlertCancel) {
                 QVERIFY(window && window->isVisible());
                 QVERIFY(other && other->isVisible());
-                QCOMPARE(pdfPages(pdf), 13);
+                QCOMPARE(pdfPages(pdf), pagesOf(kLongList));
             } else {
                 QVERIFY(!window && !other);
                 QVERIFY(!QFile::exists(pdf));
@@ -595,30 +654,119 @@ private Q_SLOTS:
     // one leaves the other going to its last page.
     void twoWindowsPrintAtOnce()
     {
-        fill(600);
+        fill(kLongList);
         QPointer<Dlg_Main> other = new Dlg_Main;
-        for (int i = 0; i < 200; ++i) {
-            QueueEntry entry = QueueEntry::makeNew(QString(), QStringLiteral("other%1@example.test").arg(i),
-                                                   QStringLiteral("Testland"), QStringLiteral("example.test"));
-            other->queueList().appendEntry(entry);
-        }
-        other->Interface_UI_To_Params();
+        fill(*other, kLongList / 2);
         const QString first = m_dir.filePath(QStringLiteral("first.pdf"));
         const QString second = m_dir.filePath(QStringLiteral("second.pdf"));
         QFile::remove(second);
         int shownAtOnce = 0;
-        const auto printOther = atStatus(QStringLiteral("Page 2/13"), [&] {
+        const auto countWindows = atPage(2, pagesOf(kLongList / 2), [&] { shownAtOnce = int(progressWindows().size()); });
+        const auto printOther = atPage(2, pagesOf(kLongList), [&] {
             pdf = second;
-            const auto count = atStatus(QStringLiteral("Page 2/5"), [&] { shownAtOnce = int(progressWindows().size()); });
             other->List_Print();
             pdf = first;
         });
         printToPdf(QStringLiteral("first.pdf"));
         QCOMPARE(shownAtOnce, 2);
-        QCOMPARE(pdfPages(second), 5);
-        QCOMPARE(pdfPages(first), 13);
-        QCOMPARE(count(pdfText(first), QStringLiteral("@example.test")), 600);
+        QCOMPARE(pdfPages(second), pagesOf(kLongList / 2));
+        QCOMPARE(pdfPages(first), pagesOf(kLongList));
+        QCOMPARE(count(pdfText(first), QStringLiteral("@example.test")), kLongList);
         QVERIFY(progressWindows().isEmpty());
+        delete other.data();
+    }
+
+    // Cancel on one of two prints under way ends that one within a second
+    // while the other goes on, and the other runs to its last page.
+    void cancellingOneOfTwoPrintsLeavesTheOtherGoing()
+    {
+        fill(kLongList);
+        const int firstPages = pagesOf(kLongList);
+        QPointer<Dlg_Main> other = new Dlg_Main;
+        fill(*other, 2 * kLongList);
+        const int secondPages = pagesOf(2 * kLongList);
+        const QString second = m_dir.filePath(QStringLiteral("second of two.pdf"));
+        QFile::remove(second);
+        QElapsedTimer sinceCancel;
+        qint64 stoppedAfter = -1;
+        bool secondWentOn = false;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (sinceCancel.isValid() && stoppedAfter < 0 && !window->isPrinting()) {
+                stoppedAfter = sinceCancel.elapsed();
+                secondWentOn = other->isPrinting();
+            }
+        });
+        watch.start();
+        const auto cancelFirst = atPage(2, secondPages, [&] {
+            printProgress(firstPages).window->PB_Cancel()->click();
+            sinceCancel.start();
+        });
+        const auto printSecond = atPage(2, firstPages, [&] {
+            pdf = second;
+            other->List_Print();
+        });
+        printToPdf(QStringLiteral("first of two.pdf"));
+        const QString first = m_dir.filePath(QStringLiteral("first of two.pdf"));
+        QVERIFY(sinceCancel.isValid());
+        QVERIFY2(stoppedAfter >= 0 && stoppedAfter < 1000, qPrintable(QString::number(stoppedAfter)));
+        QVERIFY(secondWentOn);
+        QVERIFY(!QFile::exists(first));
+        QCOMPARE(pdfPages(second), secondPages);
+        QVERIFY(printsEnded());
+        delete other.data();
+    }
+
+    // A dialog open while a print runs (any modal dialog, or the print
+    // dialog of another window) does not hold the print up.
+    void aDialogOpenMeanwhileLeavesThePrintGoing_data()
+    {
+        QTest::addColumn<bool>("otherPrintDialog");
+        QTest::newRow("a modal dialog") << false;
+        QTest::newRow("another window's print dialog") << true;
+    }
+
+    void aDialogOpenMeanwhileLeavesThePrintGoing()
+    {
+        QFETCH(bool, otherPrintDialog);
+        fill(kLongList);
+        const int pages = pagesOf(kLongList);
+        QPointer<Dlg_Main> other = new Dlg_Main;
+        fill(*other, 3);
+        int pageAtOpen = -1;
+        int furthest = -1;
+        // The dialog closes itself once the print has gone five pages on,
+        // or after five seconds.
+        const auto openDialog = [&] {
+            QDialog dialog;
+            pageAtOpen = furthest = printProgress(pages).page;
+            QElapsedTimer open;
+            open.start();
+            QTimer watch;
+            watch.setInterval(10);
+            connect(&watch, &QTimer::timeout, &dialog, [&] {
+                furthest = std::max(furthest, printProgress(pages).page);
+                if (furthest >= pageAtOpen + 5 || open.elapsed() > 5000)
+                    dialog.reject();
+            });
+            watch.start();
+            dialog.exec();
+        };
+        const auto duringDialog = atPage(2, pages, [&] {
+            if (!otherPrintDialog) {
+                openDialog();
+                return;
+            }
+            duringPrintDialog = openDialog;
+            confirmPrint = false;
+            other->List_Print();
+            duringPrintDialog = nullptr;
+        });
+        printToPdf(QStringLiteral("beside a dialog.pdf"));
+        QVERIFY(pageAtOpen >= 2);
+        QVERIFY2(furthest >= pageAtOpen + 5, qPrintable(QStringLiteral("%1 -> %2").arg(pageAtOpen).arg(furthest)));
+        QCOMPARE(pdfPages(pdf), pages);
         delete other.data();
     }
 
@@ -668,6 +816,7 @@ private Q_SLOTS:
         pdf = m_dir.filePath(QStringLiteral("menu.pdf"));
         Menu *bar = window->menuBarOfWindow();
         app().MenuItem_Chosen(bar, bar->item(QStringLiteral("FilePrintMenu")));
+        QVERIFY(waitForPrints());
         QCOMPARE(printShown, 1);
         QCOMPARE(count(pdfText(pdf), QStringLiteral("@example.test")), 2);
     }
