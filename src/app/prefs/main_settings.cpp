@@ -396,7 +396,17 @@ void MainSettings::loadPrefs()
         content = firstRunContent();
         catchAndLog(kLoadLocation, kStoreCatches, [&] { prefsfiles::writeFileAtomically(path, content); });
     } else {
-        content = prefsfiles::readWholeFile(path);
+        try {
+            content = prefsfiles::readWholeFile(path);
+        } catch (...) {
+            // A file that is there but cannot be read: the session runs on
+            // the settings of a first run, written nowhere (the file stays
+            // the user's), and the failure is logged.
+            qint64 firstRunVersion = 0;
+            bool firstRunNeedsSave = false;
+            readContent(firstRunContent(), firstRunVersion, firstRunNeedsSave);
+            throw;
+        }
     }
     qint64 version = 0;
     bool needsSave = false;

@@ -368,10 +368,17 @@ TEST_F(LoadTest, AnUnreadableFileIsNeverOverwritten)
     usePrefsFolder();
     // A folder where the file should be cannot be read, even by root.
     QDir().mkpath(prefsPath());
+    settings->Prefs_SenderEmail = QStringLiteral("old@example.org");
     settings->Prefs_Load();
     EXPECT_EQ(loggedKinds(kLoad), QStringList({"IO Exception"}));
     EXPECT_FALSE(settings->Prefs_FileReadOk());
     EXPECT_TRUE(QFileInfo(prefsPath()).isDir());
+    // The session runs on the settings of a first run, the built-in rules
+    // and the sample sender among them.
+    EXPECT_EQ(settings->CustomRules.rowBound(), 14);
+    EXPECT_EQ(settings->CustomRules.cell(1, 2), QStringLiteral("@gmail.com"));
+    EXPECT_EQ(settings->Prefs_SenderEmail, Multilingua::kSampleSenderAddress());
+    EXPECT_EQ(settings->Prefs_MaxConnections, 10);
 }
 
 TEST_F(LoadTest, AFileWithoutReadPermissionIsNeverOverwritten)
