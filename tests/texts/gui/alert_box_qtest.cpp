@@ -477,6 +477,13 @@ void AlertBoxTest::textsCanBeSelectedAndCopied()
     QStringList faults;
     int shownTexts = 0;
     whenBoxShows([&](QMessageBox *box) {
+        // On a real X server the window manager frames, places and
+        // activates the box, and the box may come up under the pointer:
+        // all of that, and the pointer's own events (no button held), must
+        // have come before the drag, or they could end it half-way.
+        waitUntilFramed(box);
+        if (!QTest::qWaitForWindowActive(box))
+            qWarning("the box did not become active");
         const QList<QLabel *> labels = labelsShowing(box, {message, explanation});
         shownTexts = int(labels.size());
         for (QLabel *label : labels) {
